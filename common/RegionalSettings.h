@@ -1,0 +1,66 @@
+#pragma once
+
+#include <QByteArray>
+#include <QChar>
+#include <QLocale>
+#include <QString>
+#include <QStringView>
+
+// The user's regional settings: the one place that number, date, case and code-page rules come from.
+// Tests and the command line set them explicitly; the program starts from the environment's locale.
+struct RegionalSettings
+{
+    QChar decimalSeparator = QLatin1Char('.');
+    // The 8-bit "ANSI" code page; only "windows-1251" is supported.
+    QByteArray ansiCodePage = "windows-1251";
+    // Short date format in QDate::toString notation, e.g. "dd.MM.yyyy".
+    QString shortDateFormat = QStringLiteral("dd.MM.yyyy");
+    // The locale used for lower-casing and case-insensitive comparison.
+    QLocale caseLocale = QLocale(QLocale::Russian, QLocale::Russia);
+
+    // From the process locale (LC_ALL/LC_NUMERIC/LANG): a Russian locale gives "," and "dd.MM.yyyy".
+    static RegionalSettings fromEnvironment();
+    // A Russian-locale user: ",", "dd.MM.yyyy", Russian case rules.
+    static RegionalSettings russian();
+    // "." as decimal separator, otherwise as russian(); what most tests use.
+    static RegionalSettings withDecimalSeparator(QChar separator);
+};
+
+// The settings in force; fromEnvironment() until setRegionalSettings is called.
+const RegionalSettings &regionalSettings();
+void setRegionalSettings(const RegionalSettings &settings);
+
+// Sets the settings for a scope and restores the previous ones on exit (tests).
+class ScopedRegionalSettings
+{
+public:
+    explicit ScopedRegionalSettings(const RegionalSettings &settings);
+    ~ScopedRegionalSettings();
+    ScopedRegionalSettings(const ScopedRegionalSettings &) = delete;
+    ScopedRegionalSettings &operator=(const ScopedRegionalSettings &) = delete;
+
+private:
+    RegionalSettings m_previous;
+};
+
+// Lower case under the regional case rules.
+QString toLowerRegional(const QString &text);
+// Upper case under the regional case rules.
+QString toUpperRegional(const QString &text);
+// Case-insensitive comparison under the regional locale: <0, 0, >0.
+int compareTextRegional(const QString &a, const QString &b);
+// Equal without regard to letter case.
+inline bool sameTextRegional(const QString &a, const QString &b) { return compareTextRegional(a, b) == 0; }
+
+// The general number format: up to 15 significant digits, no trailing zeros, the regional decimal
+// separator; fixed-point when 1e-5 <= |x| < 1e15, otherwise scientific as "1E-6" or "1,5E20".
+QString formatGeneralNumber(double value);
+// The same with an explicit separator.
+QString formatGeneralNumber(double value, QChar decimalSeparator);
+// Parses a number written with the regional decimal separator (no group separators, optional sign,
+// optional exponent, surrounding blanks allowed). False when the text is not a number.
+bool parseRegionalNumber(QStringView text, double &out);
+// Parses a decimal integer (optional sign, surrounding blanks allowed).
+bool parseInt64(QStringView text, std::int64_t &out);
+// A date (OLE serial) in the short date format, with " hh:mm:ss" unless the time is midnight.
+QString formatDate(double oleDate);

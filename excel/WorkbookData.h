@@ -1,0 +1,71 @@
+#pragma once
+
+#include "Variant.h"
+
+#include <QString>
+#include <QStringList>
+#include <memory>
+#include <vector>
+
+// What a workbook file reader hands over: one worksheet's cells and layout, independent of the format.
+
+// A cell address range, 1-based and inclusive.
+struct CellRange
+{
+    int firstRow = 0, firstColumn = 0, lastRow = 0, lastColumn = 0;
+    bool contains(int row, int column) const
+    {
+        return row >= firstRow && row <= lastRow && column >= firstColumn && column <= lastColumn;
+    }
+    long long cellCount() const { return (long long)(lastRow - firstRow + 1) * (lastColumn - firstColumn + 1); }
+};
+
+// One stored cell. value is what a spreadsheet application reports as the cell's value:
+// Double for numbers, Date for numbers in a date or time format, Boolean, Error (code as in BIFF:
+// 0x07 #DIV/0!, 0x2A #N/A ...), OleText for texts (formulas give their cached result), Null for a
+// cell that is recorded only with a format.
+struct CellData
+{
+    int column = 0; // 1-based
+    Variant value;
+};
+
+// One recorded row, cells ascending by column.
+struct RowData
+{
+    int row = 0; // 1-based
+    bool hidden = false;
+    std::vector<CellData> cells;
+};
+
+// One worksheet as read from the file.
+struct SheetData
+{
+    QString name;
+    // Recorded rows ascending by row number; rows with no cells appear only when hidden or formatted.
+    std::vector<RowData> rows;
+    // Hidden columns, 1-based, ascending.
+    std::vector<int> hiddenColumns;
+    // Merged ranges as the file lists them.
+    std::vector<CellRange> merges;
+    // The used range: every recorded cell (value or format only) and every merged range lies in it.
+    // firstRow == 0 when the sheet records no cell.
+    CellRange usedRange;
+};
+
+// Reads worksheets from one workbook file. Readers throw Exception with a message naming the file
+// (and the sheet or record) for anything they cannot read; they never crash on malformed input.
+class WorkbookReader
+{
+public:
+    virtual ~WorkbookReader() = default;
+    // Worksheet names in workbook order (chart sheets and macro sheets are not worksheets).
+    virtual QStringList sheetNames() const = 0;
+    // Reads the worksheet at index (0-based, as in sheetNames()).
+    virtual std::unique_ptr<SheetData> readSheet(int index) = 0;
+};
+
+// Opens a reader for fileName, choosing the format by the file's content (a zip package is .xlsx,
+// a compound file is .xls) whatever its extension. Throws Exception naming the file when it is
+// missing, unreadable, password-protected or neither format.
+std::unique_ptr<WorkbookReader> openWorkbookReader(const QString &fileName);
