@@ -55,8 +55,8 @@ inline bool sameTextRegional(const QString &a, const QString &b) { return compar
 // The general number format: up to 15 significant digits, no trailing zeros, the regional decimal
 // separator; fixed-point when 1e-5 <= |x| < 1e15, otherwise scientific as "1E-6" or "1,5E20".
 QString formatGeneralNumber(double value);
-// The same with an explicit separator.
-QString formatGeneralNumber(double value, QChar decimalSeparator);
+// The same with an explicit separator and number of significant digits (1 to 17).
+QString formatGeneralNumber(double value, QChar decimalSeparator, int precision = 15);
 // Parses a number written with the regional decimal separator (no group separators, optional sign,
 // optional exponent, surrounding blanks allowed). False when the text is not a number.
 bool parseRegionalNumber(QStringView text, double &out);

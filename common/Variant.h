@@ -47,14 +47,14 @@ public:
     static Variant null() { Variant v; v.m_kind = Kind::Null; return v; }
     // An integer of one of the integer kinds; the value is not range-checked.
     static Variant integer(Kind kind, std::int64_t value);
-    static Variant single(float value) { Variant v(double(value)); v.m_kind = Kind::Single; return v; }
+    static Variant single(float value) { return Variant(Kind::Single, double(value)); }
     // A currency value from its scaled 64-bit integer (12.3456 is 123456).
-    static Variant currencyScaled(std::int64_t scaled) { Variant v(static_cast<long long>(scaled)); v.m_kind = Kind::Currency; return v; }
+    static Variant currencyScaled(std::int64_t scaled) { return Variant(Kind::Currency, scaled); }
     static Variant currency(double value);
-    static Variant date(double oleDate) { Variant v(oleDate); v.m_kind = Kind::Date; return v; }
-    static Variant error(int code) { Variant v(std::int64_t(code)); v.m_kind = Kind::Error; return v; }
-    static Variant oleText(QString text) { Variant v(std::move(text)); v.m_kind = Kind::OleText; return v; }
-    static Variant ansiText(QString text) { Variant v(std::move(text)); v.m_kind = Kind::AnsiText; return v; }
+    static Variant date(double oleDate) { return Variant(Kind::Date, oleDate); }
+    static Variant error(int code) { return Variant(Kind::Error, std::int64_t(code)); }
+    static Variant oleText(QString text) { return Variant(Kind::OleText, std::move(text)); }
+    static Variant ansiText(QString text) { return Variant(Kind::AnsiText, std::move(text)); }
     static Variant dispatch(std::shared_ptr<DispatchObject> object);
 
     Kind kind() const { return m_kind; }
@@ -88,6 +88,9 @@ public:
     bool operator==(const Variant &other) const;
 
 private:
+    template <typename T>
+    Variant(Kind kind, T &&payload) : m_kind(kind), m_data(std::forward<T>(payload)) {}
+
     Kind m_kind = Kind::Unassigned;
     std::variant<std::monostate, std::int64_t, double, QString, std::shared_ptr<DispatchObject>> m_data;
 };

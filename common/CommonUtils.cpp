@@ -1,0 +1,302 @@
+#include "CommonUtils.h"
+
+#include "Exception.h"
+#include "RegionalSettings.h"
+
+#include <QUuid>
+#include <cmath>
+
+namespace {
+
+const TCharSet &replacedBySpace()
+{
+    static const TCharSet set{u'?', 160};
+    return set;
+}
+
+const TCharSet &trimmedByClean()
+{
+    static const TCharSet set{10, 13, u' ', u'?', 160};
+    return set;
+}
+
+// Leading and trailing characters up to the space, as the classic Trim removes them.
+QString trimControlsAndSpaces(const QString &text)
+{
+    qsizetype b = 0, e = text.size();
+    while (b < e && text[b].unicode() <= 32)
+        ++b;
+    while (e > b && text[e - 1].unicode() <= 32)
+        --e;
+    return text.mid(b, e - b);
+}
+
+WaitCursorHook &waitCursorHook()
+{
+    static WaitCursorHook hook;
+    return hook;
+}
+
+} // namespace
+
+QString VarToCleanStr(const Variant &value, bool trimLeft, bool trimRight)
+{
+    QString text;
+    if (!value.toText(text))
+        return QString();
+    text = ReplaceChars(text, replacedBySpace(), QLatin1Char(' '));
+    if (trimLeft)
+        text = TrimLeftChars(text, trimmedByClean());
+    if (trimRight)
+        text = TrimRightChars(text, trimmedByClean());
+    return text;
+}
+
+double VarToFloatDef(const Variant &value, double defaultValue)
+{
+    switch (value.kind()) {
+    case Variant::Kind::Single:
+    case Variant::Kind::Double:
+        return value.asDouble();
+    case Variant::Kind::Currency:
+        return double(value.asInt64()) / 10000.0;
+    default:
+        break;
+    }
+    QString text = VarToCleanStr(value, true, true);
+    const QChar separator = regionalSettings().decimalSeparator;
+    const qsizetype dot = text.indexOf(QLatin1Char('.'));
+    if (dot >= 0)
+        text[dot] = separator;
+    const qsizetype comma = text.indexOf(QLatin1Char(','));
+    if (comma >= 0)
+        text[comma] = separator;
+    text.remove(QLatin1Char(' '));
+    double result = 0;
+    return parseRegionalNumber(text, result) ? result : defaultValue;
+}
+
+std::int64_t VarToInt64Def(const Variant &value, std::int32_t defaultValue)
+{
+    if (value.isInteger())
+        return value.asInt64();
+    std::int64_t result = 0;
+    return parseInt64(VarToCleanStr(value, true, true), result) ? result : defaultValue;
+}
+
+bool IsAssignedDispatch(const Variant &value)
+{
+    return value.kind() == Variant::Kind::Dispatch && value.asDispatch() != nullptr;
+}
+
+QString ReplaceChars(const QString &text, const TCharSet &chars, QChar newChar)
+{
+    QString out = text;
+    QChar *d = nullptr;
+    for (qsizetype i = 0; i < out.size(); ++i) {
+        if (chars.contains(out[i])) {
+            if (!d)
+                d = out.data(); // detach only when something changes
+            d[i] = newChar;
+        }
+    }
+    return out;
+}
+
+QString DeleteChars(const QString &text, const TCharSet &chars)
+{
+    QString out;
+    out.reserve(text.size());
+    for (QChar c : text)
+        if (!chars.contains(c))
+            out += c;
+    return out;
+}
+
+QString KeepChars(const QString &text, const TCharSet &chars)
+{
+    QString out;
+    out.reserve(text.size());
+    for (QChar c : text)
+        if (chars.contains(c))
+            out += c;
+    return out;
+}
+
+QString TrimLeftChars(const QString &text, const TCharSet &chars)
+{
+    qsizetype b = 0;
+    while (b < text.size() && chars.contains(text[b]))
+        ++b;
+    return b == 0 ? text : text.mid(b);
+}
+
+QString TrimRightChars(const QString &text, const TCharSet &chars)
+{
+    qsizetype e = text.size();
+    while (e > 0 && chars.contains(text[e - 1]))
+        --e;
+    return e == text.size() ? text : text.left(e);
+}
+
+QString PadLeft(const QString &text, int minLength, QChar fillChar)
+{
+    QString out = trimControlsAndSpaces(text);
+    if (out.size() < minLength)
+        out.prepend(QString(minLength - out.size(), fillChar));
+    return out;
+}
+
+QString CollapseDoubledChar(const QString &text, QChar ch)
+{
+    const QString trimmed = trimControlsAndSpaces(text);
+    QString out;
+    out.reserve(trimmed.size());
+    for (QChar c : trimmed)
+        if (!(c == ch && !out.isEmpty() && out.back() == ch))
+            out += c;
+    return out;
+}
+
+QString CollapseDoubledSpaces(const QString &text)
+{
+    return CollapseDoubledChar(text, QLatin1Char(' '));
+}
+
+QStringList SplitByChars(const QString &text, const TCharSet &chars)
+{
+    // Delimiters act as line breaks; a break at the very end opens no new line.
+    QStringList lines;
+    QString line;
+    bool open = false;
+    for (qsizetype i = 0; i < text.size(); ++i) {
+        const QChar c = text[i];
+        const bool cr = c == QLatin1Char('\r');
+        if (cr || c == QLatin1Char('\n') || chars.contains(c)) {
+            lines.append(line);
+            line.clear();
+            open = false;
+            if (cr && i + 1 < text.size() && text[i + 1] == QLatin1Char('\n'))
+                ++i;
+        } else {
+            line += c;
+            open = true;
+        }
+    }
+    if (open)
+        lines.append(line);
+    return lines;
+}
+
+int SplitWithDelimiters(const QString &text, QStringList &parts, QStringList &delimiters,
+                        QChar defaultDelimiter, const TCharSet &chars)
+{
+    parts.clear();
+    delimiters.clear();
+    qsizetype start = 0;
+    for (qsizetype i = 0; i < text.size(); ++i) {
+        if (chars.contains(text[i])) {
+            parts.append(text.mid(start, i - start));
+            delimiters.append(QString(text[i]));
+            start = i + 1;
+        } else if (i == text.size() - 1) {
+            parts.append(text.mid(start));
+            delimiters.append(QString(defaultDelimiter));
+        }
+    }
+    return int(parts.size());
+}
+
+QString JoinStrings(const QStringList &list, QChar delimiter)
+{
+    QString out;
+    for (const QString &s : list) {
+        out += s;
+        out += delimiter;
+    }
+    if (!out.isEmpty())
+        out.chop(1);
+    return out;
+}
+
+QString JoinLeadingStrings(const QStringList &list, QChar delimiter, int count)
+{
+    if (count == -1 || count > list.size())
+        count = int(list.size());
+    QString out;
+    for (int i = 0; i < count; ++i) {
+        out += list[i];
+        if (i < count - 1 && delimiter.unicode() != 0)
+            out += delimiter;
+    }
+    return out;
+}
+
+void EnsureStringCount(QStringList &list, int count)
+{
+    while (list.size() < count)
+        list.append(QString());
+}
+
+double RoundToDigits(double value, std::uint8_t digits)
+{
+    // The scale is a 32-bit integer: 10^9 is the largest that fits.
+    static const double powers[] = {1e0, 1e1, 1e2, 1e3, 1e4, 1e5, 1e6, 1e7, 1e8, 1e9};
+    const double p = powers[std::min<int>(digits, 9)];
+    const double b = value * p;
+    const double t = std::trunc(b);
+    return b - t >= 0.5 ? (t + 1) / p : t / p;
+}
+
+std::int32_t RomanToInt(const QString &text)
+{
+    // Wide enough that no text can overflow it; the result saturates at the 32-bit range.
+    std::int64_t result = 0;
+    int previous = 0;
+    for (qsizetype i = text.size() - 1; i >= 0; --i) {
+        char16_t c = text[i].unicode();
+        if (c >= u'a' && c <= u'z')
+            c = char16_t(c - u'a' + u'A');
+        int v = 0;
+        switch (c) {
+        case u'I': v = 1; break;
+        case u'V': v = 5; break;
+        case u'X': v = 10; break;
+        case u'L': v = 50; break;
+        case u'C': v = 100; break;
+        case u'D': v = 500; break;
+        case u'M': v = 1000; break;
+        default:
+            throw Exception(QStringLiteral("Invalid character: %1").arg(text[i]));
+        }
+        result = v < previous ? result - v : result + v;
+        previous = v;
+    }
+    return std::int32_t(std::clamp<std::int64_t>(result, INT32_MIN, INT32_MAX));
+}
+
+QString NewGUIDString()
+{
+    return QUuid::createUuid().toString(QUuid::WithBraces).toUpper();
+}
+
+void setWaitCursorHook(WaitCursorHook hook)
+{
+    waitCursorHook() = std::move(hook);
+}
+
+void BeginWaitCursor(bool *flag)
+{
+    if (flag)
+        *flag = true;
+    if (waitCursorHook())
+        waitCursorHook()(true);
+}
+
+void EndWaitCursor(bool *flag)
+{
+    if (flag)
+        *flag = false;
+    if (waitCursorHook())
+        waitCursorHook()(false);
+}

@@ -1,0 +1,398 @@
+#include "XmlDocument.h"
+
+#include "AnsiCodec.h"
+#include "Exception.h"
+
+#include <QFile>
+#include <QSaveFile>
+#include <QStringDecoder>
+#include <pugixml.hpp>
+
+#include <cstring>
+
+namespace {
+
+constexpr unsigned kParseFlags = pugi::parse_default | pugi::parse_declaration | pugi::parse_doctype;
+
+const char *encodingName(XmlEncoding encoding)
+{
+    return encoding == XmlEncoding::Windows1251 ? "windows-1251" : "UTF-8";
+}
+
+XmlEncoding encodingFromName(QByteArray name)
+{
+    name = name.trimmed().toLower();
+    if (name == "windows-1251" || name == "cp1251" || name == "x-cp1251")
+        return XmlEncoding::Windows1251;
+    return XmlEncoding::Utf8;
+}
+
+// The value of encoding="..." in an XML declaration at the start of bytes, or empty.
+QByteArray declaredEncoding(QByteArrayView bytes)
+{
+    if (!bytes.startsWith("<?xml"))
+        return {};
+    const qsizetype end = bytes.indexOf("?>");
+    const QByteArrayView decl = bytes.first(end < 0 ? std::min<qsizetype>(bytes.size(), 256) : end);
+    qsizetype at = decl.indexOf("encoding");
+    if (at < 0)
+        return {};
+    at += 8;
+    while (at < decl.size() && (decl[at] == ' ' || decl[at] == '=' || decl[at] == '\t'))
+        ++at;
+    if (at >= decl.size() || (decl[at] != '"' && decl[at] != '\''))
+        return {};
+    const char quote = decl[at];
+    const qsizetype close = decl.indexOf(quote, at + 1);
+    return close < 0 ? QByteArray() : decl.sliced(at + 1, close - at - 1).toByteArray();
+}
+
+int lineOfOffset(const char *data, std::ptrdiff_t offset)
+{
+    int line = 1;
+    for (std::ptrdiff_t i = 0; i < offset; ++i)
+        if (data[i] == '\n')
+            ++line;
+    return line;
+}
+
+QString fromUtf8(const char *text)
+{
+    return QString::fromUtf8(text);
+}
+
+struct ByteWriter : pugi::xml_writer
+{
+    QByteArray out;
+    void write(const void *data, size_t size) override { out.append(static_cast<const char *>(data), qsizetype(size)); }
+};
+
+} // namespace
+
+// ---- XmlNode ----
+
+pugi::xml_node XmlNode::node() const
+{
+    return pugi::xml_node(m_node);
+}
+
+bool XmlNode::isElement() const
+{
+    return node().type() == pugi::node_element;
+}
+
+QString XmlNode::name() const
+{
+    return isElement() ? fromUtf8(node().name()) : QString();
+}
+
+bool XmlNode::nameIs(const char *name) const
+{
+    return isElement() && std::strcmp(node().name(), name) == 0;
+}
+
+int XmlNode::attributeCount() const
+{
+    int n = 0;
+    for (pugi::xml_attribute a = node().first_attribute(); a; a = a.next_attribute())
+        ++n;
+    return n;
+}
+
+static pugi::xml_attribute attributeAt(pugi::xml_node node, int index)
+{
+    pugi::xml_attribute a = node.first_attribute();
+    for (; a && index > 0; --index)
+        a = a.next_attribute();
+    return index == 0 ? a : pugi::xml_attribute();
+}
+
+QString XmlNode::attributeName(int index) const
+{
+    return fromUtf8(attributeAt(node(), index).name());
+}
+
+QString XmlNode::attributeValue(int index) const
+{
+    return fromUtf8(attributeAt(node(), index).value());
+}
+
+bool XmlNode::hasAttribute(const QString &name) const
+{
+    return bool(node().attribute(name.toUtf8().constData()));
+}
+
+QString XmlNode::attribute(const QString &name, const QString &defaultValue) const
+{
+    const pugi::xml_attribute a = node().attribute(name.toUtf8().constData());
+    return a ? fromUtf8(a.value()) : defaultValue;
+}
+
+void XmlNode::setAttribute(const QString &name, const QString &value)
+{
+    setAttribute(name.toUtf8().constData(), value);
+}
+
+void XmlNode::setAttribute(const char *name, const QString &value)
+{
+    if (!m_node)
+        return;
+    pugi::xml_attribute a = node().attribute(name);
+    if (!a)
+        a = node().append_attribute(name);
+    a.set_value(value.toUtf8().constData());
+}
+
+bool XmlNode::removeAttribute(const QString &name)
+{
+    return m_node && node().remove_attribute(name.toUtf8().constData());
+}
+
+QString XmlNode::text() const
+{
+    QByteArray joined;
+    for (pugi::xml_node c = node().first_child(); c; c = c.next_sibling())
+        if (c.type() == pugi::node_pcdata || c.type() == pugi::node_cdata)
+            joined += c.value();
+    return QString::fromUtf8(joined);
+}
+
+void XmlNode::setText(const QString &text)
+{
+    if (!m_node)
+        return;
+    pugi::xml_node n = node();
+    for (pugi::xml_node c = n.first_child(); c;) {
+        pugi::xml_node next = c.next_sibling();
+        if (c.type() == pugi::node_pcdata || c.type() == pugi::node_cdata)
+            n.remove_child(c);
+        c = next;
+    }
+    n.append_child(pugi::node_pcdata).set_value(text.toUtf8().constData());
+}
+
+bool XmlNode::hasChildNodes() const
+{
+    return bool(node().first_child());
+}
+
+XmlNode XmlNode::firstChild() const
+{
+    return XmlNode(node().first_child().internal_object());
+}
+
+XmlNode XmlNode::lastChild() const
+{
+    return XmlNode(node().last_child().internal_object());
+}
+
+XmlNode XmlNode::nextSibling() const
+{
+    return XmlNode(node().next_sibling().internal_object());
+}
+
+XmlNode XmlNode::parent() const
+{
+    const pugi::xml_node p = node().parent();
+    return p.type() == pugi::node_document ? XmlNode() : XmlNode(p.internal_object());
+}
+
+int XmlNode::childCount() const
+{
+    int n = 0;
+    for (pugi::xml_node c = node().first_child(); c; c = c.next_sibling())
+        ++n;
+    return n;
+}
+
+XmlNode XmlNode::child(int index) const
+{
+    if (index < 0)
+        return {};
+    pugi::xml_node c = node().first_child();
+    for (; c && index > 0; --index)
+        c = c.next_sibling();
+    return XmlNode(c.internal_object());
+}
+
+std::vector<XmlNode> XmlNode::selectNodes(const QString &name) const
+{
+    std::vector<XmlNode> result;
+    const QByteArray utf8 = name.toUtf8();
+    for (pugi::xml_node c = node().child(utf8.constData()); c; c = c.next_sibling(utf8.constData()))
+        result.push_back(XmlNode(c.internal_object()));
+    return result;
+}
+
+XmlNode XmlNode::selectSingleNode(const QString &name) const
+{
+    return XmlNode(node().child(name.toUtf8().constData()).internal_object());
+}
+
+XmlNode XmlNode::appendElement(const QString &name)
+{
+    return appendElement(name.toUtf8().constData());
+}
+
+XmlNode XmlNode::appendElement(const char *name)
+{
+    if (!m_node)
+        return {};
+    return XmlNode(node().append_child(name).internal_object());
+}
+
+XmlNode XmlNode::appendChild(XmlNode child)
+{
+    if (!m_node || !child.m_node)
+        return {};
+    return XmlNode(node().append_move(child.node()).internal_object());
+}
+
+bool XmlNode::removeChild(XmlNode child)
+{
+    return m_node && child.m_node && node().remove_child(child.node());
+}
+
+// ---- XmlDocument ----
+
+XmlDocument::XmlDocument() : m_doc(std::make_unique<pugi::xml_document>()) {}
+
+XmlDocument::XmlDocument(XmlEncoding encoding, const QString &rootName) : XmlDocument()
+{
+    setEncoding(encoding);
+    createDocumentElement(rootName);
+}
+
+XmlDocument::~XmlDocument() = default;
+
+void XmlDocument::setEncoding(XmlEncoding encoding)
+{
+    m_encoding = encoding;
+    pugi::xml_node decl = m_doc->first_child();
+    if (decl.type() != pugi::node_declaration) {
+        decl = m_doc->prepend_child(pugi::node_declaration);
+        decl.append_attribute("version") = "1.0";
+    }
+    pugi::xml_attribute enc = decl.attribute("encoding");
+    if (!enc)
+        enc = decl.append_attribute("encoding");
+    enc = encodingName(encoding);
+}
+
+XmlNode XmlDocument::documentElement() const
+{
+    return XmlNode(m_doc->document_element().internal_object());
+}
+
+XmlNode XmlDocument::createDocumentElement(const QString &name)
+{
+    if (pugi::xml_node old = m_doc->document_element())
+        m_doc->remove_child(old);
+    return XmlNode(m_doc->append_child(name.toUtf8().constData()).internal_object());
+}
+
+void XmlDocument::loadFromText(const QString &xml)
+{
+    const QByteArray utf8 = xml.toUtf8();
+    auto buffer = std::make_unique<char[]>(std::size_t(utf8.size()) + 1);
+    std::memcpy(buffer.get(), utf8.constData(), std::size_t(utf8.size()));
+    parse(std::move(buffer), std::size_t(utf8.size()), QStringLiteral("XML text"));
+    const pugi::xml_node decl = m_doc->first_child();
+    m_encoding = decl.type() == pugi::node_declaration ? encodingFromName(decl.attribute("encoding").value())
+                                                       : XmlEncoding::Utf8;
+}
+
+void XmlDocument::loadFromFile(const QString &fileName)
+{
+    QFile file(fileName);
+    if (!file.exists())
+        throw Exception(QStringLiteral("Файл %1 не найден").arg(fileName));
+    if (!file.open(QIODevice::ReadOnly))
+        throw Exception(QStringLiteral("Не удалось открыть файл %1: %2").arg(fileName, file.errorString()));
+    const QByteArray bytes = file.readAll();
+    if (file.error() != QFileDevice::NoError)
+        throw Exception(QStringLiteral("Не удалось прочитать файл %1: %2").arg(fileName, file.errorString()));
+    loadFromBytes(bytes, fileName);
+}
+
+void XmlDocument::loadFromBytes(const QByteArray &bytes, const QString &sourceName)
+{
+    // Everything is handed to the parser as UTF-8; the declared encoding is kept for saving.
+    QByteArray utf8;
+    XmlEncoding encoding = XmlEncoding::Utf8;
+    if (bytes.startsWith("\xEF\xBB\xBF")) {
+        utf8 = bytes.mid(3);
+    } else if (bytes.startsWith("\xFF\xFE") || bytes.startsWith("\xFE\xFF")) {
+        QStringDecoder decoder(bytes.startsWith("\xFF\xFE") ? QStringConverter::Utf16LE : QStringConverter::Utf16BE);
+        utf8 = QString(decoder(QByteArrayView(bytes).sliced(2))).toUtf8();
+    } else {
+        const QByteArray declared = declaredEncoding(bytes).toLower();
+        if (declared.isEmpty() || declared == "utf-8" || declared == "utf8") {
+            utf8 = bytes;
+        } else if (encodingFromName(declared) == XmlEncoding::Windows1251) {
+            utf8 = Cp1251::toUtf8(bytes);
+            encoding = XmlEncoding::Windows1251;
+        } else if (declared == "iso-8859-1" || declared == "latin1" || declared == "us-ascii") {
+            utf8 = QString::fromLatin1(bytes).toUtf8();
+        } else {
+            QStringDecoder decoder(declared.constData());
+            if (!decoder.isValid())
+                throw Exception(QStringLiteral("Файл %1 записан в неподдерживаемой кодировке %2")
+                                    .arg(sourceName, QString::fromLatin1(declared)));
+            utf8 = QString(decoder(bytes)).toUtf8();
+        }
+    }
+    auto buffer = std::make_unique<char[]>(std::size_t(utf8.size()) + 1);
+    std::memcpy(buffer.get(), utf8.constData(), std::size_t(utf8.size()));
+    const std::size_t size = std::size_t(utf8.size());
+    utf8.clear();
+    parse(std::move(buffer), size, sourceName);
+    m_encoding = encoding;
+}
+
+void XmlDocument::parse(std::unique_ptr<char[]> utf8, std::size_t size, const QString &sourceName)
+{
+    auto doc = std::make_unique<pugi::xml_document>();
+    // The parser works in place and keeps pointers into the buffer, which it then owns.
+    char *raw = utf8.release();
+    const pugi::xml_parse_result result = doc->load_buffer_inplace_own(raw, size, kParseFlags, pugi::encoding_utf8);
+    if (!result) {
+        const int line = lineOfOffset(raw, std::min<std::ptrdiff_t>(result.offset, std::ptrdiff_t(size)));
+        throw Exception(QStringLiteral("%1 не является правильным XML-документом: %2 (строка %3)")
+                            .arg(sourceName, QString::fromLatin1(result.description()))
+                            .arg(line));
+    }
+    // Entity declarations are where expansion bombs and external entities live; nothing we read uses them.
+    for (pugi::xml_node n = doc->first_child(); n; n = n.next_sibling()) {
+        if (n.type() == pugi::node_doctype && std::strstr(n.value(), "<!ENTITY"))
+            throw Exception(QStringLiteral("%1 содержит объявления сущностей (DTD), они не поддерживаются")
+                                .arg(sourceName));
+    }
+    if (!doc->document_element())
+        throw Exception(QStringLiteral("%1 не содержит корневого элемента").arg(sourceName));
+    m_doc = std::move(doc);
+}
+
+QByteArray XmlDocument::saveToBytes() const
+{
+    ByteWriter writer;
+    writer.out.reserve(1 << 16);
+    writer.out.append("<?xml version=\"1.0\" encoding=\"").append(encodingName(m_encoding)).append("\"?>\r\n");
+    if (pugi::xml_node root = m_doc->document_element())
+        root.print(writer, "", pugi::format_raw, pugi::encoding_utf8);
+    writer.out.append("\r\n");
+    if (m_encoding == XmlEncoding::Windows1251)
+        return Cp1251::fromUtf8XmlMarkup(writer.out);
+    return std::move(writer.out);
+}
+
+void XmlDocument::saveToFile(const QString &fileName) const
+{
+    const QByteArray bytes = saveToBytes();
+    // Written beside the target and renamed over it: an existing file stays whole if anything fails.
+    QSaveFile file(fileName);
+    if (!file.open(QIODevice::WriteOnly))
+        throw Exception(QStringLiteral("Не удалось записать файл %1: %2").arg(fileName, file.errorString()));
+    if (file.write(bytes) != bytes.size() || !file.commit())
+        throw Exception(QStringLiteral("Не удалось записать файл %1: %2").arg(fileName, file.errorString()));
+}
