@@ -241,11 +241,13 @@ void EnsureStringCount(QStringList &list, int count)
 double RoundToDigits(double value, std::uint8_t digits)
 {
     // The scale is a 32-bit integer: 10^9 is the largest that fits.
-    static const double powers[] = {1e0, 1e1, 1e2, 1e3, 1e4, 1e5, 1e6, 1e7, 1e8, 1e9};
-    const double p = powers[std::min<int>(digits, 9)];
-    const double b = value * p;
-    const double t = std::trunc(b);
-    return b - t >= 0.5 ? (t + 1) / p : t / p;
+    // The product is taken in extended precision so that a value stored just below a half (2.675 is
+    // 2.67499999...) is not rounded up to it by the multiplication itself.
+    static const long double powers[] = {1e0L, 1e1L, 1e2L, 1e3L, 1e4L, 1e5L, 1e6L, 1e7L, 1e8L, 1e9L};
+    const long double p = powers[std::min<int>(digits, 9)];
+    const long double b = (long double)value * p;
+    const long double t = std::trunc(b);
+    return double(b - t >= 0.5L ? (t + 1) / p : t / p);
 }
 
 std::int32_t RomanToInt(const QString &text)

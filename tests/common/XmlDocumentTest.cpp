@@ -1,0 +1,160 @@
+#include "Exception.h"
+#include "XmlDocument.h"
+
+#include <QDir>
+#include <QFile>
+#include <QTemporaryDir>
+#include <gtest/gtest.h>
+
+namespace {
+
+QString q(const char *utf8) { return QString::fromUtf8(utf8); }
+const QString dataDir = QStringLiteral(SPECEXPORT_TEST_DATA "/common/");
+
+QByteArray readAll(const QString &fileName)
+{
+    QFile f(fileName);
+    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+}
+
+// Runs f and returns the message of the Exception it throws (empty if none).
+template <typename F>
+QString errorOf(F f)
+{
+    try {
+        f();
+    } catch (const Exception &e) {
+        return e.message();
+    }
+    return QString();
+}
+
+TEST(XmlDocument, SavesAttributesInTheOrderAddedWithoutIndentation)
+{
+    XmlDocument doc;
+    doc.loadFromText(q("<?xml version=\"1.0\" encoding=\"UTF-8\" ?><Document/>"));
+    XmlNode root = doc.documentElement();
+    root.setAttribute(q("Zeta"), q("1"));
+    root.setAttribute(q("Alpha"), q("a&b<\"c\">"));
+    root.setAttribute(q("Zeta"), q("2")); // stays first
+    XmlNode chapter = root.appendElement("Chapter");
+    chapter.setAttribute("Caption", q("Раздел 1"));
+    root.appendElement("Signs").appendElement("Sign");
+    EXPECT_EQ(doc.saveToBytes(),
+              q("<?xml version=\"1.0\" encoding=\"UTF-8\"?>\r\n"
+                "<Document Zeta=\"2\" Alpha=\"a&amp;b&lt;&quot;c&quot;>\"><Chapter Caption=\"Раздел 1\"/>"
+                "<Signs><Sign/></Signs></Document>\r\n").toUtf8());
+}
+
+TEST(XmlDocument, SameTextInBothEncodings)
+{
+    XmlDocument utf8, cp1251;
+    utf8.loadFromFile(dataDir + q("price-utf8.xml"));
+    cp1251.loadFromFile(dataDir + q("price-cp1251.xml"));
+    EXPECT_EQ(utf8.encoding(), XmlEncoding::Utf8);
+    EXPECT_EQ(cp1251.encoding(), XmlEncoding::Windows1251);
+    const QString caption = q("Цена «Ё» 5°C — №12 €");
+    EXPECT_EQ(utf8.documentElement().selectSingleNode(q("Row")).attribute(q("Caption")), caption);
+    EXPECT_EQ(cp1251.documentElement().selectSingleNode(q("Row")).attribute(q("Caption")), caption);
+    // Each saves back byte for byte in its own encoding, and converts into the other.
+    EXPECT_EQ(utf8.saveToBytes(), readAll(dataDir + q("price-utf8.xml")));
+    EXPECT_EQ(cp1251.saveToBytes(), readAll(dataDir + q("price-cp1251.xml")));
+    cp1251.setEncoding(XmlEncoding::Utf8);
+    EXPECT_EQ(cp1251.saveToBytes(), readAll(dataDir + q("price-utf8.xml")));
+}
+
+TEST(XmlDocument, Windows1251WritesMissingCharactersAsReferences)
+{
+    XmlDocument doc(XmlEncoding::Windows1251, q("Document"));
+    doc.documentElement().setAttribute("Caption", q("Ж ü 😀"));
+    const QByteArray bytes = doc.saveToBytes();
+    EXPECT_TRUE(bytes.startsWith("<?xml version=\"1.0\" encoding=\"windows-1251\"?>"));
+    EXPECT_TRUE(bytes.contains("Caption=\"\xC6 &#252; &#128512;\""));
+    XmlDocument back;
+    back.loadFromBytes(bytes, q("memory"));
+    EXPECT_EQ(back.documentElement().attribute(q("Caption")), q("Ж ü 😀"));
+}
+
+TEST(XmlDocument, NavigatesChildrenInDocumentOrder)
+{
+    XmlDocument doc;
+    doc.loadFromText(q("<R>\n  <A n=\"1\"/>\n  <B/>\n  <A n=\"2\">t&amp;x</A>\n</R>"));
+    XmlNode root = doc.documentElement();
+    ASSERT_FALSE(root.isNull());
+    EXPECT_EQ(root.name(), q("R"));
+    const auto as = root.selectNodes(q("A"));
+    ASSERT_EQ(as.size(), 2u);
+    EXPECT_EQ(as[1].attribute(q("n")), q("2"));
+    EXPECT_EQ(as[1].text(), q("t&x"));
+    EXPECT_EQ(root.childCount(), 3); // whitespace between elements is dropped
+    EXPECT_TRUE(root.child(1).nameIs("B"));
+    EXPECT_TRUE(root.child(3).isNull());
+    EXPECT_EQ(root.firstChild().nextSibling().nextSibling(), root.lastChild());
+    EXPECT_TRUE(root.selectSingleNode(q("C")).isNull());
+    EXPECT_EQ(root.selectSingleNode(q("C")).attribute(q("x"), q("default")), q("default"));
+    EXPECT_EQ(as[0].attributeCount(), 1);
+    EXPECT_EQ(as[0].attributeName(0), q("n"));
+}
+
+TEST(XmlDocument, RefusesBadInputWithAClearMessage)
+{
+    QTemporaryDir dir;
+    const QString broken = dir.filePath(q("broken.xml"));
+    QFile f(broken);
+    ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+    f.write("<?xml version=\"1.0\"?>\n<Document>\n<Chapter></Document>");
+    f.close();
+
+    struct Case { const char *name; QByteArray bytes; const char *messagePart; };
+    const Case cases[] = {
+        {"empty", "", "не является правильным XML-документом"},
+        {"truncated", "<Document><Chapter", "не является правильным XML-документом"},
+        {"billion laughs",
+         "<?xml version=\"1.0\"?><!DOCTYPE lolz [<!ENTITY lol \"lol\"><!ENTITY lol2 \"&lol;&lol;&lol;\">]>"
+         "<lolz>&lol2;</lolz>",
+         "объявления сущностей"},
+        {"external entity",
+         "<?xml version=\"1.0\"?><!DOCTYPE r [<!ENTITY x SYSTEM \"file:///etc/passwd\">]><r>&x;</r>",
+         "объявления сущностей"},
+        {"unknown encoding", "<?xml version=\"1.0\" encoding=\"x-no-such\"?><r/>", "неподдерживаемой кодировке"},
+    };
+    for (const Case &c : cases) {
+        XmlDocument doc;
+        const QString message = errorOf([&] { doc.loadFromBytes(c.bytes, q("input.xml")); });
+        EXPECT_TRUE(message.contains(q(c.messagePart))) << c.name << ": " << qPrintable(message);
+        EXPECT_TRUE(message.contains(q("input.xml"))) << c.name;
+    }
+
+    XmlDocument doc;
+    EXPECT_EQ(errorOf([&] { doc.loadFromFile(broken); }),
+              broken + q(" не является правильным XML-документом: Start-end tags mismatch (строка 3)"));
+    EXPECT_EQ(errorOf([&] { doc.loadFromFile(dir.filePath(q("missing.xml"))); }),
+              q("Файл %1 не найден").arg(dir.filePath(q("missing.xml"))));
+}
+
+TEST(XmlDocument, DoctypeWithoutEntitiesIsAccepted)
+{
+    XmlDocument doc;
+    doc.loadFromBytes("<?xml version=\"1.0\"?><!DOCTYPE Document><Document a=\"1\"/>", q("x"));
+    EXPECT_EQ(doc.documentElement().attribute(q("a")), q("1"));
+}
+
+TEST(XmlDocument, SaveReplacesTheFileWholeOrNotAtAll)
+{
+    QTemporaryDir dir;
+    const QString target = dir.filePath(q("out.xml"));
+    XmlDocument doc(XmlEncoding::Utf8, q("Document"));
+    doc.saveToFile(target);
+    XmlDocument bigger(XmlEncoding::Utf8, q("Document"));
+    for (int i = 0; i < 1000; ++i)
+        bigger.documentElement().appendElement("Row").setAttribute("N", QString::number(i));
+    bigger.saveToFile(target);
+    EXPECT_EQ(readAll(target), bigger.saveToBytes());
+    EXPECT_EQ(QDir(dir.path()).entryList(QDir::Files), QStringList{q("out.xml")}); // no temporary left
+
+    const QString unwritable = dir.filePath(q("no-such-folder/out.xml"));
+    const QString message = errorOf([&] { doc.saveToFile(unwritable); });
+    EXPECT_TRUE(message.startsWith(q("Не удалось записать файл ") + unwritable)) << qPrintable(message);
+}
+
+} // namespace
