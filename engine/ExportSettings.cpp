@@ -1,0 +1,92 @@
+#include "ExportSettings.h"
+
+#include "IniFile.h"
+
+#include <QCoreApplication>
+#include <QDir>
+#include <QFileInfo>
+#include <QStandardPaths>
+#include <algorithm>
+
+namespace {
+
+const QString secFirstRow = QStringLiteral("FirstRow");
+const QString secIncludeResource = QStringLiteral("IncludeResource");
+const QString secDataType = QStringLiteral("DataType");
+const QString secPriceLevel = QStringLiteral("PriceLevel");
+const QString secColumns = QStringLiteral("CommentText");
+const QString secChecked = QStringLiteral("CheckBoxChecked");
+const QString keyValue = QStringLiteral("Value");
+const QString keyDataType = QStringLiteral("DataTypeItemIndex");
+const QString keyPriceLevel = QStringLiteral("PriceLevelIndex");
+
+int clampInt(long long value, int low, int high)
+{
+    return int(std::clamp<long long>(value, low, high));
+}
+
+int radioIndex(long long value)
+{
+    return value >= 0 && value <= 2 ? int(value) : 0;
+}
+
+} // namespace
+
+TColumnNumbers TExportSettings::defaultColumns()
+{
+    TColumnNumbers columns{};
+    for (int i = 0; i < SpecColumnCount; ++i)
+        columns[i] = i + 1;
+    return columns;
+}
+
+TColumnFlags TExportSettings::allChecked()
+{
+    TColumnFlags flags{};
+    flags.fill(true);
+    return flags;
+}
+
+TExportSettings loadExportSettings(const QString &fileName)
+{
+    IniFile ini;
+    ini.load(fileName);
+    TExportSettings s;
+    s.firstRow = clampInt(ini.integer(secFirstRow, keyValue, 1), 1, 32767);
+    s.includeResource = ini.integer(secIncludeResource, keyValue, 0) != 0;
+    s.dataTypeIndex = radioIndex(ini.integer(secDataType, keyDataType, 0));
+    s.priceLevelIndex = radioIndex(ini.integer(secPriceLevel, keyPriceLevel, 0));
+    for (int i = 0; i < SpecColumnCount; ++i) {
+        const QString key = QString::number(i);
+        s.columns[i] = clampInt(ini.integer(secColumns, key, i + 1), 1, 26); // 0 reads as 1, as the up-down shows it
+        s.checked[i] = ini.integer(secChecked, key, 1) != 0;
+    }
+    return s;
+}
+
+void saveExportSettings(const QString &fileName, const TExportSettings &settings)
+{
+    IniFile ini;
+    ini.load(fileName);
+    ini.setValue(secFirstRow, keyValue, QString::number(settings.firstRow));
+    ini.setValue(secIncludeResource, keyValue, settings.includeResource ? QStringLiteral("1") : QStringLiteral("0"));
+    ini.setValue(secDataType, keyDataType, QString::number(settings.dataTypeIndex));
+    ini.setValue(secPriceLevel, keyPriceLevel, QString::number(settings.priceLevelIndex));
+    for (int i = 0; i < SpecColumnCount; ++i)
+        ini.setValue(secColumns, QString::number(i), QString::number(settings.columns[i]));
+    for (int i = 0; i < SpecColumnCount; ++i)
+        ini.setValue(secChecked, QString::number(i), settings.checked[i] ? QStringLiteral("1") : QStringLiteral("0"));
+    ini.save(fileName);
+}
+
+QString defaultSettingsFileName()
+{
+    const QString programDir = QCoreApplication::applicationDirPath();
+    const QFileInfo dirInfo(programDir);
+    if (!programDir.isEmpty() && dirInfo.isDir() && dirInfo.isWritable())
+        return QDir(programDir).filePath(QStringLiteral("Setting.ini"));
+    QString configDir = QStandardPaths::writableLocation(QStandardPaths::AppConfigLocation);
+    if (configDir.isEmpty())
+        configDir = QDir::homePath() + QStringLiteral("/.config/specexport");
+    return QDir(configDir).filePath(QStringLiteral("Setting.ini"));
+}

@@ -1,0 +1,36 @@
+#pragma once
+
+#include "SpecColumn.h"
+
+#include <QString>
+
+// What Setting.ini keeps between sessions: the choices of the main window.
+struct TExportSettings
+{
+    // Worksheet row number of the first data row, 1 to 32767.
+    int firstRow = 1;
+    // "ресурсная часть в расценках".
+    bool includeResource = false;
+    // Item of "Тип данных документа" (TExportDataType).
+    int dataTypeIndex = 0;
+    // Item of "Уровень цен позиций" (TExportPriceLevel).
+    int priceLevelIndex = 0;
+    // Column of each kind of data, 1 to 26; the defaults are A to Q in enumeration order.
+    TColumnNumbers columns = defaultColumns();
+    // Check box of each kind of data; all checked by default.
+    TColumnFlags checked = allChecked();
+
+    static TColumnNumbers defaultColumns();
+    static TColumnFlags allChecked();
+};
+
+// Reads Setting.ini. A missing file, section or key, or a value that is not a whole number, gives the
+// default; a stored column 0 reads as 1, and numbers outside the controls' ranges come to the nearer
+// end (columns 1 to 26, first row 1 to 32767); an item index outside its radio group reads as 0.
+TExportSettings loadExportSettings(const QString &fileName);
+// Writes every section and key of Setting.ini (Booleans as 1 and 0), keeping other entries of an
+// existing file. The file is replaced whole or not at all; throws Exception naming the file.
+void saveExportSettings(const QString &fileName, const TExportSettings &settings);
+// Where the program keeps Setting.ini: beside the executable when that folder is writable, otherwise
+// in the user's configuration folder.
+QString defaultSettingsFileName();
