@@ -293,10 +293,7 @@ XmlNode XmlDocument::createDocumentElement(const QString &name)
 
 void XmlDocument::loadFromText(const QString &xml)
 {
-    const QByteArray utf8 = xml.toUtf8();
-    auto buffer = std::make_unique<char[]>(std::size_t(utf8.size()) + 1);
-    std::memcpy(buffer.get(), utf8.constData(), std::size_t(utf8.size()));
-    parse(std::move(buffer), std::size_t(utf8.size()), QStringLiteral("XML text"));
+    parse(xml.toUtf8(), QStringLiteral("XML text"));
     const pugi::xml_node decl = m_doc->first_child();
     m_encoding = decl.type() == pugi::node_declaration ? encodingFromName(decl.attribute("encoding").value())
                                                        : XmlEncoding::Utf8;
@@ -342,19 +339,21 @@ void XmlDocument::loadFromBytes(const QByteArray &bytes, const QString &sourceNa
             utf8 = QString(decoder(bytes)).toUtf8();
         }
     }
-    auto buffer = std::make_unique<char[]>(std::size_t(utf8.size()) + 1);
-    std::memcpy(buffer.get(), utf8.constData(), std::size_t(utf8.size()));
-    const std::size_t size = std::size_t(utf8.size());
-    utf8.clear();
-    parse(std::move(buffer), size, sourceName);
+    parse(std::move(utf8), sourceName);
     m_encoding = encoding;
 }
 
-void XmlDocument::parse(std::unique_ptr<char[]> utf8, std::size_t size, const QString &sourceName)
+void XmlDocument::parse(QByteArray utf8, const QString &sourceName)
 {
     auto doc = std::make_unique<pugi::xml_document>();
-    // The parser works in place and keeps pointers into the buffer, which it then owns.
-    char *raw = utf8.release();
+    // The parser works in place and keeps pointers into the buffer, which it then owns and frees with
+    // its own deallocation function.
+    const std::size_t size = std::size_t(utf8.size());
+    char *raw = static_cast<char *>(pugi::get_memory_allocation_function()(size + 1));
+    if (!raw)
+        throw Exception(QStringLiteral("Недостаточно памяти для чтения %1").arg(sourceName));
+    std::memcpy(raw, utf8.constData(), size);
+    utf8 = QByteArray();
     const pugi::xml_parse_result result = doc->load_buffer_inplace_own(raw, size, kParseFlags, pugi::encoding_utf8);
     if (!result) {
         const int line = lineOfOffset(raw, std::min<std::ptrdiff_t>(result.offset, std::ptrdiff_t(size)));

@@ -114,7 +114,7 @@ public:
     XmlNode createDocumentElement(const QString &name);
 
 private:
-    void parse(std::unique_ptr<char[]> utf8, std::size_t size, const QString &sourceName);
+    void parse(QByteArray utf8, const QString &sourceName);
     std::unique_ptr<pugi::xml_document> m_doc;
     XmlEncoding m_encoding = XmlEncoding::Utf8;
 };
