@@ -1,0 +1,194 @@
+#include "EstimateCatalogue.h"
+
+#include <initializer_list>
+
+TEstimateNameTable::TEstimateNameTable(TStringArray names) : m_names(std::move(names))
+{
+    m_utf8.reserve(std::size_t(m_names.size()));
+    m_isOptions.reserve(std::size_t(m_names.size()));
+    m_index.reserve(m_names.size());
+    for (int i = 0; i < count(); ++i) {
+        const QString &n = m_names[i];
+        m_utf8.push_back(n.toUtf8());
+        m_isOptions.push_back(n == QLatin1String("Options"));
+        if (m_index.contains(n))
+            m_hasDuplicates = true;
+        else
+            m_index.insert(n, i);
+        if (m_firstInvalid < 0 && !isValidXmlName(n))
+            m_firstInvalid = i;
+    }
+}
+
+int TEstimateNameTable::indexOf(const QString &name) const
+{
+    const auto it = m_index.constFind(name);
+    return it == m_index.constEnd() ? -1 : it.value();
+}
+
+TEstimateNames makeEstimateNames(const TStringArray &names, int highIndex)
+{
+    if (names.isEmpty())
+        return nullptr;
+    const qsizetype count = highIndex < 0 ? names.size() : std::min<qsizetype>(names.size(), qsizetype(highIndex) + 1);
+    return std::make_shared<const TEstimateNameTable>(names.mid(0, count));
+}
+
+bool isValidXmlName(QStringView text)
+{
+    if (text.isEmpty())
+        return false;
+    for (qsizetype i = 0; i < text.size(); ++i) {
+        const QChar c = text[i];
+        const bool startChar = c.isLetter() || c == u'_' || c == u':';
+        if (i == 0 ? !startChar : !(startChar || c.isDigit() || c == u'-' || c == u'.'))
+            return false;
+    }
+    return true;
+}
+
+namespace {
+
+using Names = std::initializer_list<const char16_t *>;
+
+TEstimateNames table(Names names)
+{
+    TStringArray list;
+    for (const char16_t *n : names)
+        list.append(QString::fromUtf16(n));
+    return makeEstimateNames(list);
+}
+
+std::vector<TEstimateElementKind> buildCatalogue()
+{
+    using E = EstimateElement;
+    const TEstimateNames document = table({u"Generator", u"DocumentType", u"LastModifiedDate", u"Comment"});
+    const TEstimateNames parameters = table({u"Options", u"BasePrices", u"BaseCalcVrs", u"BlockRoundMode", u"TempZone",
+                                             u"MatRoundMode", u"pdMatDigits", u"pdFirstItogItem", u"pdItogExpandTo"});
+    const TEstimateNames parameterOptions = table({u"AddZatr", u"SeparateFot", u"AutoIndexes", u"AutoIndexUseCode",
+                                                   u"MtsnMode", u"Mtsn1998", u"NaklByIndex", u"PlanByIndex",
+                                                   u"WintByIndex", u"CustNPZpm"});
+    const TEstimateNames indexes = table({u"IndexesMode", u"IndexesLinkMode"});
+    const TEstimateNames commonIndex = table({u"Options", u"Caption", u"Formula"});
+    const TEstimateNames k = table({u"Caption", u"Options", u"Value_PZ", u"Value_OZ", u"Value_EM", u"Value_ZM",
+                                    u"Value_MT", u"Level", u"AllChapters", u"ChaptersLinks", u"AllVidRabs",
+                                    u"VrGroupsLinks", u"VrsLinks", u"Value"});
+    const TEstimateNames kOptions = table({u"Base", u"Curr", u"OzpTz", u"ZpmTz", u"PzAll", u"EmAll", u"MatQty", u"Percent"});
+    const TEstimateNames captionId = table({u"Caption", u"ID"});
+    const TEstimateNames vidsRab = table({u"Type"});
+    const TEstimateNames winterCatalog = table({u"Options", u"WinterMode", u"WinterLinkMode"});
+    const TEstimateNames chapter = table({u"Caption", u"SysID"});
+    const TEstimateNames addZatrGlava = table({u"Glava"});
+    const TEstimateNames variables = table({u"Caption", u"Identifier", u"Value"});
+    const TEstimateNames position = table({u"Caption", u"Number", u"Code", u"Units", u"Quantity", u"Comment",
+                                           u"PriceLevel", u"IndexCode", u"Index8401Code", u"Options", u"Vr1984",
+                                           u"Vr2001", u"NKB", u"PNB", u"NKI", u"PKI", u"NKR", u"PKR", u"Performer",
+                                           u"PriceBase", u"PriceCurr", u"Attribs", u"WorkClass", u"Mass", u"WinterK"});
+    const TEstimateNames positionOptions = table({u"CustNaclBase", u"CustNaclCurr", u"OnlyPosNk", u"OnlyPosPk",
+                                                  u"Inactive", u"NotCount", u"Project", u"Deleted", u"Added",
+                                                  u"Replaced"});
+    const TEstimateNames price = table({u"Value", u"PZ", u"OZ", u"EM", u"ZM", u"MT"});
+    const TEstimateNames index = table({u"Code", u"Caption", u"PZ", u"OZ", u"EM", u"ZM", u"MT", u"Options"});
+    const TEstimateNames addOn = table({u"PZ", u"OZ", u"EM", u"ZM", u"MT", u"Type"});
+    const TEstimateNames implementationItem = table({u"Year", u"Month", u"Quantity"});
+    const TEstimateNames works = table({u"Caption"});
+    const TEstimateNames customNP = table({u"Nacl", u"NaclMask", u"Plan", u"PlanMask"});
+    const TEstimateNames commonK = table({u"ActiveItems", u"CommonK"});
+    const TEstimateNames mtsn = table({u"NB", u"PB", u"NC", u"PC"});
+    const TEstimateNames vidRab = table({u"ID", u"Caption", u"Nacl", u"NaclMask", u"Plan", u"PlanMask", u"OsColumn"});
+    const TEstimateNames sign = table({u"Caption"});
+    const TEstimateNames addZatr = table({u"Caption", u"Value", u"Options", u"Level", u"Formula"});
+    const TEstimateNames addZatrOptions = table({u"Percent", u"InSmr", u"Inactive"});
+
+    struct Row { E kind; const char16_t *element; TEstimateNames attributes; TEstimateNames options; };
+    const Row rows[] = {
+        {E::Document, u"Document", document, nullptr},
+        {E::Parameters, u"Parameters", parameters, parameterOptions},
+        {E::Indexes, u"Indexes", indexes, nullptr},
+        {E::CommonIndexA, u"CommonIndexA", commonIndex, nullptr},
+        {E::CommonIndexB, u"CommonIndexB", commonIndex, nullptr},
+        {E::RegionalK, u"RegionalK", k, nullptr},
+        {E::TerZoneK, u"TerZoneK", k, nullptr},
+        {E::VidRab_Catalog, u"VidRab_Catalog", captionId, nullptr},
+        {E::VidRab_Group, u"VidRab_Group", captionId, nullptr},
+        {E::Vids_Rab, u"Vids_Rab", vidsRab, nullptr},
+        {E::WinterCatalog, u"WinterCatalog", winterCatalog, nullptr},
+        {E::Chapter, u"Chapter", chapter, nullptr},
+        {E::Header, u"Header", chapter, nullptr},
+        {E::AddZatrGlava, u"AddZatrGlava", addZatrGlava, nullptr},
+        {E::Variables, u"Variables", variables, nullptr},
+        {E::IndexAddOnTypes, u"IndexAddOnTypes", nullptr, nullptr},
+        {E::IndexesPos, u"IndexesPos", nullptr, nullptr},
+        {E::IndexesRes, u"IndexesRes", nullptr, nullptr},
+        {E::Koefficients, u"Koefficients", nullptr, nullptr},
+        {E::Chapters, u"Chapters", nullptr, nullptr},
+        {E::AddZatrats, u"AddZatrats", nullptr, nullptr},
+        {E::OsInfo, u"OsInfo", nullptr, nullptr},
+        {E::Signs, u"Signs", nullptr, nullptr},
+        {E::Resources, u"Resources", nullptr, nullptr},
+        {E::Implementation, u"Implementation", nullptr, nullptr},
+        {E::WorksList, u"WorksList", nullptr, nullptr},
+        {E::IndexesAddOns, u"IndexesAddOns", nullptr, nullptr},
+        {E::Position, u"Position", position, positionOptions},
+        {E::Tzr, u"Tzr", position, positionOptions},
+        {E::Tzm, u"Tzm", position, positionOptions},
+        {E::Mch, u"Mch", position, positionOptions},
+        {E::Mat, u"Mat", position, positionOptions},
+        {E::PriceBase, u"PriceBase", price, nullptr},
+        {E::PriceCurr, u"PriceCurr", price, nullptr},
+        {E::PriceWSP, u"PriceWSP", price, nullptr},
+        {E::K, u"K", k, kOptions},
+        {E::Index, u"Index", index, nullptr},
+        {E::WinterK, u"WinterK", index, nullptr},
+        {E::CommonWinterK, u"CommonWinterK", index, nullptr},
+        {E::AddOn, u"AddOn", addOn, nullptr},
+        {E::Item, u"Item", implementationItem, nullptr},
+        {E::Works, u"Works", works, nullptr},
+        {E::CustomNPBase, u"CustomNPBase", customNP, nullptr},
+        {E::CustomNPCurr, u"CustomNPCurr", customNP, nullptr},
+        {E::CommonNK, u"CommonNK", commonK, nullptr},
+        {E::CommonPK, u"CommonPK", commonK, nullptr},
+        {E::MtsnNPZpm, u"MtsnNPZpm", mtsn, nullptr},
+        {E::Vid_Rab, u"Vid_Rab", vidRab, nullptr},
+        {E::Sign, u"Sign", sign, nullptr},
+        {E::AddZatr, u"AddZatr", addZatr, addZatrOptions},
+    };
+    std::vector<TEstimateElementKind> result;
+    for (const Row &row : rows) {
+        Q_ASSERT(int(row.kind) == int(result.size()));
+        result.push_back({row.kind, QString::fromUtf16(row.element), row.attributes, row.options});
+    }
+    return result;
+}
+
+const QHash<QString, int> &catalogueIndex()
+{
+    static const QHash<QString, int> index = [] {
+        QHash<QString, int> h;
+        const auto &rows = estimateCatalogue();
+        for (int i = 0; i < int(rows.size()); ++i)
+            h.insert(rows[std::size_t(i)].Element, i);
+        return h;
+    }();
+    return index;
+}
+
+} // namespace
+
+const std::vector<TEstimateElementKind> &estimateCatalogue()
+{
+    static const std::vector<TEstimateElementKind> rows = buildCatalogue();
+    return rows;
+}
+
+const TEstimateElementKind &estimateElementKind(EstimateElement kind)
+{
+    return estimateCatalogue()[std::size_t(kind)];
+}
+
+const TEstimateElementKind *findEstimateElementKind(QStringView name)
+{
+    const auto &index = catalogueIndex();
+    const auto it = index.constFind(name.toString());
+    return it == index.constEnd() ? nullptr : &estimateCatalogue()[std::size_t(it.value())];
+}

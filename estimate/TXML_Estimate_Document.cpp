@@ -1,0 +1,78 @@
+#include "TXML_Estimate_Document.h"
+
+#include "EstimateMessages.h"
+#include "Exception.h"
+
+namespace {
+
+constexpr int kSignCount = 6;
+
+TXML_Estimate_Container *addEdition(TXML_Estimate_Container *catalogue, TXML_Estimate_Document *document,
+                                    const QString &type)
+{
+    auto edition = std::make_unique<TXML_Estimate_Container>(document);
+    edition->SetContainerType(ecVids_Rab);
+    edition->SetAttribute(0, Variant(type));
+    return catalogue->AddItem(std::move(edition));
+}
+
+} // namespace
+
+TXML_Estimate_Document::TXML_Estimate_Document(TXML_Estimate_Document *aDocument) : TXML_Estimate_Container(aDocument)
+{
+    InitKind(EstimateElement::Document);
+    SetAttributeByName(QStringLiteral("DocumentType"), Variant(EstimateDocumentTypeId()));
+
+    TXML_Estimate_Container *catalogue = Containers(ecVidRab_Catalog, true);
+    catalogue->SetAttribute(0, Variant(u"Основной справочник видов работ"));
+    FCNT2001 = addEdition(catalogue, Estimate(), QStringLiteral("Виды работ 2001г"));
+    FCNT1984 = addEdition(catalogue, Estimate(), QStringLiteral("Виды работ 1984г"));
+
+    FChapters = Containers(ecChapters, true);
+    FChapters->SetEstimate(this);
+    FSigns = Containers(ecSigns, true);
+    FSigns->SetEstimate(this);
+    while (FSigns->ItemCount() < kSignCount) {
+        auto sign = std::make_unique<TXML_Estimate_Item>(this);
+        sign->InitKind(EstimateElement::Sign);
+        FSigns->Add(std::move(sign));
+    }
+}
+
+void TXML_Estimate_Document::WriteToXML(const QString &FileName)
+{
+    if (!isValidXmlName(Name()))
+        throw Exception(Name().isEmpty() ? EstimateMessages::noNodeName() : EstimateMessages::invalidXmlName(Name()));
+    XmlDocument dom(XmlEncoding::Utf8, Name());
+    WriteToNode(dom.documentElement());
+    dom.saveToFile(FileName);
+}
+
+void TXML_Estimate_Document::ReadFromXML(const QString &FileName)
+{
+    XmlDocument dom;
+    try {
+        dom.loadFromFile(FileName);
+    } catch (const Exception &) {
+        // Missing, unreadable or not XML at all: the same refusal as a file of another kind.
+        throw Exception(EstimateMessages::fileNotRecognised(FileName));
+    }
+    const XmlNode root = dom.documentElement();
+    if (!root.hasAttribute(QStringLiteral("DocumentType"))
+        || root.attribute(QStringLiteral("DocumentType")) != EstimateDocumentTypeId())
+        throw Exception(EstimateMessages::fileNotRecognised(FileName));
+
+    // Read into a list of our own first, so that a failure leaves the current chapters in place.
+    TXML_Estimate_Container incoming(this);
+    incoming.SetContainerType(ecChapters);
+    try {
+        for (const XmlNode &chapters : root.selectNodes(QStringLiteral("Chapters")))
+            incoming.ReadFromNode(chapters);
+    } catch (const Exception &e) {
+        throw Exception(e.message() + QLatin1Char('\n') + FileName);
+    }
+
+    FChapters->Clear();
+    for (auto &item : incoming.TakeAll())
+        FChapters->InsertSilently(FChapters->ItemCount(), std::move(item));
+}

@@ -1,0 +1,61 @@
+#pragma once
+
+#include "TXML_Estimate_Container.h"
+
+#include <functional>
+
+// Called when an item is added below the chapter list or the signature list: the document and the
+// added item's Name.
+using TContainerReplenishEvent = std::function<void(TXML_Estimate_Document *Sender, const QString &ElementName)>;
+// Progress of the conversion to the price-base format; setting BreakConvert stops it.
+using TPositionConvertEvent =
+    std::function<void(TXML_Estimate_Document *Sender, int PositionIndex, int PositionCount, bool &BreakConvert)>;
+
+// The identifier that the "DocumentType" of every estimate file holds.
+inline const QString &EstimateDocumentTypeId()
+{
+    static const QString id = QStringLiteral("{2B0470FD-477C-4359-9F34-EEBE36B7D340}");
+    return id;
+}
+
+// The root of an estimate: "Document" with "DocumentType" set, the work-type catalogue with its 2001
+// and 1984 editions, the chapter list and six empty signature slots. Owns its whole tree.
+class TXML_Estimate_Document : public TXML_Estimate_Container
+{
+public:
+    // A new document with the fixed skeleton; its own Estimate is aDocument (normally null).
+    explicit TXML_Estimate_Document(TXML_Estimate_Document *aDocument = nullptr);
+
+    // The chapter list ("Chapters"), owned by the tree.
+    TXML_Estimate_Container *Chapters() const { return FChapters; }
+    // The signature list ("Signs"), owned by the tree.
+    TXML_Estimate_Container *Signs() const { return FSigns; }
+    // The "Vids_Rab" edition of the work-type catalogue for the 2001 price base.
+    TXML_Estimate_Container *CNT2001() const { return FCNT2001; }
+    // The "Vids_Rab" edition for the 1984 price base.
+    TXML_Estimate_Container *CNT1984() const { return FCNT1984; }
+
+    const TContainerReplenishEvent &OnContainerReplenish() const { return FOnContainerReplenish; }
+    void SetOnContainerReplenish(TContainerReplenishEvent handler) { FOnContainerReplenish = std::move(handler); }
+    const TPositionConvertEvent &OnPositionConvert() const { return FOnPositionConvert; }
+    void SetOnPositionConvert(TPositionConvertEvent handler) { FOnPositionConvert = std::move(handler); }
+
+    // Writes the whole tree as an estimate XML file in UTF-8, replacing FileName whole or not at all.
+    // Throws the model's writing errors and the file's save error; the tree is left as it was, except
+    // that composed "Options" texts stay.
+    void WriteToXML(const QString &FileName);
+    // Replaces the chapter list's children with the chapters of an estimate XML file. A file that is
+    // missing, not well-formed, or whose root lacks the estimate "DocumentType" is refused with
+    // "Содержание файла не распознано " + line feed + FileName; on any error the model is unchanged.
+    void ReadFromXML(const QString &FileName);
+
+    bool isDocument() const override { return true; }
+
+private:
+    TXML_Estimate_Container *FChapters = nullptr;
+    TXML_Estimate_Container *FSigns = nullptr;
+    TPositionConvertEvent FOnPositionConvert;
+    TContainerReplenishEvent FOnContainerReplenish;
+    TXML_Estimate_Container *FCNT2001 = nullptr;
+    TXML_Estimate_Container *FCNT1984 = nullptr;
+};

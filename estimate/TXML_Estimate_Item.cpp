@@ -1,0 +1,243 @@
+#include "TXML_Estimate_Item.h"
+
+#include "CommonUtils.h"
+#include "EstimateMessages.h"
+#include "Exception.h"
+
+namespace {
+
+// Characters that a stored spreadsheet or XML text turns into spaces: controls 0-15, 30, 31,
+// the no-break space and the degree sign. Codes 16 to 29 stay.
+const TCharSet &spacedChars()
+{
+    static const TCharSet set = TCharSet().addRange(0, 15).add(30).add(31).add(160).add(176);
+    return set;
+}
+
+// The two 8-bit dash codes that become a plain hyphen.
+const TCharSet &dashChars()
+{
+    static const TCharSet set{150, 173};
+    return set;
+}
+
+const TCharSet &blankChars()
+{
+    static const TCharSet set{9, 32, 160};
+    return set;
+}
+
+QString trimControlsAndSpaces(const QString &text)
+{
+    qsizetype b = 0, e = text.size();
+    while (b < e && text[b].unicode() <= 32)
+        ++b;
+    while (e > b && text[e - 1].unicode() <= 32)
+        --e;
+    return (b == 0 && e == text.size()) ? text : text.mid(b, e - b);
+}
+
+Variant normalisedText(const Variant &value)
+{
+    QString text = VarToCleanStr(value, true, true);
+    text = ReplaceChars(text, spacedChars(), QLatin1Char(' '));
+    text = ReplaceChars(text, dashChars(), QLatin1Char('-'));
+    text = CollapseDoubledSpaces(trimControlsAndSpaces(text));
+    text = TrimLeftChars(TrimRightChars(text, blankChars()), blankChars());
+    if (text.isEmpty() || text == QLatin1String("-"))
+        return Variant();
+    return Variant(std::move(text));
+}
+
+// Above this many XML attributes an element is read by looking each item attribute up by name,
+// which keeps reading linear in the element's size.
+constexpr int kScanAttributeLimit = 64;
+
+} // namespace
+
+TXML_Estimate_Item::TXML_Estimate_Item(TXML_Estimate_Document *aDocument) : FQv_Estimate(aDocument) {}
+
+TXML_Estimate_Item::~TXML_Estimate_Item() = default;
+
+void TXML_Estimate_Item::InitAttributes(const TStringArray &aAttrNames, int HighIndex)
+{
+    InitAttributes(makeEstimateNames(aAttrNames, HighIndex));
+}
+
+void TXML_Estimate_Item::InitAttributes(TEstimateNames names)
+{
+    FAttributes.clear();
+    FAttrNames = std::move(names);
+    if (FAttrNames)
+        FAttributes.resize(std::size_t(FAttrNames->count()));
+}
+
+void TXML_Estimate_Item::InitOptions(const TStringArray &Names, int HighIndex)
+{
+    InitOptions(makeEstimateNames(Names, HighIndex));
+}
+
+void TXML_Estimate_Item::InitOptions(TEstimateNames names)
+{
+    FOptionsNames = std::move(names);
+}
+
+void TXML_Estimate_Item::InitKind(EstimateElement kind)
+{
+    const TEstimateElementKind &row = estimateElementKind(kind);
+    InitAttributes(row.Attributes);
+    if (row.Options)
+        InitOptions(row.Options);
+    FName = row.Element;
+}
+
+int TXML_Estimate_Item::AttributeIndex(const QString &Name) const
+{
+    return FAttrNames ? FAttrNames->indexOf(Name) : -1;
+}
+
+int TXML_Estimate_Item::OptionIndex(const QString &Name) const
+{
+    return FOptionsNames ? FOptionsNames->indexOf(Name) : -1;
+}
+
+Variant TXML_Estimate_Item::GetAttribute(int Index) const
+{
+    if (Index < 0 || Index >= AttributeCount())
+        throw Exception(EstimateMessages::indexOutOfRange());
+    return FAttributes[std::size_t(Index)];
+}
+
+void TXML_Estimate_Item::SetAttribute(int Index, const Variant &Value)
+{
+    if (Index < 0 || Index >= AttributeCount())
+        throw Exception(EstimateMessages::indexOutOfRange());
+    const Variant::Kind kind = Value.kind();
+    if (kind == Variant::Kind::OleText || kind == Variant::Kind::AnsiText)
+        FAttributes[std::size_t(Index)] = normalisedText(Value);
+    else
+        FAttributes[std::size_t(Index)] = Value;
+}
+
+Variant TXML_Estimate_Item::GetAttributeByName(const QString &Name) const
+{
+    return GetAttribute(AttributeIndex(Name));
+}
+
+void TXML_Estimate_Item::SetAttributeByName(const QString &Name, const Variant &Value)
+{
+    SetAttribute(AttributeIndex(Name), Value);
+}
+
+bool TXML_Estimate_Item::AttributeExists(const QString &AttributeName, bool CheckEmpty) const
+{
+    const int index = AttributeIndex(AttributeName);
+    if (index < 0)
+        return false;
+    if (!CheckEmpty)
+        return true;
+    const Variant &value = FAttributes[std::size_t(index)];
+    if (value.isUnassigned())
+        return false;
+    return !(value.kind() == Variant::Kind::Dispatch && !value.asDispatch());
+}
+
+void TXML_Estimate_Item::ComposeOptions(int index)
+{
+    if (!FOptionsNames)
+        return;
+    const int count = std::min(FOptionsNames->count(), int(FOptions.size()));
+    QString text;
+    for (int flag = 0; flag < count; ++flag) {
+        if (FOptions.test(std::size_t(flag))) {
+            text += FOptionsNames->name(flag);
+            text += QLatin1Char(' ');
+        }
+    }
+    if (!text.isEmpty())
+        FAttributes[std::size_t(index)] = Variant(trimControlsAndSpaces(text));
+}
+
+XmlNode TXML_Estimate_Item::WriteToNode(XmlNode ParentNode)
+{
+    if (!FEnabled)
+        return ParentNode;
+    if (ParentNode.isNull())
+        throw Exception(EstimateMessages::noParentNode());
+    if (FName.isEmpty())
+        throw Exception(EstimateMessages::noNodeName());
+
+    XmlNode element = ParentNode;
+    if (!isDocument()) {
+        // The DOM would write any name as it is; a name XML does not allow would spoil the whole file.
+        if (!isValidXmlName(FName))
+            throw Exception(EstimateMessages::invalidXmlName(FName));
+        element = ParentNode.appendElement(FName);
+    }
+    for (int i = 0; i < AttributeCount(); ++i) {
+        if (FAttrNames->isOptions(i) && FAttributes[std::size_t(i)].isUnassigned())
+            ComposeOptions(i);
+        const Variant &value = FAttributes[std::size_t(i)];
+        if (value.isUnassigned())
+            continue;
+        if (FAttrNames->firstInvalidXmlName() >= 0 && !isValidXmlName(FAttrNames->name(i)))
+            throw Exception(EstimateMessages::invalidXmlName(FAttrNames->name(i)));
+        element.setAttribute(FAttrNames->utf8(i).constData(), VarToCleanStr(value, true, true));
+    }
+    return element;
+}
+
+XmlNode TXML_Estimate_Item::ReadFromNode(XmlNode Node)
+{
+    return readNode(Node, 0);
+}
+
+XmlNode TXML_Estimate_Item::readNode(XmlNode Node, int /*depth*/)
+{
+    if (Node.isNull())
+        throw Exception(EstimateMessages::noNode());
+    if (Node.name() != FName)
+        return XmlNode();
+    ReadAttributes(Node);
+    return Node;
+}
+
+void TXML_Estimate_Item::ReadAttributes(XmlNode Node)
+{
+    if (!FAttrNames)
+        return;
+    std::fill(FAttributes.begin(), FAttributes.end(), Variant());
+    // Values are kept whole: the 8-bit kind marks them as read from a file, no character is dropped.
+    const auto store = [this](int index, QString value) {
+        if (FAttrNames->isOptions(index))
+            ReadOptions(value);
+        FAttributes[std::size_t(index)] = Variant::ansiText(std::move(value));
+    };
+    const int xmlCount = Node.attributeCount();
+    if (!FAttrNames->hasDuplicates() && xmlCount <= kScanAttributeLimit) {
+        for (int j = 0; j < xmlCount; ++j) {
+            const int index = FAttrNames->indexOf(Node.attributeName(j));
+            if (index >= 0)
+                store(index, Node.attributeValue(j));
+        }
+    } else {
+        for (int i = 0; i < AttributeCount(); ++i) {
+            const QString &name = FAttrNames->name(i);
+            if (Node.hasAttribute(name))
+                store(i, Node.attribute(name));
+        }
+    }
+}
+
+void TXML_Estimate_Item::ReadOptions(const QString &text)
+{
+    FOptions.reset();
+    if (!FOptionsNames)
+        return;
+    const int count = std::min(FOptionsNames->count(), int(FOptions.size()));
+    for (int flag = 0; flag < count; ++flag) {
+        const QString &name = FOptionsNames->name(flag);
+        if (text == name || text.contains(QLatin1Char(' ') + name) || text.contains(name + QLatin1Char(' ')))
+            FOptions.set(std::size_t(flag));
+    }
+}

@@ -1,0 +1,125 @@
+#pragma once
+
+#include "EstimateCatalogue.h"
+#include "SharedConsts.h"
+#include "Variant.h"
+#include "XmlDocument.h"
+
+#include <QString>
+#include <bitset>
+
+class TXML_Estimate_Container;
+class TXML_Estimate_Document;
+class TXML_Estimate_Position;
+
+// The option flags of an item: 256 flags, flag n named by the item's option name n.
+using TOptions = std::bitset<256>;
+
+// One object of an estimate document: named attribute values plus named option flags, written as one
+// XML element. Items are not copyable; containers own them through std::unique_ptr.
+class TXML_Estimate_Item
+{
+public:
+    // No attributes, no option names, no flags, empty Name, Enabled, Tag Unassigned, no parent.
+    explicit TXML_Estimate_Item(TXML_Estimate_Document *aDocument = nullptr);
+    virtual ~TXML_Estimate_Item();
+    TXML_Estimate_Item(const TXML_Estimate_Item &) = delete;
+    TXML_Estimate_Item &operator=(const TXML_Estimate_Item &) = delete;
+
+    // Attribute names from names[0..HighIndex] (all for -1); every value becomes Unassigned.
+    // An empty list leaves the item without attributes.
+    void InitAttributes(const TStringArray &aAttrNames, int HighIndex = -1);
+    // The same from a shared name table (null: no attributes).
+    void InitAttributes(TEstimateNames names);
+    // Option names from Names[0..HighIndex] (all for -1); the flags are left as they are.
+    void InitOptions(const TStringArray &Names, int HighIndex = -1);
+    // The same from a shared name table (null: no option names).
+    void InitOptions(TEstimateNames names);
+    // The attribute names, option names (when the kind has some) and element name of a catalogue kind.
+    void InitKind(EstimateElement kind);
+
+    // Number of attributes.
+    int AttributeCount() const { return int(FAttributes.size()); }
+    // The attribute name table; null when the item has no attributes.
+    const TEstimateNames &AttributeNames() const { return FAttrNames; }
+    // The option name table; null when the item has no option names.
+    const TEstimateNames &OptionNames() const { return FOptionsNames; }
+    // The index of the first attribute named Name, or -1.
+    int AttributeIndex(const QString &Name) const;
+    // The number of the first option flag named Name, or -1.
+    int OptionIndex(const QString &Name) const;
+
+    // The value at Index; throws "Индекс за пределами диапазона" outside the attributes.
+    Variant GetAttribute(int Index) const;
+    // Stores Value at Index. OLE wide and 8-bit texts are normalised (cleaned, control characters and
+    // the degree sign to spaces, soft hyphen to "-", spaces collapsed; empty or "-" becomes
+    // Unassigned); other kinds, native text included, are stored as they are. Throws as GetAttribute.
+    void SetAttribute(int Index, const Variant &Value);
+    // GetAttribute of the first attribute named Name; throws "Индекс за пределами диапазона" when none.
+    Variant GetAttributeByName(const QString &Name) const;
+    // SetAttribute of the first attribute named Name; throws "Индекс за пределами диапазона" when none.
+    void SetAttributeByName(const QString &Name, const Variant &Value);
+    // Whether an attribute named AttributeName exists and, with CheckEmpty, is not Unassigned
+    // (Null and zero count as set).
+    bool AttributeExists(const QString &AttributeName, bool CheckEmpty) const;
+
+    // The option flags; set them with Options().set(n).
+    const TOptions &Options() const { return FOptions; }
+    TOptions &Options() { return FOptions; }
+    void SetOptions(const TOptions &value) { FOptions = value; }
+    // A disabled item is not written, nor anything below it.
+    bool Enabled() const { return FEnabled; }
+    void SetEnabled(bool value) { FEnabled = value; }
+    // The XML element name.
+    const QString &Name() const { return FName; }
+    void SetName(const QString &value) { FName = value; }
+    // A caller's value; never written or read.
+    const Variant &Tag() const { return FTag; }
+    void SetTag(const Variant &value) { FTag = value; }
+    // The container that holds the item (not owned); null for a root or a loose item.
+    TXML_Estimate_Item *Parent() const { return FParent; }
+    void SetParent(TXML_Estimate_Item *value) { FParent = value; }
+    // The document the item belongs to (not owned); may be null.
+    TXML_Estimate_Document *Estimate() const { return FQv_Estimate; }
+    void SetEstimate(TXML_Estimate_Document *value) { FQv_Estimate = value; }
+
+    // Writes the item as a new last child element of ParentNode (the document writes onto ParentNode
+    // itself) and returns that element; returns ParentNode when the item is disabled. An unassigned
+    // "Options" attribute is first composed from the set, named flags and keeps that text.
+    // Throws "Не определен родительский узел" for a null ParentNode, "Не определено имя узла" for an
+    // empty Name, and an error naming the name when it is not a valid XML name.
+    virtual XmlNode WriteToNode(XmlNode ParentNode);
+    // Reads every attribute from Node when Node's name equals Name (an absent one becomes Unassigned;
+    // "Options" also sets the flags) and returns Node; returns a null node, reading nothing, when the
+    // names differ. Throws "Не определен узел" for a null Node.
+    virtual XmlNode ReadFromNode(XmlNode Node);
+
+    // This item as a container, or null.
+    virtual TXML_Estimate_Container *asContainer() { return nullptr; }
+    virtual const TXML_Estimate_Container *asContainer() const { return nullptr; }
+    // This item as a position or resource line, or null.
+    virtual TXML_Estimate_Position *asPosition() { return nullptr; }
+    virtual const TXML_Estimate_Position *asPosition() const { return nullptr; }
+    // Whether this item is a document root.
+    virtual bool isDocument() const { return false; }
+
+protected:
+    // ReadFromNode at a nesting depth; containers refuse files nested too deeply.
+    virtual XmlNode readNode(XmlNode Node, int depth);
+    friend class TXML_Estimate_Container;
+
+private:
+    void ReadAttributes(XmlNode Node);
+    void ReadOptions(const QString &text);
+    void ComposeOptions(int index);
+
+    TVariantArray FAttributes;
+    TEstimateNames FAttrNames;
+    QString FName;
+    TXML_Estimate_Document *FQv_Estimate = nullptr;
+    TXML_Estimate_Item *FParent = nullptr;
+    Variant FTag;
+    bool FEnabled = true;
+    TEstimateNames FOptionsNames;
+    TOptions FOptions;
+};
