@@ -14,10 +14,19 @@ namespace {
 
 GsfInfile *asInfile(void *p) { return static_cast<GsfInfile *>(p); }
 
+void ignoreLog(const gchar *, GLogLevelFlags, const gchar *, gpointer) {}
+
 void initGsf()
 {
     static std::once_flag once;
-    std::call_once(once, [] { gsf_init(); });
+    std::call_once(once, [] {
+        gsf_init();
+        // A corrupt container makes the library log assertion failures before it reports the error
+        // that we turn into an exception; the log lines would only repeat it on stderr.
+        const auto levels = GLogLevelFlags(G_LOG_LEVEL_CRITICAL | G_LOG_LEVEL_WARNING | G_LOG_LEVEL_MESSAGE);
+        g_log_set_handler("libgsf:msole", levels, ignoreLog, nullptr);
+        g_log_set_handler("libgsf", levels, ignoreLog, nullptr);
+    });
 }
 
 } // namespace
