@@ -1,0 +1,135 @@
+#include "ExcelSheet.h"
+
+#include "CellValueText.h"
+#include "ExcelBook.h"
+#include "ExcelMessages.h"
+#include "Exception.h"
+#include "Workbook.h"
+#include "Worksheet.h"
+
+TExcelSheet::TExcelSheet()
+{
+    FRows.SetRowsSheet(this);
+}
+
+void TExcelSheet::DeleteEmptyRows()
+{
+    auto &items = FRows.FItems;
+    std::erase_if(items, [](const std::unique_ptr<TExcelRow> &row) { return row->ValuesIsEmpty(); });
+}
+
+void TExcelSheet::ShowExcelRow(int Index)
+{
+    if (!FOwner)
+        throw Exception(ExcelMessages::documentNotDefined());
+    FOwner->ShowExcelRow(this, Index);
+}
+
+void TExcelSheet::ReadFromWorksheet(Worksheet &worksheet, bool AllowFormat)
+{
+    read(worksheet, AllowFormat, false, false);
+}
+
+void TExcelSheet::ReadFromWorksheetEx(Worksheet &worksheet, bool AllowFormat, bool ShowDetail)
+{
+    read(worksheet, AllowFormat, true, ShowDetail);
+}
+
+// Both readers in one walk over the recorded rows. Rows that the sheet does not record are empty; rows
+// after the last one with a non-empty value would be dropped at the end, so they are never made.
+void TExcelSheet::read(Worksheet &worksheet, bool AllowFormat, bool keepHiddenColumns, bool keepHiddenRows)
+{
+    FName = worksheet.name();
+    FRows.Clear();
+    FColumnCount = 0;
+    const Range used = worksheet.usedRange();
+    // A sheet without recorded cells keeps no rows. A sheet whose only cell is A1 does keep its row.
+    if (used.isEmpty())
+        return;
+    const int rowCount = used.row() + used.rowCount() - 1;
+    const int columnCount = used.column() + used.columnCount() - 1;
+    const SheetData &data = worksheet.data();
+
+    // The value slot of each column (-1: left out) and whether it is hidden.
+    std::vector<int> slot(size_t(columnCount) + 1, -1);
+    std::vector<bool> hiddenColumn(size_t(columnCount) + 1, false);
+    int valueCount = 0;
+    for (int j = 1; j <= columnCount; ++j) {
+        hiddenColumn[size_t(j)] = worksheet.isColumnHidden(j);
+        if (keepHiddenColumns || !hiddenColumn[size_t(j)])
+            slot[size_t(j)] = valueCount++;
+    }
+    FColumnCount = valueCount;
+
+    auto skipped = [&](const RowData &row) { return row.row > rowCount || (row.hidden && !keepHiddenRows); };
+    auto readable = [&](const CellData &cell) {
+        return cell.column <= columnCount && slot[size_t(cell.column)] >= 0 && !hiddenColumn[size_t(cell.column)];
+    };
+    auto report = [&](const CellData &cell, int row) {
+        reportCellMessage(keepHiddenColumns ? ExcelMessages::cellReadError(cell.column, row)
+                                            : ExcelMessages::cellReadErrorShort(cell.column, row));
+    };
+
+    int lastRow = 0;
+    for (auto it = data.rows.rbegin(); it != data.rows.rend() && lastRow == 0; ++it) {
+        if (skipped(*it))
+            continue;
+        for (const CellData &cell : it->cells) {
+            if (readable(cell) && !IsEmptyCellValue(cell.value)) {
+                lastRow = it->row;
+                break;
+            }
+        }
+    }
+    if (qint64(lastRow) * qMax(valueCount, 1) > maxValueBlockCells)
+        throw Exception(QStringLiteral("Лист «%1» книги %2 слишком велик для чтения: %3 строк × %4 столбцов, "
+                                       "допустимо не более %5 ячеек")
+                            .arg(FName, worksheet.workbook()->fullName())
+                            .arg(lastRow).arg(valueCount).arg(maxValueBlockCells));
+
+    const Variant emptyValue = keepHiddenColumns ? Variant::null() : Variant(QString());
+    auto recorded = data.rows.begin();
+    for (int i = 1; i <= lastRow; ++i) {
+        while (recorded != data.rows.end() && recorded->row < i)
+            ++recorded;
+        const RowData *row = recorded != data.rows.end() && recorded->row == i ? &*recorded : nullptr;
+        if (row && row->hidden && !keepHiddenRows)
+            continue;
+        auto excelRow = std::make_unique<TExcelRow>(i, valueCount);
+        TVariantArray &values = excelRow->Values();
+        std::fill(values.begin(), values.end(), emptyValue);
+        if (row) {
+            for (const CellData &cell : row->cells) {
+                if (!readable(cell))
+                    continue;
+                Variant &target = values[size_t(slot[size_t(cell.column)])];
+                const Variant &value = cell.value;
+                if (value.isUnassigned()) {
+                    report(cell, i);
+                    target = Variant();
+                } else if (keepHiddenColumns) {
+                    if (IsEmptyCellValue(value))
+                        target = Variant::null();
+                    else if (AllowFormat && !value.isText())
+                        target = value;
+                    else
+                        target = Variant(CleanCellText(value));
+                } else if (AllowFormat && !value.isText() && !IsEmptyCellValue(value)) {
+                    target = value;
+                } else {
+                    target = Variant(CleanCellText(value));
+                }
+            }
+        }
+        FRows.Add(std::move(excelRow));
+    }
+    // Cells that cannot be read are reported wherever they are, also in the rows left out at the end.
+    for (; recorded != data.rows.end(); ++recorded) {
+        if (skipped(*recorded) || recorded->row <= lastRow)
+            continue;
+        for (const CellData &cell : recorded->cells) {
+            if (readable(cell) && cell.value.isUnassigned())
+                report(cell, recorded->row);
+        }
+    }
+}

@@ -1,0 +1,130 @@
+#include "Worksheet.h"
+
+#include "CellReference.h"
+#include "Exception.h"
+#include "Workbook.h"
+
+#include <algorithm>
+
+Worksheet::Worksheet(Workbook *workbook, int index, QString name)
+    : m_workbook(workbook), m_index(index), m_name(std::move(name))
+{
+}
+
+Worksheet::~Worksheet() = default;
+
+void Worksheet::load()
+{
+    if (m_data)
+        return;
+    if (!m_workbook->isOpen())
+        throw Exception(QStringLiteral("Книга %1 закрыта").arg(m_workbook->fullName()));
+    std::unique_ptr<SheetData> data;
+    if (WorkbookReader *reader = m_workbook->reader())
+        data = reader->readSheet(m_index - 1);
+    else
+        data = std::make_unique<SheetData>();
+    data->name = m_name;
+    m_merges = MergeIndex(data->merges);
+    int last = data->hiddenColumns.empty() ? 0 : data->hiddenColumns.back();
+    m_hiddenColumns.assign(size_t(last) + 1, false);
+    for (int c : data->hiddenColumns) {
+        if (c >= 1 && c <= last)
+            m_hiddenColumns[size_t(c)] = true;
+    }
+    m_data = std::move(data);
+}
+
+const SheetData &Worksheet::data()
+{
+    load();
+    return *m_data;
+}
+
+Range Worksheet::usedRange()
+{
+    load();
+    if (m_data->usedRange.firstRow == 0)
+        return Range();
+    return Range(this, m_data->usedRange);
+}
+
+Range Worksheet::range(const QString &address)
+{
+    CellRange area;
+    if (!parseRangeReference(address, area))
+        throw Exception(QStringLiteral("Неверный адрес диапазона «%1» на листе «%2»").arg(address, m_name));
+    return Range(this, area);
+}
+
+Range Worksheet::range(const Range &first, const Range &last)
+{
+    if (first.isEmpty())
+        return last.isEmpty() ? Range() : Range(this, last.area());
+    if (last.isEmpty())
+        return Range(this, first.area());
+    const CellRange &a = first.area(), &b = last.area();
+    return Range(this, {std::min(a.firstRow, b.firstRow), std::min(a.firstColumn, b.firstColumn),
+                        std::max(a.lastRow, b.lastRow), std::max(a.lastColumn, b.lastColumn)});
+}
+
+Range Worksheet::rows(int row)
+{
+    if (row < 1 || row > maxSheetRows)
+        throw Exception(QStringLiteral("Строка %1 вне листа «%2»").arg(row).arg(m_name));
+    return Range(this, {row, 1, row, maxSheetColumns}, Range::Shape::WholeRows);
+}
+
+Range Worksheet::columns(int column)
+{
+    if (column < 1 || column > maxSheetColumns)
+        throw Exception(QStringLiteral("Столбец %1 вне листа «%2»").arg(column).arg(m_name));
+    return Range(this, {1, column, maxSheetRows, column}, Range::Shape::WholeColumns);
+}
+
+Range Worksheet::cells(int row, int column)
+{
+    if (row < 1 || row > maxSheetRows || column < 1 || column > maxSheetColumns)
+        throw Exception(QStringLiteral("Ячейка (%1, %2) вне листа «%3»").arg(row).arg(column).arg(m_name));
+    return Range(this, {row, column, row, column});
+}
+
+const RowData *Worksheet::rowData(int row)
+{
+    load();
+    const auto &rows = m_data->rows;
+    auto it = std::lower_bound(rows.begin(), rows.end(), row, [](const RowData &r, int n) { return r.row < n; });
+    return it != rows.end() && it->row == row ? &*it : nullptr;
+}
+
+bool Worksheet::isRowHidden(int row)
+{
+    const RowData *data = rowData(row);
+    return data && data->hidden;
+}
+
+bool Worksheet::isColumnHidden(int column)
+{
+    load();
+    return column >= 1 && size_t(column) < m_hiddenColumns.size() && m_hiddenColumns[size_t(column)];
+}
+
+Variant Worksheet::cellValue(int row, int column)
+{
+    const RowData *data = rowData(row);
+    if (!data)
+        return Variant();
+    auto it = std::lower_bound(data->cells.begin(), data->cells.end(), column,
+                               [](const CellData &c, int n) { return c.column < n; });
+    if (it == data->cells.end() || it->column != column || it->value.isNull())
+        return Variant();
+    return it->value;
+}
+
+CellRange Worksheet::mergeArea(int row, int column)
+{
+    load();
+    if (const CellRange *merge = m_merges.find(row, column))
+        return *merge;
+    return {row, column, row, column};
+}

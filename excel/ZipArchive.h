@@ -1,0 +1,45 @@
+#pragma once
+
+#include <QByteArray>
+#include <QString>
+#include <QtGlobal>
+
+struct zip;
+
+// A read-only zip package (the container of .xlsx files), opened from a file or from memory.
+class ZipArchive
+{
+public:
+    // What one entry may inflate to unless the caller sets another bound: 1 GiB.
+    static constexpr qint64 defaultEntrySizeLimit = qint64(1) << 30;
+
+    // Opens the package in fileName; throws Exception naming the file when it is not a readable zip.
+    explicit ZipArchive(const QString &fileName);
+    // Opens a package held in memory; sourceName names it in messages.
+    ZipArchive(QByteArray content, const QString &sourceName);
+    ~ZipArchive();
+    ZipArchive(const ZipArchive &) = delete;
+    ZipArchive &operator=(const ZipArchive &) = delete;
+
+    // The name that messages give the package.
+    const QString &sourceName() const { return m_sourceName; }
+    // The bound on the inflated size of one entry; checked while inflating, not only from the header.
+    void setEntrySizeLimit(qint64 limit) { m_entrySizeLimit = limit; }
+    qint64 entrySizeLimit() const { return m_entrySizeLimit; }
+
+    // The stored name of an entry matching name exactly or, failing that, without regard to case;
+    // an empty text when there is none.
+    QString findEntry(const QString &name) const;
+    bool contains(const QString &name) const { return !findEntry(name).isEmpty(); }
+    // The inflated content of the entry (found as findEntry does). Throws Exception naming the package
+    // and the entry when it is missing, corrupt or inflates beyond the bound.
+    QByteArray read(const QString &name) const;
+
+private:
+    void openSource(struct zip_source *source);
+
+    QString m_sourceName;
+    QByteArray m_content;
+    qint64 m_entrySizeLimit = defaultEntrySizeLimit;
+    struct zip *m_zip = nullptr;
+};
