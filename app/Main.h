@@ -1,0 +1,121 @@
+#pragma once
+
+#include "SpecColumn.h"
+#include "TUpDown.h"
+
+#include <QMainWindow>
+#include <array>
+#include <functional>
+
+class QAction;
+class QButtonGroup;
+class QCheckBox;
+class QComboBox;
+class QGroupBox;
+class QLineEdit;
+class QProgressBar;
+class QStatusBar;
+class QTimer;
+
+// The main window: the workbook, sheet, first data row, price level, data type and the column of each
+// kind of data, and the commands "Открыть ...", "Выполнить" and "Стоп". It keeps its controls in step
+// and hands the export to the engine.
+class TForm1 : public QMainWindow
+{
+    Q_OBJECT
+public:
+    // settingsFileName: the Setting.ini to read now and to write when the window closes.
+    explicit TForm1(const QString &settingsFileName, QWidget *parent = nullptr);
+    ~TForm1() override;
+
+    // An export run is in progress; cleared by "Стоп".
+    bool ProcessFlag = false;
+    // The column of each kind of data as its edit last gave it (0 for an empty edit).
+    TColumnNumbers ColumnNumbers{};
+
+    // Replaces the message box that shows errors and messages (tests collect them instead).
+    void setMessageHandler(std::function<void(const QString &message)> handler);
+    // Replaces the save dialog of "Выполнить"; an empty result cancels the run.
+    void setSaveFileNameProvider(std::function<QString()> provider);
+    // Runs the export into fileName, as "Выполнить" does once the save dialog has been confirmed.
+    void executeTo(const QString &fileName);
+    // Takes dropped files: the last ".xls"/".xlsx" (any letter case) becomes the file name.
+    void dropFiles(const QStringList &fileNames);
+    // The selected items of the two radio groups.
+    int priceLevelIndex() const;
+    int dataTypeIndex() const;
+    // Selects an item of a radio group, as a click on it does.
+    void setPriceLevelIndex(int index);
+    void setDataTypeIndex(int index);
+
+    // The three controls of a kind of data.
+    QCheckBox *columnCheckBox(TSpecColumn column) const { return m_columns[column].check; }
+    QLineEdit *columnEdit(TSpecColumn column) const { return m_columns[column].edit; }
+    TUpDown *columnUpDown(TSpecColumn column) const { return m_columns[column].upDown; }
+
+public Q_SLOTS:
+    // Refreshes the enabled state of the commands and groups.
+    void ActionList2Update();
+
+protected:
+    void closeEvent(QCloseEvent *event) override;
+    void dragEnterEvent(QDragEnterEvent *event) override;
+    void dropEvent(QDropEvent *event) override;
+    bool eventFilter(QObject *watched, QEvent *event) override;
+
+private Q_SLOTS:
+    void actOpenFilesExecute();
+    void actExecuteExecute();
+    void actStopExecute();
+    void Edit1Change();
+    void edNumberChange();
+    void udNumberClick(TUpDown::Button button);
+    void chNumberClick();
+    void grbDataTypeClick();
+    void chbIncludeResourceClick();
+    void edFirstRowChange();
+    void udFirstRowClick(TUpDown::Button button);
+
+private:
+    struct ColumnControls
+    {
+        QCheckBox *check = nullptr;
+        QLineEdit *edit = nullptr;
+        TUpDown *upDown = nullptr;
+    };
+
+    void createActions();
+    void createControls();
+    void createColumnGrid(QGroupBox *group);
+    void FormCreate();
+    // Writes Setting.ini; false (after a message) when that failed.
+    bool FormDestroy();
+    void ShowColumnLetter(TUpDown *upDown, int value);
+    int tagOf(QObject *control) const;
+    void showMessage(const QString &message);
+
+    QString m_settingsFileName;
+    std::function<void(const QString &)> m_messageHandler;
+    std::function<QString()> m_saveFileNameProvider;
+    bool m_settingsWritten = false;
+    bool m_closeAfterRun = false;
+
+    QAction *actOpenFiles = nullptr;
+    QAction *actExecute = nullptr;
+    QAction *actStop = nullptr;
+    QGroupBox *grbExcelParams = nullptr;
+    QLineEdit *Edit1 = nullptr;
+    QComboBox *ComboBox1 = nullptr;
+    QLineEdit *edFirstRow = nullptr;
+    TUpDown *udFirstRow = nullptr;
+    QCheckBox *chbIncludeResource = nullptr;
+    QGroupBox *grbPriceLevel = nullptr;
+    QButtonGroup *priceLevelButtons = nullptr;
+    QGroupBox *grbDataType = nullptr;
+    QButtonGroup *dataTypeButtons = nullptr;
+    QGroupBox *grbColumns = nullptr;
+    std::array<ColumnControls, SpecColumnCount> m_columns;
+    QProgressBar *ProgressBar1 = nullptr;
+    QStatusBar *StatusBar = nullptr;
+    QTimer *m_updateTimer = nullptr;
+};

@@ -1,0 +1,201 @@
+#include "CommandLine.h"
+
+namespace {
+
+const QString programName = QStringLiteral("specexport-cli");
+
+bool isHelp(const QString &argument)
+{
+    return argument == QLatin1String("--help") || argument == QLatin1String("-h");
+}
+
+QString kindList()
+{
+    QStringList names;
+    for (int i = 0; i < SpecColumnCount; ++i)
+        names << specColumnShortName(TSpecColumn(i));
+    return names.join(QStringLiteral(", "));
+}
+
+TSpecColumn parseKind(const QString &text, const QString &option)
+{
+    const auto kind = specColumnFromShortName(text);
+    if (!kind)
+        throw UsageError(QStringLiteral("%1: неизвестный вид данных «%2»; допустимы: %3").arg(option, text, kindList()));
+    return *kind;
+}
+
+int parseChoice(const QString &text, const QString &option, const QStringList &choices)
+{
+    const int index = int(choices.indexOf(text.toLower()));
+    if (index < 0)
+        throw UsageError(QStringLiteral("%1: недопустимое значение «%2»; допустимы: %3").arg(option, text, choices.join(QStringLiteral(", "))));
+    return index;
+}
+
+} // namespace
+
+QString mainHelp()
+{
+    return QStringLiteral(
+        "Использование:\n"
+        "  %1 sheets WORKBOOK\n"
+        "  %1 export WORKBOOK --sheet NAME --out FILE [параметры]\n"
+        "\n"
+        "Экспорт спецификации из книги Excel (.xls, .xlsx) в файл сметы XML.\n"
+        "\n"
+        "Команды:\n"
+        "  sheets   вывести имена листов книги, по одному в строке\n"
+        "  export   выгрузить лист книги в файл XML\n"
+        "\n"
+        "Справка по команде: %1 КОМАНДА --help\n"
+        "Коды завершения: 0 - успех, 1 - ошибка выполнения, 2 - неверный вызов.\n").arg(programName);
+}
+
+QString sheetsHelp()
+{
+    return QStringLiteral(
+        "Использование: %1 sheets WORKBOOK\n"
+        "\n"
+        "Выводит имена рабочих листов книги WORKBOOK по одному в строке, в порядке книги.\n").arg(programName);
+}
+
+QString exportHelp()
+{
+    return QStringLiteral(
+        "Использование: %1 export WORKBOOK --sheet NAME --out FILE [параметры]\n"
+        "\n"
+        "Выгружает лист NAME книги WORKBOOK в файл сметы XML FILE. Начальные значения - как в окне\n"
+        "программы без файла Setting.ini (столбцы A-Q по порядку, все отмечены, первая строка 1,\n"
+        "расценки, текущие цены), или из файла --settings; затем применяются параметры.\n"
+        "\n"
+        "Параметры:\n"
+        "  --sheet NAME               имя листа (обязательно)\n"
+        "  --out FILE                 файл XML (обязательно)\n"
+        "  --settings INI             начальные значения из файла Setting.ini\n"
+        "  --first-row N              номер первой строки данных\n"
+        "  --price-level current|2001|1984\n"
+        "                             уровень цен позиций\n"
+        "  --data-type rates|machines|materials\n"
+        "                             тип данных документа\n"
+        "  --include-resource         ресурсная часть в расценках\n"
+        "  --column KIND=LETTER       столбец (A-Z) вида данных KIND; вид отмечается\n"
+        "  --no-column KIND           не выгружать вид данных KIND\n"
+        "  --decimal-separator SEP    десятичный разделитель в записываемых числах\n"
+        "                             (по умолчанию - разделитель текущей локали)\n"
+        "  --help                     эта справка\n"
+        "\n"
+        "KIND: %2.\n"
+        "Виды данных, недоступные для выбранного типа данных, не выгружаются, как и в окне программы.\n")
+        .arg(programName, kindList());
+}
+
+TCliCommand parseCommandLine(const QStringList &arguments)
+{
+    TCliCommand command;
+    if (arguments.isEmpty())
+        throw UsageError(QStringLiteral("не задана команда"));
+    const QString &verb = arguments.first();
+    if (isHelp(verb)) {
+        command.helpText = mainHelp();
+        return command;
+    }
+    if (verb != QLatin1String("sheets") && verb != QLatin1String("export"))
+        throw UsageError(QStringLiteral("неизвестная команда «%1»").arg(verb));
+    const bool exporting = verb == QLatin1String("export");
+    for (int i = 1; i < arguments.size(); ++i) {
+        if (isHelp(arguments[i])) {
+            command.helpText = exporting ? exportHelp() : sheetsHelp();
+            return command;
+        }
+    }
+    command.kind = exporting ? TCliCommand::Export : TCliCommand::Sheets;
+
+    QStringList positional;
+    bool optionsEnded = false;
+    for (int i = 1; i < arguments.size(); ++i) {
+        QString argument = arguments[i];
+        if (optionsEnded || !argument.startsWith(QLatin1String("--")) || argument == QLatin1String("--")) {
+            if (argument == QLatin1String("--") && !optionsEnded) {
+                optionsEnded = true;
+                continue;
+            }
+            positional << argument;
+            continue;
+        }
+        if (!exporting)
+            throw UsageError(QStringLiteral("неизвестный параметр «%1»").arg(argument));
+        QString option = argument;
+        std::optional<QString> inlineValue;
+        const qsizetype eq = argument.indexOf(QLatin1Char('='));
+        if (eq > 0) {
+            option = argument.left(eq);
+            inlineValue = argument.mid(eq + 1);
+        }
+        auto value = [&]() -> QString {
+            if (inlineValue)
+                return *inlineValue;
+            if (i + 1 >= arguments.size())
+                throw UsageError(QStringLiteral("%1: не задано значение").arg(option));
+            return arguments[++i];
+        };
+        if (option == QLatin1String("--sheet")) {
+            command.sheet = value();
+        } else if (option == QLatin1String("--out")) {
+            command.outputFile = value();
+            if (command.outputFile.isEmpty())
+                throw UsageError(QStringLiteral("--out: пустое имя файла"));
+        } else if (option == QLatin1String("--settings")) {
+            command.settingsFile = value();
+        } else if (option == QLatin1String("--first-row")) {
+            const QString text = value();
+            bool ok = false;
+            const long long n = text.trimmed().toLongLong(&ok);
+            if (!ok)
+                throw UsageError(QStringLiteral("--first-row: «%1» - не целое число").arg(text));
+            command.firstRow = n;
+        } else if (option == QLatin1String("--price-level")) {
+            command.priceLevelIndex = parseChoice(value(), option,
+                                                  {QStringLiteral("current"), QStringLiteral("2001"), QStringLiteral("1984")});
+        } else if (option == QLatin1String("--data-type")) {
+            command.dataTypeIndex = parseChoice(value(), option,
+                                                {QStringLiteral("rates"), QStringLiteral("machines"), QStringLiteral("materials")});
+        } else if (option == QLatin1String("--include-resource")) {
+            if (inlineValue)
+                throw UsageError(QStringLiteral("--include-resource не принимает значения"));
+            command.includeResource = true;
+        } else if (option == QLatin1String("--column")) {
+            const QString text = value();
+            const qsizetype sep = text.indexOf(QLatin1Char('='));
+            if (sep <= 0)
+                throw UsageError(QStringLiteral("--column: ожидается KIND=LETTER, задано «%1»").arg(text));
+            const TSpecColumn kind = parseKind(text.left(sep), option);
+            const QString letter = text.mid(sep + 1);
+            const int number = letter.size() == 1 ? columnNumberOfLetter(letter) : 0;
+            if (number == 0)
+                throw UsageError(QStringLiteral("--column: столбец задаётся одной латинской буквой от A до Z, задано «%1»").arg(letter));
+            command.columnChanges.emplace_back(kind, number);
+        } else if (option == QLatin1String("--no-column")) {
+            command.columnChanges.emplace_back(parseKind(value(), option), 0);
+        } else if (option == QLatin1String("--decimal-separator")) {
+            const QString text = value();
+            if (text.size() != 1 || text[0].isLetterOrNumber() || text[0].isSpace() || text[0] == u'-' || text[0] == u'+')
+                throw UsageError(QStringLiteral("--decimal-separator: ожидается один знак, например «,» или «.», задано «%1»").arg(text));
+            command.decimalSeparator = text[0];
+        } else {
+            throw UsageError(QStringLiteral("неизвестный параметр «%1»").arg(option));
+        }
+    }
+    if (positional.isEmpty())
+        throw UsageError(QStringLiteral("не задан файл книги"));
+    if (positional.size() > 1)
+        throw UsageError(QStringLiteral("лишний аргумент «%1»").arg(positional[1]));
+    command.workbook = positional.first();
+    if (exporting) {
+        if (command.sheet.isEmpty())
+            throw UsageError(QStringLiteral("не задан лист (--sheet)"));
+        if (command.outputFile.isEmpty())
+            throw UsageError(QStringLiteral("не задан файл XML (--out)"));
+    }
+    return command;
+}

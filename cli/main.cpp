@@ -1,0 +1,170 @@
+#include "ColumnRules.h"
+#include "CommandLine.h"
+#include "Exception.h"
+#include "ExportRun.h"
+#include "ExportSettings.h"
+#include "RegionalSettings.h"
+#include "SheetList.h"
+
+#include <QCoreApplication>
+#include <QElapsedTimer>
+#include <QFileInfo>
+#include <cstdio>
+#include <unistd.h>
+
+namespace {
+
+void printTo(std::FILE *stream, const QString &text)
+{
+    const QByteArray bytes = text.toLocal8Bit();
+    std::fwrite(bytes.constData(), 1, std::size_t(bytes.size()), stream);
+    std::fflush(stream);
+}
+
+// The one-line progress display on a terminal.
+class ProgressLine
+{
+public:
+    explicit ProgressLine(bool enabled) : m_enabled(enabled) { m_clock.start(); }
+    ~ProgressLine() { clear(); }
+
+    void show(const QString &text)
+    {
+        if (!m_enabled)
+            return;
+        printTo(stderr, QStringLiteral("\r\x1b[K") + text);
+        m_shown = true;
+    }
+    void start(int maximum)
+    {
+        m_maximum = maximum;
+        m_value = 0;
+        m_lastShown = -1;
+        step(true);
+    }
+    void step(bool force = false)
+    {
+        if (!force)
+            ++m_value;
+        if (!m_enabled || (!force && m_clock.elapsed() - m_lastShown < 100 && m_value < m_maximum))
+            return;
+        m_lastShown = m_clock.elapsed();
+        const int percent = m_maximum > 0 ? int(100LL * m_value / m_maximum) : 100;
+        show(QStringLiteral("Строка %1 из %2 (%3%)").arg(m_value).arg(m_maximum).arg(percent));
+    }
+    void clear()
+    {
+        if (m_enabled && m_shown)
+            printTo(stderr, QStringLiteral("\r\x1b[K"));
+        m_shown = false;
+    }
+
+private:
+    bool m_enabled;
+    bool m_shown = false;
+    int m_maximum = 0;
+    int m_value = 0;
+    qint64 m_lastShown = -1;
+    QElapsedTimer m_clock;
+};
+
+int runSheets(const TCliCommand &command)
+{
+    const QStringList names = workbookSheetNames(command.workbook);
+    for (const QString &name : names)
+        printTo(stdout, name + QLatin1Char('\n'));
+    return 0;
+}
+
+int runExport(const TCliCommand &command)
+{
+    TExportSettings settings;
+    if (!command.settingsFile.isEmpty()) {
+        if (!QFileInfo(command.settingsFile).isFile())
+            throw UsageError(QStringLiteral("--settings: файл %1 не найден").arg(command.settingsFile));
+        settings = loadExportSettings(command.settingsFile);
+    }
+    if (command.priceLevelIndex)
+        settings.priceLevelIndex = *command.priceLevelIndex;
+    if (command.dataTypeIndex)
+        settings.dataTypeIndex = *command.dataTypeIndex;
+    if (command.includeResource)
+        settings.includeResource = true;
+    for (const auto &[kind, number] : command.columnChanges) {
+        settings.checked[kind] = number > 0;
+        if (number > 0)
+            settings.columns[kind] = number;
+    }
+    if (command.decimalSeparator) {
+        RegionalSettings regional = regionalSettings();
+        regional.decimalSeparator = *command.decimalSeparator;
+        setRegionalSettings(regional);
+    }
+
+    TExportRequest request;
+    request.workbookFileName = command.workbook;
+    request.sheetName = command.sheet;
+    request.firstRow = command.firstRow ? *command.firstRow : settings.firstRow;
+    request.priceLevelIndex = settings.priceLevelIndex;
+    request.dataTypeIndex = settings.dataTypeIndex;
+    request.includeResource = settings.includeResource;
+    request.columns = runColumnTable(settings.columns, settings.checked, settings.dataTypeIndex, settings.includeResource);
+    request.outputFileName = command.outputFile;
+    for (const auto &[kind, number] : command.columnChanges) {
+        if (number > 0 && !columnAvailable(kind, settings.dataTypeIndex, settings.includeResource))
+            printTo(stderr, QStringLiteral("specexport-cli: столбец %1 не используется при выбранном типе данных%2\n")
+                                .arg(specColumnShortName(kind),
+                                     kind == scResCount ? QStringLiteral(" без --include-resource") : QString()));
+    }
+
+    ProgressLine progress(isatty(STDERR_FILENO) == 1);
+    TExportHooks hooks;
+    hooks.showStatus = [&progress](const QString &text) {
+        if (text.isEmpty())
+            progress.clear();
+        else
+            progress.show(text);
+    };
+    hooks.startProgress = [&progress](int maximum) { progress.start(maximum); };
+    hooks.stepProgress = [&progress] { progress.step(); };
+    hooks.endProgress = [&progress] { progress.clear(); };
+    hooks.cellMessage = [&progress](const QString &message) {
+        progress.clear();
+        printTo(stderr, QStringLiteral("specexport-cli: ") + message + QLatin1Char('\n'));
+    };
+    bool processFlag = false;
+    TExportRun(request, hooks).execute(processFlag);
+    return 0;
+}
+
+} // namespace
+
+int main(int argc, char *argv[])
+{
+    QCoreApplication app(argc, argv);
+    QCoreApplication::setApplicationName(QStringLiteral("specexport"));
+    QStringList arguments = QCoreApplication::arguments();
+    arguments.removeFirst();
+    try {
+        const TCliCommand command = parseCommandLine(arguments);
+        switch (command.kind) {
+        case TCliCommand::Help:
+            printTo(stdout, command.helpText);
+            return 0;
+        case TCliCommand::Sheets:
+            return runSheets(command);
+        case TCliCommand::Export:
+            return runExport(command);
+        }
+    } catch (const UsageError &e) {
+        printTo(stderr, QStringLiteral("specexport-cli: %1\nСправка: specexport-cli --help\n").arg(e.message()));
+        return 2;
+    } catch (const Exception &e) {
+        printTo(stderr, QStringLiteral("specexport-cli: %1\n").arg(e.message()));
+        return 1;
+    } catch (const std::exception &e) {
+        printTo(stderr, QStringLiteral("specexport-cli: %1\n").arg(QString::fromLocal8Bit(e.what())));
+        return 1;
+    }
+    return 0;
+}

@@ -1,0 +1,411 @@
+#include "ExportRun.h"
+
+#include "ColumnRules.h"
+#include "CommonUtils.h"
+#include "Exception.h"
+#include "ExcelReader.h"
+#include "QvEstimateClasses.h"
+#include "RegionalSettings.h"
+#include "Workbook.h"
+
+#include <QFileInfo>
+#include <memory>
+
+namespace {
+
+const QString dittoMark = QStringLiteral("- \u201C -");
+
+// The first line of a cell: its cleaned text up to the first line feed.
+QString CellFirstLine(const Variant &value)
+{
+    QString text = VarToCleanStr(value, true, true);
+    while (text.startsWith(QLatin1Char('\n')))
+        text.remove(0, 1);
+    while (text.endsWith(QLatin1Char('\n')))
+        text.chop(1);
+    const qsizetype lineFeed = text.indexOf(QLatin1Char('\n'));
+    if (lineFeed >= 0) {
+        text.truncate(lineFeed);
+        if (text.endsWith(QLatin1Char('\r')))
+            text.chop(1);
+    }
+    return text;
+}
+
+double CellFirstLineToFloat(const Variant &value)
+{
+    return VarToFloatDef(Variant(CellFirstLine(value)), 0);
+}
+
+QString cleaned(const Variant &value)
+{
+    return VarToCleanStr(value, true, true);
+}
+
+// The option flag that a mark in the "Number" column gives a resource line; -1 for none.
+int markOption(const QString &number)
+{
+    if (number == QStringLiteral("З"))
+        return PositionOption::Replaced;
+    if (number == QStringLiteral("Уд"))
+        return PositionOption::Deleted;
+    if (number == QStringLiteral("Н"))
+        return PositionOption::NotCount;
+    if (number == QStringLiteral("Д"))
+        return PositionOption::Added;
+    return -1;
+}
+
+// The state of one scan over the rows of the sheet.
+class RowScan
+{
+public:
+    RowScan(const TExportRequest &request, TXML_Estimate_Document &document, TExportSummary &summary)
+        : m_request(request), m_document(document), m_summary(summary)
+    {
+    }
+
+    bool mapped(TSpecColumn k) const { return m_request.columns[k] > 0; }
+
+    // The cell of kind k in the row; an empty text when k is not mapped or lies beyond the row's values.
+    Variant cell(const TExcelRow &row, TSpecColumn k) const
+    {
+        return mapped(k) ? row.CellText(m_request.columns[k] - 1) : Variant(QString());
+    }
+    QString firstLine(const TExcelRow &row, TSpecColumn k) const { return CellFirstLine(cell(row, k)); }
+    double num(const TExcelRow &row, TSpecColumn k) const { return mapped(k) ? CellFirstLineToFloat(cell(row, k)) : 0.0; }
+
+    bool isEmpty(const TExcelRow &row, int columnCount) const
+    {
+        for (int k = 0; k < SpecColumnCount; ++k) {
+            const int c = m_request.columns[k];
+            if (c > 0 && c <= columnCount && !cleaned(row.CellText(c - 1)).isEmpty())
+                return false;
+        }
+        return true;
+    }
+
+    void openChapter(const Variant &caption)
+    {
+        TXML_Estimate_Container *chapter = m_document.Chapters()->AddChapter();
+        chapter->SetAttributeByName(QStringLiteral("Caption"), caption);
+        chapter->SetAttributeByName(QStringLiteral("SysID"), Variant(m_chapterCounter));
+        ++m_chapterCounter;
+        ++m_summary.chapters;
+        m_chapter = chapter;
+    }
+
+    void ensureChapter()
+    {
+        if (!m_chapter)
+            openChapter(Variant(QStringLiteral("Раздел")));
+    }
+
+    void header(const Variant &caption)
+    {
+        ensureChapter();
+        m_chapter->AddHeader()->SetAttributeByName(QStringLiteral("Caption"), caption);
+        ++m_summary.headers;
+    }
+
+    void position(const TExcelRow &row);
+
+private:
+    bool resourceLine(const TExcelRow &row, TXML_Estimate_Position &p, TQv_Est_Price priceKind);
+    void ratePosition(const TExcelRow &row, TXML_Estimate_Position &p, TQv_Est_Price priceKind);
+
+    const TExportRequest &m_request;
+    TXML_Estimate_Document &m_document;
+    TExportSummary &m_summary;
+    TXML_Estimate_Container *m_chapter = nullptr;
+    TXML_Estimate_Position *m_position = nullptr;
+    TXML_Estimate_Position *m_previous = nullptr;
+    int m_chapterCounter = 1;
+};
+
+void RowScan::position(const TExcelRow &row)
+{
+    ensureChapter();
+    m_previous = m_position;
+    auto *p = m_chapter->AddItem(std::make_unique<TXML_Estimate_Position>(&m_document));
+    const int s = m_chapter->IndexOf(p);
+    m_position = p;
+
+    if (mapped(scNumber))
+        p->SetAttribute(PositionAttr::Number, Variant(firstLine(row, scNumber)));
+    if (mapped(scCode)) {
+        p->SetAttribute(PositionAttr::Code, Variant(firstLine(row, scCode)));
+        if (cleaned(p->GetAttribute(PositionAttr::Code)) == dittoMark && s > 0) {
+            // The ditto mark repeats the code of the item before; a header has none and the mark stays.
+            TXML_Estimate_Item *before = m_chapter->GetItem(s - 1);
+            if (before->AttributeExists(QStringLiteral("Code"), false))
+                p->SetAttribute(PositionAttr::Code, before->GetAttributeByName(QStringLiteral("Code")));
+        }
+    }
+    if (mapped(scUnit))
+        p->SetAttribute(PositionAttr::Units, Variant(firstLine(row, scUnit)));
+    if (mapped(scCount))
+        p->SetAttribute(PositionAttr::Quantity, Variant(firstLine(row, scCount)));
+    QString caption = QStringLiteral(" ");
+    if (mapped(scCaption))
+        caption += firstLine(row, scCaption) + QLatin1Char(' ');
+    if (mapped(scCaption1))
+        caption += firstLine(row, scCaption1);
+    p->SetAttribute(PositionAttr::Caption, Variant(caption));
+    if (mapped(scComment))
+        p->SetAttribute(PositionAttr::Comment, Variant(firstLine(row, scComment)));
+
+    QString priceLevel = QStringLiteral("Curr");
+    if (m_request.priceLevelIndex == pl2001)
+        priceLevel = QStringLiteral("2001");
+    else if (m_request.priceLevelIndex == pl1984)
+        priceLevel = QStringLiteral("1984");
+    p->SetAttribute(PositionAttr::PriceLevel, Variant(priceLevel));
+    const TQv_Est_Price priceKind = priceLevel == QLatin1String("Curr") ? prtPriceCurr : prtPriceBase;
+
+    switch (m_request.dataTypeIndex) {
+    case dtMachines: {
+        p->SetAttribute(PositionAttr::Vr1984, Variant(201));
+        p->SetAttribute(PositionAttr::Vr2001, Variant(200));
+        TXML_Estimate_Item *price = p->AddPrice(priceKind);
+        price->SetAttribute(PriceAttr::PZ, Variant(num(row, scPrice)));
+        price->SetAttribute(PriceAttr::EM, Variant(num(row, scPrice)));
+        price->SetAttribute(PriceAttr::ZM, Variant(num(row, scPriceZPM)));
+        ++m_summary.positions;
+        break;
+    }
+    case dtMaterials: {
+        p->SetAttribute(PositionAttr::Vr1984, Variant(101));
+        p->SetAttribute(PositionAttr::Vr2001, Variant(100));
+        TXML_Estimate_Item *price = p->AddPrice(priceKind);
+        price->SetAttribute(PriceAttr::PZ, Variant(num(row, scPrice)));
+        price->SetAttribute(PriceAttr::MT, Variant(num(row, scPrice)));
+        ++m_summary.positions;
+        break;
+    }
+    default:
+        if (!resourceLine(row, *p, priceKind)) {
+            ratePosition(row, *p, priceKind);
+            ++m_summary.positions;
+        }
+        break;
+    }
+}
+
+// Turns the row into a resource line of the previous position when it qualifies; the row's own
+// position is then removed again. False when the row stays a rate position.
+bool RowScan::resourceLine(const TExcelRow &row, TXML_Estimate_Position &p, TQv_Est_Price priceKind)
+{
+    if (!m_request.includeResource || !mapped(scCaption) || !mapped(scUnit) || !(mapped(scCode) || mapped(scNumber)))
+        return false;
+    const QString caption = cleaned(p.GetAttribute(PositionAttr::Caption));
+    const QString number = cleaned(p.GetAttribute(PositionAttr::Number));
+    const QString unit = cleaned(p.GetAttribute(PositionAttr::Units));
+    const QString code = cleaned(p.GetAttribute(PositionAttr::Code));
+    const int mark = markOption(number);
+    if (caption.isEmpty() || !(number.isEmpty() || mark >= 0) || unit.isEmpty())
+        return false;
+    // A resource row before the first position has nothing to belong to: it stays a rate position.
+    if (!m_previous)
+        return false;
+    TXML_Estimate_Position &q = *m_previous;
+    const QString u = toLowerRegional(unit);
+
+    TXML_Estimate_Position *line = nullptr;
+    if (u.startsWith(QStringLiteral("ч")) && u.contains(QStringLiteral("-ч"))) {
+        const bool machinists = caption == QStringLiteral("Затраты труда машинистов");
+        line = q.AddResource(machinists ? rtTzm : rtTzr);
+        line->SetAttribute(PositionAttr::Code, code.isEmpty() ? Variant(machinists ? QStringLiteral("2") : QStringLiteral("1"))
+                                                              : p.GetAttribute(PositionAttr::Code));
+    } else if (!code.contains(QStringLiteral(". "))) {
+        const bool machine = u.startsWith(QStringLiteral("м")) && u.contains(QStringLiteral("-ч"));
+        line = q.AddResource(machine ? rtMch : rtMat);
+        line->SetAttribute(PositionAttr::Code, Variant(code));
+    } else {
+        const QString c = code.mid(code.indexOf(QStringLiteral(". ")) + 2);
+        if (c.size() < 6)
+            return false;
+        line = q.AddResource(c.at(3) == QLatin1Char('-') ? rtMat : rtMch);
+        line->SetAttribute(PositionAttr::Code, Variant(c));
+    }
+    line->SetAttribute(PositionAttr::Caption, p.GetAttribute(PositionAttr::Caption));
+    line->SetAttribute(PositionAttr::Units, p.GetAttribute(PositionAttr::Units));
+    line->SetAttribute(PositionAttr::Quantity, Variant(num(row, scResCount)));
+    if (mark >= 0)
+        line->Options().set(std::size_t(mark));
+    m_chapter->Delete(&p, true);
+    TXML_Estimate_Item *price = line->AddPrice(priceKind);
+    price->SetAttribute(PriceAttr::Value, Variant(num(row, scPZ)));
+    price->SetAttribute(PriceAttr::EM, Variant(num(row, scEM)));
+    m_position = &q;
+    ++m_summary.resourceLines;
+    return true;
+}
+
+void RowScan::ratePosition(const TExcelRow &row, TXML_Estimate_Position &p, TQv_Est_Price priceKind)
+{
+    p.SetAttribute(PositionAttr::Vr1984, Variant(QStringLiteral("301")));
+    p.SetAttribute(PositionAttr::Vr2001, Variant(QStringLiteral("300")));
+    TXML_Estimate_Item *price = p.AddPrice(priceKind);
+    price->SetAttribute(PriceAttr::PZ, Variant(num(row, scPZ)));
+    price->SetAttribute(PriceAttr::OZ, Variant(num(row, scOZP)));
+    price->SetAttribute(PriceAttr::EM, Variant(num(row, scEM)));
+    price->SetAttribute(PriceAttr::ZM, Variant(num(row, scZPM)));
+    price->SetAttribute(PriceAttr::MT, Variant(num(row, scMAT)));
+    if (!m_request.includeResource) {
+        if (!cleaned(cell(row, scTZ)).isEmpty())
+            p.AddResource(rtTzr)->SetAttribute(PositionAttr::Quantity, Variant(num(row, scTZ)));
+        if (!cleaned(cell(row, scTZM)).isEmpty())
+            p.AddResource(rtTzm)->SetAttribute(PositionAttr::Quantity, Variant(num(row, scTZM)));
+    }
+}
+
+// One group of user work types with the entry of the chosen data type, in one catalogue edition.
+void addWorkTypes(TXML_Estimate_Container *edition, int groupId, int idBase, int dataType)
+{
+    TXML_Estimate_Container *group = edition->Containers(ecVidRab_Group, true);
+    group->SetAttributeByName(QStringLiteral("ID"), Variant(groupId));
+    group->SetAttributeByName(QStringLiteral("Caption"), Variant(QStringLiteral("Пользовательский вид работ")));
+    int id = 0;
+    QString caption;
+    switch (dataType) {
+    case dtMaterials:
+        id = 100;
+        caption = QStringLiteral("Материалы");
+        break;
+    case dtMachines:
+        id = 200;
+        caption = QStringLiteral("Машины и механизмы");
+        break;
+    case dtRates:
+        id = 300;
+        caption = QStringLiteral("Пользовательский вид работ");
+        break;
+    default:
+        return;
+    }
+    group->AddVidRab(id + idBase)->SetAttributeByName(QStringLiteral("Caption"), Variant(caption));
+}
+
+Exception sheetNotFound(const TExportRequest &request)
+{
+    return Exception(QStringLiteral("Лист «%1» не найден в книге %2").arg(request.sheetName, request.workbookFileName));
+}
+
+} // namespace
+
+TExportRun::TExportRun(TExportRequest request, TExportHooks hooks)
+    : m_request(std::move(request)), m_hooks(std::move(hooks))
+{
+}
+
+TExportSummary TExportRun::execute(bool &processFlag)
+{
+    auto pump = [this] {
+        if (m_hooks.processEvents)
+            m_hooks.processEvents();
+    };
+    auto status = [this, &pump](const QString &text) {
+        if (m_hooks.showStatus)
+            m_hooks.showStatus(text);
+        pump();
+    };
+
+    TExportSummary summary;
+    BeginWaitCursor(&processFlag);
+    auto book = std::make_unique<TExcelBook>();
+    auto document = std::make_unique<TXML_Estimate_Document>(nullptr);
+    Variant workbook;
+    bool bookIsOpen = false;
+    // The clean-up runs however the run ends.
+    if (m_hooks.cellMessage)
+        setCellMessageHandler(m_hooks.cellMessage);
+    auto cleanUp = [&] {
+        setCellMessageHandler(nullptr);
+        if (m_hooks.endProgress)
+            m_hooks.endProgress();
+        if (m_hooks.showStatus)
+            m_hooks.showStatus(QString());
+        if (!bookIsOpen && IsAssignedDispatch(workbook)) {
+            try {
+                book->Close(workbook);
+            } catch (const Exception &) {
+                // closing never loses data: nothing is written back
+            }
+        }
+        workbook = Variant();
+        document.reset();
+        EndWaitCursor(&processFlag);
+        book.reset();
+    };
+
+    try {
+        addWorkTypes(document->CNT2001(), 10, 0, m_request.dataTypeIndex);
+        addWorkTypes(document->CNT1984(), 11, 1, m_request.dataTypeIndex);
+
+        book->SetFileName(m_request.workbookFileName);
+        status(QStringLiteral("Открытие книги ..."));
+        workbook = book->Open(bookIsOpen);
+        if (!workbookOf(workbook)->worksheetNames().contains(m_request.sheetName))
+            throw sheetNotFound(m_request);
+        status(QStringLiteral("Чтение листа данных  ..."));
+        book->ReadSheetEx(m_request.sheetName, true, true);
+        status(QString());
+
+        TExcelSheet *sheet = book->Sheets().ItemByName(m_request.sheetName);
+        if (!sheet || sheet->Name().isEmpty())
+            throw sheetNotFound(m_request);
+        const long long firstRow = m_request.firstRow;
+        if (firstRow < 1)
+            throw Exception(QStringLiteral("Номер первой строки данных должен быть не меньше 1, задан %1").arg(firstRow));
+
+        TExcelRows &rows = sheet->Rows();
+        const int rowCount = rows.Count();
+        const int columnCount = sheet->ColumnCount();
+        if (m_hooks.startProgress)
+            m_hooks.startProgress(rowCount);
+        const QString sheetName = sheet->Name();
+        auto mergeCount = [&workbook, &sheetName](int rowIndex) {
+            return MergeAreaCellCount(workbook, sheetName, QStringLiteral("A") + QString::number(rowIndex));
+        };
+
+        RowScan scan(m_request, *document, summary);
+        for (long long n = firstRow - 1; n < rowCount; ++n) {
+            const TExcelRow &row = *rows.Items(int(n));
+            if (!scan.isEmpty(row, columnCount)) {
+                long long merged = mergeCount(row.RowIndex());
+                if (merged != 1 && merged != columnCount)
+                    continue;
+                TIntegerArray filled;
+                if (row.FiledValuesCount(&filled) == 1) {
+                    const Variant text = row.CellText(filled.front());
+                    const QString lower = toLowerRegional(text.asText()).trimmed();
+                    if (lower.startsWith(QStringLiteral("раздел"))) {
+                        scan.openChapter(text);
+                    } else {
+                        if (mergeCount(row.RowIndex()) == 1)
+                            continue;
+                        scan.header(text);
+                    }
+                } else {
+                    scan.position(row);
+                }
+            }
+            ++summary.rowsScanned;
+            if (!processFlag) {
+                summary.stopped = n + 1 < rowCount;
+                break;
+            }
+            if (m_hooks.stepProgress)
+                m_hooks.stepProgress();
+            pump();
+        }
+
+        document->WriteToXML(m_request.outputFileName);
+    } catch (...) {
+        cleanUp();
+        throw;
+    }
+    cleanUp();
+    return summary;
+}

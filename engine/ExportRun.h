@@ -1,0 +1,77 @@
+#pragma once
+
+#include "SpecColumn.h"
+
+#include <QString>
+#include <functional>
+
+// What one export needs: the workbook and sheet, the first data row, the run's column table and the
+// choices of the window.
+struct TExportRequest
+{
+    // The workbook file (.xls or .xlsx, recognised by content).
+    QString workbookFileName;
+    // The worksheet to export, matched exactly.
+    QString sheetName;
+    // Worksheet row number of the first data row; below 1 is refused.
+    long long firstRow = 1;
+    // The run's column table (runColumnTable): 1 to 26 for A to Z, 0 for a kind that is not used.
+    TColumnNumbers columns{};
+    // TExportPriceLevel: current, 2001, 1984.
+    int priceLevelIndex = 0;
+    // TExportDataType: rates, machines, materials.
+    int dataTypeIndex = 0;
+    // "ресурсная часть в расценках".
+    bool includeResource = false;
+    // The estimate XML file to write.
+    QString outputFileName;
+};
+
+// How a run reports to its host; every hook may be left empty.
+struct TExportHooks
+{
+    // Shows a status text; an empty text hides the status display.
+    std::function<void(const QString &text)> showStatus;
+    // Shows the progress display with maximum steps.
+    std::function<void(int maximum)> startProgress;
+    // Advances the progress display by one step (one scanned row).
+    std::function<void()> stepProgress;
+    // Sets the progress display to 0 and hides it.
+    std::function<void()> endProgress;
+    // Lets pending events through (at each status change and after each scanned row).
+    std::function<void()> processEvents;
+    // A cell that could not be read; the run goes on.
+    std::function<void(const QString &message)> cellMessage;
+};
+
+// What a finished run made.
+struct TExportSummary
+{
+    int chapters = 0;
+    int headers = 0;
+    int positions = 0;
+    int resourceLines = 0;
+    // Rows that reached the row end (empty rows included).
+    int rowsScanned = 0;
+    // The run was stopped through the process flag before the last row.
+    bool stopped = false;
+};
+
+// The export run: reads the chosen sheet of the workbook once, turns its rows into chapters, headers,
+// positions, prices and resource lines of an estimate document and writes the estimate XML file.
+class TExportRun
+{
+public:
+    TExportRun(TExportRequest request, TExportHooks hooks = {});
+
+    // Runs the export. processFlag is set for the length of the run (busy cursor through
+    // BeginWaitCursor/EndWaitCursor) and tested after each scanned row: clearing it from an event ends
+    // the scan early and what was built is still written. Throws Exception with the reason when the
+    // workbook cannot be read, the sheet is missing, the first row is below 1 or the file cannot be
+    // written; no file is written then, and an existing file stays as it was.
+    TExportSummary execute(bool &processFlag);
+
+private:
+    TExportRequest m_request;
+    TExportHooks m_hooks;
+};

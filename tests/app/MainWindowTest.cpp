@@ -1,0 +1,431 @@
+#include "ColumnRules.h"
+#include "Main.h"
+
+#include <QAction>
+#include <QCheckBox>
+#include <QComboBox>
+#include <QFile>
+#include <QGroupBox>
+#include <QLineEdit>
+#include <QMimeData>
+#include <QRadioButton>
+#include <QSignalSpy>
+#include <QTemporaryDir>
+#include <QToolButton>
+#include <QUrl>
+#include <QtTest>
+#include <memory>
+
+namespace {
+
+const QString dataDir = QStringLiteral(SPECEXPORT_TEST_DATA "/engine");
+
+QByteArray readAll(const QString &fileName)
+{
+    QFile file(fileName);
+    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+}
+
+// Types text key by key, as QTest::keyClicks does, for any characters (keyClicks takes ASCII only).
+void typeText(QWidget *widget, const QString &text)
+{
+    for (QChar c : text) {
+        QKeyEvent press(QEvent::KeyPress, 0, Qt::NoModifier, QString(c));
+        QApplication::sendEvent(widget, &press);
+        QKeyEvent release(QEvent::KeyRelease, 0, Qt::NoModifier, QString(c));
+        QApplication::sendEvent(widget, &release);
+    }
+}
+
+} // namespace
+
+class MainWindowTest : public QObject
+{
+    Q_OBJECT
+
+private:
+    std::unique_ptr<QTemporaryDir> m_dir;
+    QStringList m_messages;
+
+    QString settingsFile() const { return m_dir->filePath(QStringLiteral("Setting.ini")); }
+
+    std::unique_ptr<TForm1> makeWindow()
+    {
+        auto window = std::make_unique<TForm1>(settingsFile());
+        window->setMessageHandler([this](const QString &message) { m_messages << message; });
+        return window;
+    }
+
+    template <class T>
+    static T *child(TForm1 &window, const char *name)
+    {
+        T *w = window.findChild<T *>(QString::fromLatin1(name));
+        if (!w)
+            qFatal("no control %s", name);
+        return w;
+    }
+
+    static QAction *action(TForm1 &window, const char *name) { return child<QAction>(window, name); }
+
+private Q_SLOTS:
+    void init()
+    {
+        m_dir = std::make_unique<QTemporaryDir>();
+        m_messages.clear();
+    }
+
+    void defaults_without_settings_file()
+    {
+        auto w = makeWindow();
+        QCOMPARE(w->windowTitle(), QStringLiteral("Экспорт спецификации из Excel в XML QV"));
+        QCOMPARE(child<QLineEdit>(*w, "edFirstRow")->text(), QStringLiteral("1"));
+        QCOMPARE(w->priceLevelIndex(), 0);
+        QCOMPARE(w->dataTypeIndex(), 0);
+        QVERIFY(!child<QCheckBox>(*w, "chbIncludeResource")->isChecked());
+        QVERIFY(child<QCheckBox>(*w, "chbIncludeResource")->isEnabled());
+        for (int i = 0; i < SpecColumnCount; ++i) {
+            const auto column = TSpecColumn(i);
+            const QString name = specColumnShortName(column);
+            QVERIFY2(w->columnCheckBox(column)->isChecked(), qPrintable(name));
+            QCOMPARE(w->columnCheckBox(column)->objectName(), QStringLiteral("ch") + name);
+            QCOMPARE(w->columnEdit(column)->objectName(), QStringLiteral("ed") + name);
+            QCOMPARE(w->columnUpDown(column)->objectName(), QStringLiteral("ud") + name);
+            QCOMPARE(w->columnEdit(column)->property("tag").toInt(), i);
+            QCOMPARE(w->columnUpDown(column)->property("tag").toInt(), i);
+            QCOMPARE(w->columnEdit(column)->text(), QString(QChar('A' + i)));
+            QCOMPARE(w->ColumnNumbers[i], i + 1);
+            QCOMPARE(w->columnCheckBox(column)->isEnabled(), columnAvailable(column, dtRates, false));
+        }
+        QVERIFY(!action(*w, "actExecute")->isEnabled());
+        QVERIFY(!action(*w, "actStop")->isEnabled());
+        QVERIFY(action(*w, "actOpenFiles")->isEnabled());
+        QVERIFY(!child<QWidget>(*w, "ProgressBar1")->isVisible());
+
+        w->close();
+        const QByteArray saved = readAll(settingsFile());
+        QVERIFY(saved.startsWith("[FirstRow]\r\nValue=1\r\n[IncludeResource]\r\nValue=0\r\n[DataType]\r\n"
+                                 "DataTypeItemIndex=0\r\n[PriceLevel]\r\nPriceLevelIndex=0\r\n[CommentText]\r\n0=1\r\n"));
+        QVERIFY(saved.contains("16=17\r\n[CheckBoxChecked]\r\n0=1\r\n"));
+        QVERIFY(saved.endsWith("16=1\r\n"));
+        QCOMPARE(saved.count("\r\n"), 4 * 2 + 2 * 18);
+    }
+
+    void stored_settings_pass_through_the_controls()
+    {
+        QFile file(settingsFile());
+        QVERIFY(file.open(QIODevice::WriteOnly));
+        file.write("[FirstRow]\nValue=25\n[IncludeResource]\nValue=1\n[DataType]\nDataTypeItemIndex=2\n"
+                   "[PriceLevel]\nPriceLevelIndex=1\n[CommentText]\n0=0\n1=40\n15=3\n[CheckBoxChecked]\n5=0\n15=1\n");
+        file.close();
+        auto w = makeWindow();
+        QCOMPARE(child<QLineEdit>(*w, "edFirstRow")->text(), QStringLiteral("25"));
+        QCOMPARE(w->dataTypeIndex(), 2);
+        QCOMPARE(w->priceLevelIndex(), 1);
+        QVERIFY(child<QCheckBox>(*w, "chbIncludeResource")->isChecked());
+        QVERIFY(!child<QCheckBox>(*w, "chbIncludeResource")->isEnabled()); // materials
+        QCOMPARE(w->columnEdit(scNumber)->text(), QStringLiteral("A"));
+        QCOMPARE(w->columnEdit(scCode)->text(), QStringLiteral("Z"));
+        QVERIFY(!w->columnCheckBox(scCaption)->isChecked());
+        QVERIFY(!w->columnEdit(scCaption)->isEnabled());
+        QVERIFY(w->columnCheckBox(scResCount)->isEnabled());
+        QVERIFY(w->columnCheckBox(scResCount)->isChecked());
+        QCOMPARE(w->columnEdit(scResCount)->text(), QStringLiteral("C"));
+        QVERIFY(w->columnCheckBox(scPrice)->isEnabled());
+        QVERIFY(!w->columnCheckBox(scPZ)->isEnabled());
+        w->close();
+        const QByteArray saved = readAll(settingsFile());
+        QVERIFY(saved.contains("[CommentText]\r\n0=1\r\n1=26\r\n"));
+        QVERIFY(saved.contains("[FirstRow]\r\nValue=25\r\n"));
+        QVERIFY(saved.contains("[CheckBoxChecked]\r\n5=0\r\n15=1\r\n0=1\r\n"));
+    }
+
+    void typing_column_letters_data()
+    {
+        QTest::addColumn<QString>("typed");
+        QTest::addColumn<QString>("shown");
+        QTest::addColumn<int>("column");
+        QTest::newRow("lower-case letter") << QStringLiteral("b") << QStringLiteral("B") << 2;
+        QTest::newRow("capital") << QStringLiteral("Z") << QStringLiteral("Z") << 26;
+        QTest::newRow("digit") << QStringLiteral("1") << QString() << 0;
+        QTest::newRow("punctuation") << QStringLiteral("!-.") << QString() << 0;
+        QTest::newRow("Cyrillic") << QStringLiteral("б") << QString() << 0;
+        QTest::newRow("two letters") << QStringLiteral("ab") << QStringLiteral("AB") << 1;
+    }
+
+    void typing_column_letters()
+    {
+        QFETCH(QString, typed);
+        QFETCH(QString, shown);
+        QFETCH(int, column);
+        auto w = makeWindow();
+        QLineEdit *edit = w->columnEdit(scUnit);
+        edit->clear();
+        QCOMPARE(w->ColumnNumbers[scUnit], 0);
+        QCOMPARE(w->columnUpDown(scUnit)->position(), 1);
+        typeText(edit, typed);
+        QCOMPARE(edit->text(), shown);
+        QCOMPARE(w->ColumnNumbers[scUnit], column);
+        QCOMPARE(w->columnUpDown(scUnit)->position(), std::max(column, 1));
+    }
+
+    void cleared_column_is_unmapped_and_saved_as_a()
+    {
+        auto w = makeWindow();
+        w->columnEdit(scComment)->clear();
+        QCOMPARE(w->ColumnNumbers[scComment], 0);
+        w->columnEdit(scComment)->setText(QStringLiteral("1")); // pasted, not typed
+        QCOMPARE(w->ColumnNumbers[scComment], 0);
+        w->close();
+        QVERIFY(readAll(settingsFile()).contains("\r\n16=1\r\n[CheckBoxChecked]"));
+    }
+
+    void up_down_moves_one_letter_and_wraps_data()
+    {
+        QTest::addColumn<QString>("start");
+        QTest::addColumn<bool>("up");
+        QTest::addColumn<QString>("result");
+        QTest::newRow("Z up") << QStringLiteral("Z") << true << QStringLiteral("A");
+        QTest::newRow("A down") << QStringLiteral("A") << false << QStringLiteral("Z");
+        QTest::newRow("C up") << QStringLiteral("C") << true << QStringLiteral("D");
+        QTest::newRow("C down") << QStringLiteral("C") << false << QStringLiteral("B");
+    }
+
+    void up_down_moves_one_letter_and_wraps()
+    {
+        QFETCH(QString, start);
+        QFETCH(bool, up);
+        QFETCH(QString, result);
+        auto w = makeWindow();
+        w->show();
+        w->columnEdit(scMAT)->setText(start);
+        TUpDown *upDown = w->columnUpDown(scMAT);
+        QTest::mouseClick(up ? upDown->upButton() : upDown->downButton(), Qt::LeftButton);
+        QCOMPARE(w->columnEdit(scMAT)->text(), result);
+        QCOMPARE(w->ColumnNumbers[scMAT], int(result.at(0).unicode()) - 64);
+        QCOMPARE(upDown->position(), w->ColumnNumbers[scMAT]);
+    }
+
+    void availability_follows_data_type()
+    {
+        auto w = makeWindow();
+        for (int dataType : {dtMaterials, dtMachines, dtRates}) {
+            w->setDataTypeIndex(dataType);
+            QCOMPARE(child<QCheckBox>(*w, "chbIncludeResource")->isEnabled(), dataType == dtRates);
+            for (int i = 0; i < SpecColumnCount; ++i) {
+                const auto column = TSpecColumn(i);
+                if (column == scResCount)
+                    continue;
+                const bool expected = columnAvailable(column, dataType, false);
+                QVERIFY2(w->columnCheckBox(column)->isEnabled() == expected,
+                         qPrintable(QStringLiteral("%1 for data type %2").arg(specColumnShortName(column)).arg(dataType)));
+                QCOMPARE(w->columnEdit(column)->isEnabled(), expected);
+                QCOMPARE(w->columnUpDown(column)->isEnabled(), expected);
+            }
+        }
+        // Clicking the radio button does the same.
+        QTest::mouseClick(child<QRadioButton>(*w, "grbDataType2"), Qt::LeftButton);
+        QCOMPARE(w->dataTypeIndex(), int(dtMaterials));
+        QVERIFY(w->columnCheckBox(scPrice)->isEnabled());
+        QVERIFY(!w->columnCheckBox(scPriceZPM)->isEnabled());
+    }
+
+    void unchecked_column_keeps_following_the_data_type()
+    {
+        auto w = makeWindow();
+        w->columnCheckBox(scPZ)->setChecked(false);
+        QVERIFY(!w->columnEdit(scPZ)->isEnabled());
+        w->setDataTypeIndex(dtMachines);
+        w->setDataTypeIndex(dtRates);
+        QVERIFY(w->columnEdit(scPZ)->isEnabled());
+        QVERIFY(!w->columnCheckBox(scPZ)->isChecked());
+    }
+
+    void resource_option_drives_resource_quantity()
+    {
+        auto w = makeWindow();
+        auto *include = child<QCheckBox>(*w, "chbIncludeResource");
+        QCheckBox *resCount = w->columnCheckBox(scResCount);
+        include->setChecked(true);
+        QVERIFY(resCount->isEnabled());
+        resCount->setChecked(true);
+        QVERIFY(w->columnEdit(scResCount)->isEnabled());
+        include->setChecked(false);
+        QVERIFY(!resCount->isEnabled());
+        QVERIFY(!resCount->isChecked());
+        QVERIFY(!w->columnEdit(scResCount)->isEnabled());
+        include->setChecked(true);
+        QVERIFY(resCount->isEnabled());
+        QVERIFY(!resCount->isChecked());
+    }
+
+    void first_row_takes_digits_only()
+    {
+        auto w = makeWindow();
+        auto *edit = child<QLineEdit>(*w, "edFirstRow");
+        auto *upDown = child<TUpDown>(*w, "udFirstRow");
+        edit->selectAll();
+        QTest::keyClicks(edit, QStringLiteral("1x2-,5"));
+        QCOMPARE(edit->text(), QStringLiteral("125"));
+        QCOMPARE(upDown->position(), 125);
+        edit->selectAll();
+        QTest::keyClicks(edit, QStringLiteral("0"));
+        QCOMPARE(upDown->position(), 1);
+        QCOMPARE(edit->text(), QStringLiteral("1"));
+        edit->selectAll();
+        QTest::keyClicks(edit, QStringLiteral("99999"));
+        QCOMPARE(upDown->position(), 32767);
+        QCOMPARE(edit->text(), QStringLiteral("32767"));
+        w->show();
+        QTest::mouseClick(upDown->upButton(), Qt::LeftButton);
+        QCOMPARE(edit->text(), QStringLiteral("32767"));
+        QTest::mouseClick(upDown->downButton(), Qt::LeftButton);
+        QCOMPARE(edit->text(), QStringLiteral("32766"));
+        w->close();
+        QVERIFY(readAll(settingsFile()).contains("[FirstRow]\r\nValue=32766\r\n"));
+    }
+
+    void drops_take_workbooks_only()
+    {
+        auto w = makeWindow();
+        auto *edit1 = child<QLineEdit>(*w, "Edit1");
+        auto *sheets = child<QComboBox>(*w, "ComboBox1");
+        auto drop = [&](const QStringList &files) {
+            QMimeData mime;
+            QList<QUrl> urls;
+            for (const QString &f : files)
+                urls << QUrl::fromLocalFile(f);
+            mime.setUrls(urls);
+            QDragEnterEvent enter(QPoint(10, 10), Qt::CopyAction, &mime, Qt::LeftButton, Qt::NoModifier);
+            QCoreApplication::sendEvent(w.get(), &enter);
+            QVERIFY(enter.isAccepted());
+            QDropEvent event(QPointF(10, 10), Qt::CopyAction, &mime, Qt::LeftButton, Qt::NoModifier);
+            QCoreApplication::sendEvent(w.get(), &event);
+        };
+        drop({m_dir->filePath(QStringLiteral("notes.txt"))});
+        QCOMPARE(edit1->text(), QString());
+        const QString upper = m_dir->filePath(QStringLiteral("BOOK.XLSX"));
+        QVERIFY(QFile::copy(dataDir + QStringLiteral("/second.xlsx"), upper));
+        drop({upper, m_dir->filePath(QStringLiteral("other.doc"))});
+        QCOMPARE(edit1->text(), upper);
+        QCOMPARE(edit1->toolTip(), upper);
+        QCOMPARE(sheets->count(), 2);
+        QCOMPARE(sheets->currentText(), QString()); // no sheet preselected
+        QVERIFY(!action(*w, "actExecute")->isEnabled());
+
+        QSignalSpy refills(sheets, &QComboBox::currentTextChanged);
+        drop({dataDir + QStringLiteral("/second.xls"), dataDir + QStringLiteral("/export-rules.xls")});
+        QCOMPARE(edit1->text(), dataDir + QStringLiteral("/export-rules.xls"));
+        QCOMPARE(sheets->count(), 6);
+        QCOMPARE(sheets->itemText(0), QStringLiteral("Смета"));
+        QCOMPARE(sheets->itemText(5), QStringLiteral("Пустой"));
+        sheets->setCurrentIndex(0);
+        QVERIFY(action(*w, "actExecute")->isEnabled());
+
+        edit1->setText(m_dir->filePath(QStringLiteral("nothing.xlsx")));
+        QCOMPARE(sheets->count(), 0);
+        QVERIFY(!action(*w, "actExecute")->isEnabled());
+        QVERIFY(m_messages.isEmpty());
+    }
+
+    void unreadable_workbook_shows_its_message()
+    {
+        auto w = makeWindow();
+        const QString bad = m_dir->filePath(QStringLiteral("bad.xls"));
+        QFile file(bad);
+        QVERIFY(file.open(QIODevice::WriteOnly));
+        file.write("not a workbook");
+        file.close();
+        child<QLineEdit>(*w, "Edit1")->setText(bad);
+        QCOMPARE(m_messages.size(), 1);
+        QVERIFY2(m_messages[0].contains(bad), qPrintable(m_messages[0]));
+        QCOMPARE(child<QComboBox>(*w, "ComboBox1")->count(), 0);
+    }
+
+    void processing_state_leaves_only_stop()
+    {
+        auto w = makeWindow();
+        child<QLineEdit>(*w, "Edit1")->setText(dataDir + QStringLiteral("/second.xlsx"));
+        child<QComboBox>(*w, "ComboBox1")->setCurrentIndex(1);
+        w->ActionList2Update();
+        QVERIFY(action(*w, "actExecute")->isEnabled());
+        w->ProcessFlag = true;
+        w->ActionList2Update();
+        QVERIFY(!action(*w, "actExecute")->isEnabled());
+        QVERIFY(action(*w, "actStop")->isEnabled());
+        QVERIFY(!action(*w, "actOpenFiles")->isEnabled());
+        QVERIFY(!child<QGroupBox>(*w, "grbExcelParams")->isEnabled());
+        QVERIFY(!child<QGroupBox>(*w, "grbPriceLevel")->isEnabled());
+        QVERIFY(!child<QGroupBox>(*w, "grbColumns")->isEnabled());
+        QVERIFY(child<QGroupBox>(*w, "grbDataType")->isEnabled());
+        action(*w, "actStop")->trigger();
+        QVERIFY(!w->ProcessFlag);
+        QVERIFY(action(*w, "actExecute")->isEnabled());
+    }
+
+    void execute_writes_the_file_and_stop_cuts_it_short()
+    {
+        auto w = makeWindow();
+        child<QLineEdit>(*w, "Edit1")->setText(dataDir + QStringLiteral("/export-rules.xlsx"));
+        child<QComboBox>(*w, "ComboBox1")->setCurrentIndex(0);
+        child<QLineEdit>(*w, "edFirstRow")->setText(QStringLiteral("3"));
+        const QString output = m_dir->filePath(QStringLiteral("out.XML"));
+        int asked = 0;
+        w->setSaveFileNameProvider([&] {
+            ++asked;
+            return asked == 1 ? QString() : output;
+        });
+        action(*w, "actExecute")->trigger(); // the dialog is cancelled
+        QCOMPARE(asked, 1);
+        QVERIFY(!QFile::exists(output));
+        action(*w, "actExecute")->trigger();
+        QVERIFY2(m_messages.isEmpty(), qPrintable(m_messages.join(QLatin1Char('\n'))));
+        const QByteArray whole = readAll(output);
+        QVERIFY(whole.contains("<Chapter Caption=\"Раздел 3. Фундаменты\" SysID=\"3\">"));
+        QVERIFY(!w->ProcessFlag);
+        QVERIFY(!child<QWidget>(*w, "ProgressBar1")->isVisible());
+
+        // "Стоп" pressed during the run: a shorter file is still written.
+        QAction *stop = action(*w, "actStop");
+        const auto connection = connect(stop, &QAction::enabledChanged, stop, [stop](bool enabled) {
+            if (enabled)
+                stop->trigger();
+        });
+        w->executeTo(output);
+        disconnect(connection);
+        const QByteArray cut = readAll(output);
+        QVERIFY(cut.size() < whole.size());
+        QVERIFY(cut.contains("<Chapters>"));
+        QVERIFY(!w->ProcessFlag);
+    }
+
+    void vanished_sheet_is_reported()
+    {
+        auto w = makeWindow();
+        const QString book = m_dir->filePath(QStringLiteral("book.xlsx"));
+        QVERIFY(QFile::copy(dataDir + QStringLiteral("/export-rules.xlsx"), book));
+        child<QLineEdit>(*w, "Edit1")->setText(book);
+        child<QComboBox>(*w, "ComboBox1")->setCurrentIndex(0);
+        QFile::remove(book);
+        QVERIFY(QFile::copy(dataDir + QStringLiteral("/second.xlsx"), book));
+        w->executeTo(m_dir->filePath(QStringLiteral("out.xml")));
+        QCOMPARE(m_messages, QStringList{QStringLiteral("Лист «Смета» не найден в книге ") + book});
+        QVERIFY(!QFile::exists(m_dir->filePath(QStringLiteral("out.xml"))));
+    }
+
+    void settings_write_failure_is_shown()
+    {
+        const QString blocker = m_dir->filePath(QStringLiteral("blocker"));
+        QFile file(blocker);
+        QVERIFY(file.open(QIODevice::WriteOnly));
+        file.close();
+        TForm1 w(blocker + QStringLiteral("/Setting.ini"));
+        QStringList messages;
+        w.setMessageHandler([&](const QString &m) { messages << m; });
+        w.close();
+        QCOMPARE(messages.size(), 1);
+        QVERIFY(messages[0].contains(blocker));
+    }
+};
+
+QTEST_MAIN(MainWindowTest)
+#include "MainWindowTest.moc"

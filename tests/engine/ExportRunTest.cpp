@@ -1,0 +1,245 @@
+#include "ColumnRules.h"
+#include "Exception.h"
+#include "ExportRun.h"
+#include "ExportSettings.h"
+#include "RegionalSettings.h"
+
+#include <QDir>
+#include <QFile>
+#include <QTemporaryDir>
+#include <functional>
+#include <gtest/gtest.h>
+
+namespace {
+
+const QString dataDir = QStringLiteral(SPECEXPORT_TEST_DATA "/engine");
+
+QByteArray readAll(const QString &fileName)
+{
+    QFile file(fileName);
+    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+}
+
+// With SPECEXPORT_UPDATE_EXPECTED=1 the written files become the expected ones (review them before committing).
+QByteArray expectedFile(const QString &name, const QString &written)
+{
+    const QString fileName = dataDir + QStringLiteral("/expected/") + name + QStringLiteral(".xml");
+    if (qEnvironmentVariableIntValue("SPECEXPORT_UPDATE_EXPECTED") == 1) {
+        QFile::remove(fileName);
+        QFile::copy(written, fileName);
+    }
+    return readAll(fileName);
+}
+
+struct RunCase
+{
+    const char *name;     // also the expected file: expected/<name>.xml
+    const char *sheet;
+    long long firstRow;
+    int dataType;
+    int priceLevel;
+    bool includeResource;
+    std::function<void(TExportSettings &)> adjust;
+};
+
+TExportRequest requestFor(const RunCase &c, const QString &workbook, const QString &output)
+{
+    TExportSettings s;
+    s.dataTypeIndex = c.dataType;
+    s.priceLevelIndex = c.priceLevel;
+    s.includeResource = c.includeResource;
+    if (c.adjust)
+        c.adjust(s);
+    TExportRequest r;
+    r.workbookFileName = workbook;
+    r.sheetName = QString::fromUtf8(c.sheet);
+    r.firstRow = c.firstRow;
+    r.columns = runColumnTable(s.columns, s.checked, s.dataTypeIndex, s.includeResource);
+    r.priceLevelIndex = s.priceLevelIndex;
+    r.dataTypeIndex = s.dataTypeIndex;
+    r.includeResource = s.includeResource;
+    r.outputFileName = output;
+    return r;
+}
+
+const RunCase runCases[] = {
+    // Empty rows, the merge test, chapters, headers, the default chapter, ditto marks, first lines,
+    // labour columns of rates.
+    {"rows", "Смета", 3, dtRates, plCurrent, false, {}},
+    // Without the code and additional caption columns.
+    {"rows-fewer-columns", "Смета", 3, dtRates, plCurrent, false,
+     [](TExportSettings &s) {
+         s.checked[scCode] = false;
+         s.checked[scCaption1] = false;
+     }},
+    // Resource lines of rates with their kinds, codes and marks.
+    {"resources", "Ресурсы", 1, dtRates, plCurrent, true, {}},
+    // A resource row before any position stays a rate position.
+    {"resource-before-position", "До позиций", 1, dtRates, plCurrent, true, {}},
+    {"machines", "Цены", 1, dtMachines, plCurrent, false, {}},
+    {"machines-1984", "Цены", 1, dtMachines, pl1984, false, {}},
+    {"materials-2001", "Цены", 1, dtMaterials, pl2001, false, {}},
+    // A hidden column holds nothing; a hidden row is exported.
+    {"hidden", "Скрытые", 1, dtRates, plCurrent, false, {}},
+    // A first data row beyond the last row, and an empty sheet: documents without chapters.
+    {"no-rows", "Смета", 100, dtRates, plCurrent, false, {}},
+    {"no-rows", "Пустой", 1, dtRates, plCurrent, false, {}},
+};
+
+class ExportRunFiles : public ::testing::TestWithParam<RunCase>
+{
+};
+
+} // namespace
+
+TEST_P(ExportRunFiles, writes_the_expected_file_from_xlsx_and_xls)
+{
+    ScopedRegionalSettings regional(RegionalSettings::russian());
+    const RunCase &c = GetParam();
+    for (const char *extension : {"xlsx", "xls"}) {
+        SCOPED_TRACE(extension);
+        QTemporaryDir dir;
+        const QString output = dir.filePath(QStringLiteral("out.xml"));
+        const QString workbook = dataDir + QStringLiteral("/export-rules.") + QLatin1String(extension);
+        bool processFlag = false;
+        TExportRun(requestFor(c, workbook, output)).execute(processFlag);
+        EXPECT_FALSE(processFlag);
+        const QByteArray written = readAll(output);
+        const QByteArray expected = expectedFile(QLatin1String(c.name), output);
+        ASSERT_FALSE(expected.isEmpty()) << c.name;
+        EXPECT_EQ(QString::fromUtf8(written).toStdString(), QString::fromUtf8(expected).toStdString());
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Sheets, ExportRunFiles, ::testing::ValuesIn(runCases),
+                         [](const ::testing::TestParamInfo<RunCase> &info) {
+                             return QString::fromLatin1(info.param.name).replace(QLatin1Char('-'), QLatin1Char('_')).toStdString()
+                                 + "_" + std::to_string(info.index);
+                         });
+
+TEST(ExportRun, hooks_see_status_progress_and_the_busy_flag)
+{
+    ScopedRegionalSettings regional(RegionalSettings::russian());
+    QTemporaryDir dir;
+    const QString output = dir.filePath(QStringLiteral("out.xml"));
+    TExportRequest request = requestFor(runCases[0], dataDir + QStringLiteral("/export-rules.xlsx"), output);
+    QStringList events;
+    bool processFlag = false;
+    bool flagSeenDuringRun = false;
+    TExportHooks hooks;
+    hooks.showStatus = [&](const QString &text) { events << QStringLiteral("status:") + text; };
+    hooks.startProgress = [&](int maximum) { events << QStringLiteral("start:%1").arg(maximum); };
+    hooks.stepProgress = [&] { events << QStringLiteral("step"); };
+    hooks.endProgress = [&] { events << QStringLiteral("end"); };
+    hooks.processEvents = [&] { flagSeenDuringRun = flagSeenDuringRun || processFlag; };
+    const TExportSummary summary = TExportRun(request, hooks).execute(processFlag);
+    EXPECT_TRUE(flagSeenDuringRun);
+    EXPECT_FALSE(processFlag);
+    ASSERT_GE(events.size(), 5);
+    EXPECT_EQ(events[0], QStringLiteral("status:Открытие книги ..."));
+    EXPECT_EQ(events[1], QStringLiteral("status:Чтение листа данных  ..."));
+    EXPECT_EQ(events[2], QStringLiteral("status:"));
+    EXPECT_EQ(events[3], QStringLiteral("start:18"));
+    // Rows 3 to 18, less the rows that the merge test and single values not merged skip (8, 9, 10).
+    EXPECT_EQ(events.count(QStringLiteral("step")), 13);
+    EXPECT_EQ(summary.rowsScanned, 13);
+    EXPECT_EQ(events.mid(events.size() - 2), QStringList({QStringLiteral("end"), QStringLiteral("status:")}));
+    EXPECT_EQ(summary.chapters, 3);
+    EXPECT_EQ(summary.headers, 2);
+    EXPECT_FALSE(summary.stopped);
+}
+
+TEST(ExportRun, stop_writes_what_was_built)
+{
+    ScopedRegionalSettings regional(RegionalSettings::russian());
+    QTemporaryDir dir;
+    const QString output = dir.filePath(QStringLiteral("out.xml"));
+    TExportRequest request = requestFor(runCases[0], dataDir + QStringLiteral("/export-rules.xlsx"), output);
+    bool processFlag = false;
+    int steps = 0;
+    TExportHooks hooks;
+    // "Стоп" is pressed while events are let through after the fourth row (row 6, the second chapter);
+    // the run notices it at the end of the next row it works on (row 7, a header).
+    hooks.stepProgress = [&] { ++steps; };
+    hooks.processEvents = [&] {
+        if (steps == 4)
+            processFlag = false;
+    };
+    const TExportSummary summary = TExportRun(request, hooks).execute(processFlag);
+    EXPECT_TRUE(summary.stopped);
+    EXPECT_EQ(summary.rowsScanned, 5);
+    EXPECT_EQ(QString::fromUtf8(readAll(output)).toStdString(),
+              QString::fromUtf8(expectedFile(QStringLiteral("rows-stopped"), output)).toStdString());
+}
+
+TEST(ExportRun, failures_leave_no_file_and_keep_an_existing_one)
+{
+    ScopedRegionalSettings regional(RegionalSettings::russian());
+    QTemporaryDir dir;
+    const QString workbook = dataDir + QStringLiteral("/export-rules.xlsx");
+    const QString notWorkbook = dir.filePath(QStringLiteral("text.xlsx"));
+    {
+        QFile f(notWorkbook);
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write("just text, not a workbook");
+    }
+    const QString blocker = dir.filePath(QStringLiteral("blocker"));
+    {
+        QFile f(blocker);
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write("a file where a folder should be");
+    }
+    const QString missing = dir.filePath(QStringLiteral("missing.xlsx"));
+    struct Failure
+    {
+        const char *what;
+        std::function<void(TExportRequest &)> change;
+        QString messagePart;
+        bool outputInBlocker;
+    };
+    const Failure failures[] = {
+        {"missing workbook", [&](TExportRequest &r) { r.workbookFileName = missing; }, missing, false},
+        {"not a workbook", [&](TExportRequest &r) { r.workbookFileName = notWorkbook; }, notWorkbook, false},
+        {"vanished sheet", [](TExportRequest &r) { r.sheetName = QStringLiteral("Смета2"); },
+         QStringLiteral("Лист «Смета2» не найден в книге ") + workbook, false},
+        {"sheet name differs in case", [](TExportRequest &r) { r.sheetName = QStringLiteral("смета"); },
+         QStringLiteral("Лист «смета» не найден в книге ") + workbook, false},
+        {"first row 0", [](TExportRequest &r) { r.firstRow = 0; },
+         QStringLiteral("Номер первой строки данных должен быть не меньше 1, задан 0"), false},
+        {"first row -5", [](TExportRequest &r) { r.firstRow = -5; },
+         QStringLiteral("Номер первой строки данных должен быть не меньше 1, задан -5"), false},
+        {"unwritable folder", [](TExportRequest &) {}, blocker, true},
+    };
+    for (const Failure &f : failures) {
+        SCOPED_TRACE(f.what);
+        for (bool existing : {false, true}) {
+            const QString output = f.outputInBlocker ? blocker + QStringLiteral("/out.xml") : dir.filePath(QStringLiteral("out.xml"));
+            QFile::remove(dir.filePath(QStringLiteral("out.xml")));
+            if (existing && !f.outputInBlocker) {
+                QFile file(output);
+                ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+                file.write("previous export");
+            }
+            TExportRequest request = requestFor(runCases[0], workbook, output);
+            f.change(request);
+            bool processFlag = false;
+            int ends = 0;
+            TExportHooks hooks;
+            hooks.endProgress = [&] { ++ends; };
+            try {
+                TExportRun(request, hooks).execute(processFlag);
+                ADD_FAILURE() << "no error";
+            } catch (const Exception &e) {
+                EXPECT_TRUE(e.message().contains(f.messagePart)) << e.message().toStdString();
+            }
+            EXPECT_FALSE(processFlag);
+            EXPECT_EQ(ends, 1);
+            if (existing && !f.outputInBlocker)
+                EXPECT_EQ(readAll(output), QByteArray("previous export"));
+            else
+                EXPECT_FALSE(QFile::exists(output));
+            EXPECT_EQ(QDir(dir.path()).entryList(QDir::Files | QDir::Hidden).size(), 2 + (existing && !f.outputInBlocker ? 1 : 0));
+        }
+    }
+    EXPECT_EQ(readAll(blocker), QByteArray("a file where a folder should be"));
+}

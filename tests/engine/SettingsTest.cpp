@@ -1,0 +1,190 @@
+#include "ColumnRules.h"
+#include "Exception.h"
+#include "ExportSettings.h"
+#include "SpecColumn.h"
+
+#include <QDir>
+#include <QFile>
+#include <QTemporaryDir>
+#include <gtest/gtest.h>
+
+namespace {
+
+QByteArray readAll(const QString &fileName)
+{
+    QFile file(fileName);
+    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+}
+
+void writeAll(const QString &fileName, const QByteArray &bytes)
+{
+    QFile file(fileName);
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+    file.write(bytes);
+}
+
+const char completeDefaultFile[] =
+    "[FirstRow]\r\nValue=1\r\n"
+    "[IncludeResource]\r\nValue=0\r\n"
+    "[DataType]\r\nDataTypeItemIndex=0\r\n"
+    "[PriceLevel]\r\nPriceLevelIndex=0\r\n"
+    "[CommentText]\r\n0=1\r\n1=2\r\n2=3\r\n3=4\r\n4=5\r\n5=6\r\n6=7\r\n7=8\r\n8=9\r\n9=10\r\n10=11\r\n11=12\r\n"
+    "12=13\r\n13=14\r\n14=15\r\n15=16\r\n16=17\r\n"
+    "[CheckBoxChecked]\r\n0=1\r\n1=1\r\n2=1\r\n3=1\r\n4=1\r\n5=1\r\n6=1\r\n7=1\r\n8=1\r\n9=1\r\n10=1\r\n11=1\r\n"
+    "12=1\r\n13=1\r\n14=1\r\n15=1\r\n16=1\r\n";
+
+} // namespace
+
+TEST(SpecColumn, names_captions_and_letters)
+{
+    EXPECT_EQ(specColumnName(scNumber), QStringLiteral("scNumber"));
+    EXPECT_EQ(specColumnShortName(scResCount), QStringLiteral("ResCount"));
+    EXPECT_EQ(specColumnCaption(scCaption1), QStringLiteral("Наименование (доп. столбец)"));
+    EXPECT_EQ(specColumnCaption(scPriceZPM), specColumnCaption(scZPM));
+    EXPECT_EQ(specColumnFromShortName(QStringLiteral("pricezpm")), scPriceZPM);
+    EXPECT_FALSE(specColumnFromShortName(QStringLiteral("scNumber")).has_value());
+    EXPECT_EQ(columnLetter(1), QStringLiteral("A"));
+    EXPECT_EQ(columnLetter(26), QStringLiteral("Z"));
+    EXPECT_EQ(columnLetter(0), QString());
+    EXPECT_EQ(columnLetter(27), QString());
+    EXPECT_EQ(columnNumberOfLetter(QStringLiteral("AB")), 1);
+    EXPECT_EQ(columnNumberOfLetter(QStringLiteral("z")), 26);
+    EXPECT_EQ(columnNumberOfLetter(QStringLiteral("1")), 0);
+    EXPECT_EQ(columnNumberOfLetter(QString()), 0);
+}
+
+TEST(ColumnRules, availability_by_data_type_and_resource_option)
+{
+    // Expected availability per kind for: rates, rates+resource, machines, materials.
+    struct Row
+    {
+        TSpecColumn column;
+        bool rates, ratesWithResource, machines, materials;
+    };
+    const Row rows[] = {
+        {scNumber, true, true, true, true},    {scPrice, false, false, true, true},
+        {scPriceZPM, false, false, true, false}, {scPZ, true, true, false, false},
+        {scTZM, true, true, false, false},     {scResCount, false, true, false, false},
+        {scComment, true, true, true, true},
+    };
+    for (const Row &r : rows) {
+        SCOPED_TRACE(specColumnShortName(r.column).toStdString());
+        EXPECT_EQ(columnAvailable(r.column, dtRates, false), r.rates);
+        EXPECT_EQ(columnAvailable(r.column, dtRates, true), r.ratesWithResource);
+        EXPECT_EQ(columnAvailable(r.column, dtMachines, false), r.machines);
+        EXPECT_EQ(columnAvailable(r.column, dtMaterials, false), r.materials);
+    }
+    EXPECT_TRUE(includeResourceAvailable(dtRates));
+    EXPECT_FALSE(includeResourceAvailable(dtMaterials));
+}
+
+TEST(ColumnRules, run_table_keeps_checked_available_columns_only)
+{
+    TColumnNumbers columns = TExportSettings::defaultColumns();
+    TColumnFlags checked = TExportSettings::allChecked();
+    checked[scComment] = false;
+    const TColumnNumbers table = runColumnTable(columns, checked, dtMaterials, false);
+    EXPECT_EQ(table[scNumber], 1);
+    EXPECT_EQ(table[scPrice], 5);
+    EXPECT_EQ(table[scPriceZPM], 0);
+    EXPECT_EQ(table[scPZ], 0);
+    EXPECT_EQ(table[scResCount], 0);
+    EXPECT_EQ(table[scComment], 0);
+}
+
+TEST(ExportSettings, missing_file_gives_the_defaults)
+{
+    QTemporaryDir dir;
+    const TExportSettings s = loadExportSettings(dir.filePath(QStringLiteral("Setting.ini")));
+    EXPECT_EQ(s.firstRow, 1);
+    EXPECT_FALSE(s.includeResource);
+    EXPECT_EQ(s.dataTypeIndex, 0);
+    EXPECT_EQ(s.priceLevelIndex, 0);
+    for (int i = 0; i < SpecColumnCount; ++i) {
+        EXPECT_EQ(s.columns[i], i + 1);
+        EXPECT_TRUE(s.checked[i]);
+    }
+}
+
+TEST(ExportSettings, saving_the_defaults_writes_every_key)
+{
+    QTemporaryDir dir;
+    const QString fileName = dir.filePath(QStringLiteral("Setting.ini"));
+    saveExportSettings(fileName, TExportSettings());
+    EXPECT_EQ(readAll(fileName), QByteArray(completeDefaultFile));
+}
+
+TEST(ExportSettings, stored_values_are_read_as_the_controls_show_them)
+{
+    QTemporaryDir dir;
+    const QString fileName = dir.filePath(QStringLiteral("Setting.ini"));
+    writeAll(fileName, "\xEF\xBB\xBF; written by hand\n"
+                       "[firstrow]\nvalue = 0\n"
+                       "[IncludeResource]\nValue=5\n"
+                       "[DataType]\nDataTypeItemIndex=2\n"
+                       "[PriceLevel]\nPriceLevelIndex=7\n"
+                       "[CommentText]\n0=0\n1=40\n2=abc\n3=-3\n4=26\n"
+                       "[CheckBoxChecked]\n0=0\n1=x\n2=-1\n");
+    const TExportSettings s = loadExportSettings(fileName);
+    EXPECT_EQ(s.firstRow, 1);            // below the range
+    EXPECT_TRUE(s.includeResource);      // any non-zero number
+    EXPECT_EQ(s.dataTypeIndex, 2);
+    EXPECT_EQ(s.priceLevelIndex, 0);     // no such item
+    EXPECT_EQ(s.columns[0], 1);          // 0 reads as 1
+    EXPECT_EQ(s.columns[1], 26);         // beyond Z
+    EXPECT_EQ(s.columns[2], 3);          // not a number: the default
+    EXPECT_EQ(s.columns[3], 1);
+    EXPECT_EQ(s.columns[4], 26);
+    EXPECT_EQ(s.columns[5], 6);          // missing key
+    EXPECT_FALSE(s.checked[0]);
+    EXPECT_TRUE(s.checked[1]);           // not a number: the default
+    EXPECT_TRUE(s.checked[2]);
+    EXPECT_TRUE(s.checked[3]);
+}
+
+TEST(ExportSettings, first_row_beyond_the_range_comes_to_its_end)
+{
+    QTemporaryDir dir;
+    const QString fileName = dir.filePath(QStringLiteral("Setting.ini"));
+    writeAll(fileName, "[FirstRow]\r\nValue=99999\r\n");
+    EXPECT_EQ(loadExportSettings(fileName).firstRow, 32767);
+}
+
+TEST(ExportSettings, saving_keeps_other_entries_and_round_trips)
+{
+    QTemporaryDir dir;
+    const QString fileName = dir.filePath(QStringLiteral("Setting.ini"));
+    writeAll(fileName, "[Window]\r\nLeft=10\r\n[FirstRow]\r\nValue=3\r\nExtra=yes\r\n");
+    TExportSettings s;
+    s.firstRow = 12;
+    s.includeResource = true;
+    s.dataTypeIndex = 1;
+    s.priceLevelIndex = 2;
+    s.columns[scComment] = 26;
+    s.checked[scPZ] = false;
+    saveExportSettings(fileName, s);
+    const QByteArray text = readAll(fileName);
+    EXPECT_TRUE(text.startsWith("[Window]\r\nLeft=10\r\n[FirstRow]\r\nValue=12\r\nExtra=yes\r\n"));
+    const TExportSettings back = loadExportSettings(fileName);
+    EXPECT_EQ(back.firstRow, 12);
+    EXPECT_TRUE(back.includeResource);
+    EXPECT_EQ(back.dataTypeIndex, 1);
+    EXPECT_EQ(back.priceLevelIndex, 2);
+    EXPECT_EQ(back.columns, s.columns);
+    EXPECT_EQ(back.checked, s.checked);
+}
+
+TEST(ExportSettings, a_failed_write_names_the_file_and_keeps_the_old_one)
+{
+    QTemporaryDir dir;
+    const QString blocker = dir.filePath(QStringLiteral("file"));
+    writeAll(blocker, "not a folder");
+    const QString fileName = blocker + QStringLiteral("/Setting.ini");
+    try {
+        saveExportSettings(fileName, TExportSettings());
+        FAIL() << "no error";
+    } catch (const Exception &e) {
+        EXPECT_TRUE(e.message().contains(blocker)) << e.message().toStdString();
+    }
+    EXPECT_EQ(readAll(blocker), QByteArray("not a folder"));
+}
