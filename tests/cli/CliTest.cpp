@@ -1,0 +1,223 @@
+#include <QFile>
+#include <QProcess>
+#include <QProcessEnvironment>
+#include <QTemporaryDir>
+#include <gtest/gtest.h>
+
+namespace {
+
+const QString dataDir = QStringLiteral(SPECEXPORT_TEST_DATA "/engine");
+const QString workbook = dataDir + QStringLiteral("/export-rules.xlsx");
+
+struct Result
+{
+    int exitCode = -1;
+    QString out;
+    QString err;
+};
+
+Result run(const QStringList &arguments)
+{
+    QProcess process;
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.insert(QStringLiteral("LC_ALL"), QStringLiteral("C.UTF-8"));
+    process.setProcessEnvironment(env);
+    process.start(QStringLiteral(SPECEXPORT_CLI), arguments);
+    if (!process.waitForFinished(60000))
+        return {};
+    return {process.exitStatus() == QProcess::NormalExit ? process.exitCode() : -1,
+            QString::fromUtf8(process.readAllStandardOutput()), QString::fromUtf8(process.readAllStandardError())};
+}
+
+QByteArray readAll(const QString &fileName)
+{
+    QFile file(fileName);
+    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+}
+
+QByteArray expected(const char *name)
+{
+    return readAll(dataDir + QStringLiteral("/expected/%1.xml").arg(QLatin1String(name)));
+}
+
+} // namespace
+
+TEST(Cli, help_for_the_program_and_each_command)
+{
+    const Result main = run({QStringLiteral("--help")});
+    EXPECT_EQ(main.exitCode, 0);
+    EXPECT_TRUE(main.out.contains(QStringLiteral("specexport-cli sheets WORKBOOK")));
+    EXPECT_TRUE(main.err.isEmpty());
+    const Result exportHelp = run({QStringLiteral("export"), QStringLiteral("--help")});
+    EXPECT_EQ(exportHelp.exitCode, 0);
+    EXPECT_TRUE(exportHelp.out.contains(QStringLiteral("--column KIND=LETTER")));
+    EXPECT_TRUE(exportHelp.out.contains(QStringLiteral("ResCount")));
+    const Result sheetsHelp = run({QStringLiteral("sheets"), QStringLiteral("-h")});
+    EXPECT_EQ(sheetsHelp.exitCode, 0);
+    EXPECT_TRUE(sheetsHelp.out.startsWith(QStringLiteral("Использование: specexport-cli sheets WORKBOOK")));
+}
+
+TEST(Cli, wrong_usage_exits_with_2_and_says_why)
+{
+    const QString out = QStringLiteral("/tmp/never-written.xml");
+    struct Case
+    {
+        QStringList arguments;
+        QString message;
+    };
+    const QString sheet = QStringLiteral("--sheet=Смета");
+    const QString outOption = QStringLiteral("--out=") + out;
+    const Case cases[] = {
+        {{}, QStringLiteral("не задана команда")},
+        {{QStringLiteral("convert")}, QStringLiteral("неизвестная команда «convert»")},
+        {{QStringLiteral("sheets")}, QStringLiteral("не задан файл книги")},
+        {{QStringLiteral("sheets"), workbook, workbook}, QStringLiteral("лишний аргумент")},
+        {{QStringLiteral("export"), workbook, outOption}, QStringLiteral("не задан лист (--sheet)")},
+        {{QStringLiteral("export"), workbook, sheet}, QStringLiteral("не задан файл XML (--out)")},
+        {{QStringLiteral("export"), workbook, sheet, outOption, QStringLiteral("--verbose")},
+         QStringLiteral("неизвестный параметр «--verbose»")},
+        {{QStringLiteral("export"), workbook, sheet, outOption, QStringLiteral("--column"), QStringLiteral("Price2=A")},
+         QStringLiteral("--column: неизвестный вид данных «Price2»; допустимы: Number, Code, Unit, Count, Price, Caption, Caption1, PriceZPM, PZ, OZP, EM, ZPM, MAT, TZ, TZM, ResCount, Comment\n")},
+        {{QStringLiteral("export"), workbook, sheet, outOption, QStringLiteral("--column"), QStringLiteral("Code=AB")},
+         QStringLiteral("--column: столбец задаётся одной латинской буквой от A до Z, задано «AB»")},
+        {{QStringLiteral("export"), workbook, sheet, outOption, QStringLiteral("--column"), QStringLiteral("Code=1")},
+         QStringLiteral("--column: столбец задаётся одной латинской буквой от A до Z, задано «1»")},
+        {{QStringLiteral("export"), workbook, sheet, outOption, QStringLiteral("--column"), QStringLiteral("Code")},
+         QStringLiteral("--column: ожидается KIND=LETTER, задано «Code»")},
+        {{QStringLiteral("export"), workbook, sheet, outOption, QStringLiteral("--no-column")},
+         QStringLiteral("--no-column: не задано значение")},
+        {{QStringLiteral("export"), workbook, sheet, outOption, QStringLiteral("--price-level"), QStringLiteral("2000")},
+         QStringLiteral("--price-level: недопустимое значение «2000»")},
+        {{QStringLiteral("export"), workbook, sheet, outOption, QStringLiteral("--data-type=resources")},
+         QStringLiteral("--data-type: недопустимое значение «resources»")},
+        {{QStringLiteral("export"), workbook, sheet, outOption, QStringLiteral("--first-row"), QStringLiteral("3a")},
+         QStringLiteral("--first-row: «3a» - не целое число")},
+        {{QStringLiteral("export"), workbook, sheet, outOption, QStringLiteral("--decimal-separator"), QStringLiteral(",,")},
+         QStringLiteral("--decimal-separator")},
+        {{QStringLiteral("export"), workbook, sheet, outOption, QStringLiteral("--settings"), QStringLiteral("/nonexistent/Setting.ini")},
+         QStringLiteral("--settings: файл /nonexistent/Setting.ini не найден")},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.arguments.join(QLatin1Char(' ')).toStdString());
+        const Result r = run(c.arguments);
+        EXPECT_EQ(r.exitCode, 2);
+        EXPECT_TRUE(r.err.startsWith(QStringLiteral("specexport-cli: ") + c.message)) << r.err.toStdString();
+        EXPECT_TRUE(r.out.isEmpty());
+    }
+    EXPECT_FALSE(QFile::exists(out));
+}
+
+TEST(Cli, sheets_lists_the_worksheets_in_order)
+{
+    for (const char *extension : {"xlsx", "xls"}) {
+        const Result r = run({QStringLiteral("sheets"), dataDir + QStringLiteral("/export-rules.") + QLatin1String(extension)});
+        EXPECT_EQ(r.exitCode, 0);
+        EXPECT_EQ(r.out.toStdString(), "Смета\nРесурсы\nДо позиций\nЦены\nСкрытые\nПустой\n");
+        EXPECT_TRUE(r.err.isEmpty());
+    }
+    const Result missing = run({QStringLiteral("sheets"), QStringLiteral("/nonexistent/book.xlsx")});
+    EXPECT_EQ(missing.exitCode, 1);
+    EXPECT_EQ(missing.err.toStdString(), "specexport-cli: Файл /nonexistent/book.xlsx не найден\n");
+}
+
+TEST(Cli, export_writes_the_same_file_as_the_engine)
+{
+    QTemporaryDir dir;
+    const QString out = dir.filePath(QStringLiteral("out.xml"));
+    struct Case
+    {
+        const char *expected;
+        QStringList options;
+    };
+    const Case cases[] = {
+        {"rows", {QStringLiteral("--sheet"), QStringLiteral("Смета"), QStringLiteral("--first-row"), QStringLiteral("3")}},
+        {"rows-fewer-columns",
+         {QStringLiteral("--sheet=Смета"), QStringLiteral("--first-row=3"), QStringLiteral("--no-column"), QStringLiteral("Code"),
+          QStringLiteral("--no-column"), QStringLiteral("caption1")}},
+        {"resources",
+         {QStringLiteral("--sheet=Ресурсы"), QStringLiteral("--include-resource"), QStringLiteral("--column"), QStringLiteral("ResCount=p")}},
+        {"machines-1984",
+         {QStringLiteral("--sheet=Цены"), QStringLiteral("--data-type"), QStringLiteral("machines"), QStringLiteral("--price-level"),
+          QStringLiteral("1984")}},
+        {"materials-2001",
+         {QStringLiteral("--sheet=Цены"), QStringLiteral("--data-type=materials"), QStringLiteral("--price-level=2001")}},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.expected);
+        QFile::remove(out);
+        const Result r = run(QStringList{QStringLiteral("export"), workbook, QStringLiteral("--out"), out,
+                                         QStringLiteral("--decimal-separator"), QStringLiteral(",")}
+                             + c.options);
+        EXPECT_EQ(r.exitCode, 0) << r.err.toStdString();
+        EXPECT_TRUE(r.err.isEmpty()) << r.err.toStdString(); // no progress line when stderr is no terminal
+        EXPECT_TRUE(r.out.isEmpty());
+        EXPECT_EQ(QString::fromUtf8(readAll(out)).toStdString(), QString::fromUtf8(expected(c.expected)).toStdString());
+    }
+}
+
+TEST(Cli, settings_file_is_the_starting_point_and_options_override_it)
+{
+    QTemporaryDir dir;
+    const QString ini = dir.filePath(QStringLiteral("Setting.ini"));
+    QFile file(ini);
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+    // First row 3, data type machines, the code column moved away and unchecked caption 1.
+    file.write("[FirstRow]\r\nValue=3\r\n[DataType]\r\nDataTypeItemIndex=1\r\n[CommentText]\r\n1=26\r\n"
+               "[CheckBoxChecked]\r\n6=0\r\n");
+    file.close();
+    const QByteArray before = readAll(ini);
+    const QString out = dir.filePath(QStringLiteral("out.xml"));
+    const Result r = run({QStringLiteral("export"), workbook, QStringLiteral("--sheet=Смета"), QStringLiteral("--out"), out,
+                          QStringLiteral("--settings"), ini, QStringLiteral("--data-type=rates"), QStringLiteral("--column=Code=B"),
+                          QStringLiteral("--column"), QStringLiteral("Caption1=G"), QStringLiteral("--decimal-separator=,")});
+    EXPECT_EQ(r.exitCode, 0) << r.err.toStdString();
+    EXPECT_EQ(QString::fromUtf8(readAll(out)).toStdString(), QString::fromUtf8(expected("rows")).toStdString());
+    EXPECT_EQ(readAll(ini), before); // the settings file is only read
+}
+
+TEST(Cli, locale_decimal_separator_and_unavailable_columns)
+{
+    QTemporaryDir dir;
+    const QString out = dir.filePath(QStringLiteral("out.xml"));
+    const Result r = run({QStringLiteral("export"), workbook, QStringLiteral("--sheet=Цены"), QStringLiteral("--out"), out,
+                          QStringLiteral("--data-type=machines"), QStringLiteral("--column"), QStringLiteral("PZ=C")});
+    EXPECT_EQ(r.exitCode, 0);
+    EXPECT_EQ(r.err.toStdString(), "specexport-cli: столбец PZ не используется при выбранном типе данных\n");
+    const QByteArray written = readAll(out);
+    EXPECT_TRUE(written.contains("<PriceCurr PZ=\"1234.56\" EM=\"1234.56\" ZM=\"150\"/>")) << written.toStdString();
+}
+
+TEST(Cli, failed_runs_exit_with_1_and_leave_the_old_file)
+{
+    QTemporaryDir dir;
+    const QString out = dir.filePath(QStringLiteral("out.xml"));
+    {
+        QFile file(out);
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+        file.write("previous");
+    }
+    struct Case
+    {
+        QStringList arguments;
+        QString message;
+    };
+    const Case cases[] = {
+        {{QStringLiteral("/nonexistent/book.xlsx"), QStringLiteral("--sheet=Смета")},
+         QStringLiteral("Файл /nonexistent/book.xlsx не найден")},
+        {{workbook, QStringLiteral("--sheet=Нет")}, QStringLiteral("Лист «Нет» не найден в книге ") + workbook},
+        {{workbook, QStringLiteral("--sheet=Смета"), QStringLiteral("--first-row=0")},
+         QStringLiteral("Номер первой строки данных должен быть не меньше 1, задан 0")},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.message.toStdString());
+        const Result r = run(QStringList{QStringLiteral("export"), QStringLiteral("--out"), out} + c.arguments);
+        EXPECT_EQ(r.exitCode, 1);
+        EXPECT_EQ(r.err.toStdString(), (QStringLiteral("specexport-cli: ") + c.message + QLatin1Char('\n')).toStdString());
+        EXPECT_EQ(readAll(out), QByteArray("previous"));
+    }
+    const QString blocked = out + QStringLiteral("/inside.xml");
+    const Result r = run({QStringLiteral("export"), workbook, QStringLiteral("--sheet=Смета"), QStringLiteral("--out"), blocked});
+    EXPECT_EQ(r.exitCode, 1);
+    EXPECT_TRUE(r.err.contains(blocked)) << r.err.toStdString();
+    EXPECT_EQ(readAll(out), QByteArray("previous"));
+}
