@@ -19,46 +19,53 @@ def cell_xml(value):
     return '<table:table-cell office:value-type="string">%s</table:table-cell>' % paras
 
 
-def sheet_xml(name, rows, merges=(), hidden_columns=(), hidden_rows=()):
-    """rows: list of dicts {letter: value}, row 1 first; merges: (row, first letter, last letter)."""
-    width = max([COLS.index(k) + 1 for r in rows for k in r] + [1])
+def sheet_xml(name, rows, merges=(), hidden_columns=(), hidden_rows=(), widths=None):
+    """rows: list of dicts {letter: value}, row 1 first; merges: (row, first letter, last letter[, row count])."""
+    width = max([COLS.index(k) + 1 for r in rows for k in r] + [COLS.index(m[2]) + 1 for m in merges] + [1])
     out = ['<table:table table:name="%s">' % escape(name)]
     for c in range(width):
         vis = ' table:visibility="collapse"' if COLS[c] in hidden_columns else ''
-        out.append('<table:table-column%s/>' % vis)
+        style = ' table:style-name="co%s"' % COLS[c] if widths and COLS[c] in widths else ''
+        out.append('<table:table-column%s%s/>' % (style, vis))
     span = {}
-    for (r, first, last) in merges:
-        span[(r, COLS.index(first))] = COLS.index(last) - COLS.index(first) + 1
+    covered = set()
+    for m in merges:
+        r, first, last = m[0], COLS.index(m[1]), COLS.index(m[2])
+        height = m[3] if len(m) > 3 else 1
+        span[(r, first)] = (last - first + 1, height)
+        for rr in range(r, r + height):
+            for cc in range(first, last + 1):
+                if (rr, cc) != (r, first):
+                    covered.add((rr, cc))
     for i, row in enumerate(rows, start=1):
         vis = ' table:visibility="collapse"' if i in hidden_rows else ''
         out.append('<table:table-row%s>' % vis)
-        c = 0
-        while c < width:
-            value = row.get(COLS[c])
-            cx = cell_xml(value)
+        for c in range(width):
+            if (i, c) in covered:
+                out.append('<table:covered-table-cell/>')
+                continue
+            cx = cell_xml(row.get(COLS[c]))
             if (i, c) in span:
-                n = span[(i, c)]
+                n, h = span[(i, c)]
                 cx = cx.replace('<table:table-cell', '<table:table-cell table:number-columns-spanned="%d" '
-                                'table:number-rows-spanned="1"' % n, 1)
-                out.append(cx)
-                out.append('<table:covered-table-cell/>' * (n - 1))
-                c += n
-            else:
-                out.append(cx)
-                c += 1
+                                'table:number-rows-spanned="%d"' % (n, h), 1)
+            out.append(cx)
         out.append('</table:table-row>')
     out.append('</table:table>')
     return ''.join(out)
 
 
-def write_workbook(base, sheets):
+def write_workbook(base, sheets, styles=''):
     body = ''.join(sheet_xml(**s) for s in sheets)
     doc = ('<?xml version="1.0" encoding="UTF-8"?>'
            '<office:document xmlns:office="urn:oasis:names:tc:opendocument:xmlns:office:1.0" '
            'xmlns:table="urn:oasis:names:tc:opendocument:xmlns:table:1.0" '
            'xmlns:text="urn:oasis:names:tc:opendocument:xmlns:text:1.0" '
+           'xmlns:style="urn:oasis:names:tc:opendocument:xmlns:style:1.0" '
+           'xmlns:fo="urn:oasis:names:tc:opendocument:xmlns:xsl-fo-compatible:1.0" '
            'office:version="1.2" office:mimetype="application/vnd.oasis.opendocument.spreadsheet">'
-           '<office:body><office:spreadsheet>%s</office:spreadsheet></office:body></office:document>' % body)
+           '<office:automatic-styles>%s</office:automatic-styles>'
+           '<office:body><office:spreadsheet>%s</office:spreadsheet></office:body></office:document>' % (styles, body))
     fods = base + '.fods'
     with open(fods, 'w', encoding='utf-8') as f:
         f.write(doc)
@@ -139,6 +146,10 @@ hidden_sheet = [
     row(A='1', B='01-01-001-01', C='м3', F='Видимое', G='скрытое', I='1'),
     row(A='2', B='01-01-001-02', C='м3', F='Скрытая строка', I='2'),
 ]
+
+def column_styles(widths):
+    return ''.join('<style:style style:name="co%s" style:family="table-column"><style:table-column-properties style:column-width="%s"/></style:style>' % (k, v) for k, v in widths.items())
+
 
 if __name__ == '__main__':
     os.chdir(os.path.dirname(os.path.abspath(sys.argv[0])))
