@@ -2,6 +2,7 @@
 
 #include "CommonUtils.h"
 #include "EstimateMessages.h"
+#include "EstimateText.h"
 #include "Exception.h"
 
 namespace {
@@ -182,7 +183,7 @@ XmlNode TXML_Estimate_Item::WriteToNode(XmlNode ParentNode)
             continue;
         if (FAttrNames->firstInvalidXmlName() >= 0 && !isValidXmlName(FAttrNames->name(i)))
             throw Exception(EstimateMessages::invalidXmlName(FAttrNames->name(i)));
-        element.setAttribute(FAttrNames->utf8(i).constData(), VarToCleanStr(value, true, true));
+        element.setAttribute(FAttrNames->utf8(i).constData(), EstimateAttributeText(value));
     }
     return element;
 }

@@ -1,6 +1,9 @@
 #include "EstimateTestSupport.h"
 
+#include "CommonUtils.h"
 #include "RegionalSettings.h"
+
+#include <cmath>
 
 namespace {
 
@@ -260,4 +263,32 @@ TEST(EstimateNode, DeepNestingIsRefused)
     chapters.SetContainerType(ecChapters);
     EXPECT_EQ(thrownMessage([&] { chapters.ReadFromNode(xml.root()); }),
               QStringLiteral("Вложенность элементов превышает 256 уровней"));
+}
+
+TEST(EstimateNode, WrittenTextIsTheCleanedText)
+{
+    std::vector<Variant> values = {
+        Variant(), Variant::null(), Variant(u""), Variant(u"abc"), Variant(u" ?abc? "), Variant(u"a?b"),
+        Variant(u"a\u00A0b"), Variant(u"\r\nx\r\n"), Variant::oleText(QStringLiteral(" x")), Variant::ansiText(QStringLiteral("x ")),
+        Variant(0), Variant(-42), Variant(1234567890123LL), Variant::integer(Variant::Kind::UInt32, 4000000000u),
+        Variant(true), Variant::single(1.1f), Variant::currency(12.3456), Variant::date(45000.5),
+        Variant(0.0), Variant(-0.0), Variant(1.5), Variant(-2.0), Variant(0.1 + 0.2), Variant(1e14), Variant(1e15),
+        Variant(999999999999999.0), Variant(123456789012345.6), Variant(1e-5), Variant(1.5e-5), Variant(9.99999e-6),
+        Variant(-1.25e20), Variant(1e300), Variant(5e-324), Variant(2.675), Variant(1234.56), Variant(100.5),
+    };
+    std::uint64_t state = 0x9E3779B97F4A7C15ull;
+    for (int i = 0; i < 5000; ++i) {
+        state ^= state << 13;
+        state ^= state >> 7;
+        state ^= state << 17;
+        const double mantissa = double(state % 100000000000ull) / 1e6;
+        const int exponent = int(state >> 58) - 32;
+        values.push_back(Variant((state & 1 ? -1 : 1) * mantissa * std::pow(10.0, exponent)));
+        values.push_back(Variant(double(std::int64_t(state % 2000000) - 1000000) / 100.0));
+    }
+    for (QChar separator : {QLatin1Char(','), QLatin1Char('.')}) {
+        ScopedRegionalSettings settings(RegionalSettings::withDecimalSeparator(separator));
+        for (const Variant &value : values)
+            ASSERT_EQ(EstimateAttributeText(value), VarToCleanStr(value, true, true)) << describe(value).toStdString();
+    }
 }
