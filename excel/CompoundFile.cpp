@@ -1,66 +1,20 @@
 #include "CompoundFile.h"
 
+#include "ByteReader.h"
 #include "Exception.h"
 
-#include <gsf/gsf-infile-msole.h>
-#include <gsf/gsf-infile.h>
-#include <gsf/gsf-input-memory.h>
-#include <gsf/gsf-input.h>
-#include <gsf/gsf-utils.h>
-
-#include <mutex>
+#include <algorithm>
 
 namespace {
 
-GsfInfile *asInfile(void *p) { return static_cast<GsfInfile *>(p); }
-
-void ignoreLog(const gchar *, GLogLevelFlags, const gchar *, gpointer) {}
-
-void initGsf()
-{
-    static std::once_flag once;
-    std::call_once(once, [] {
-        gsf_init();
-        // A corrupt container makes the library log assertion failures before it reports the error
-        // that we turn into an exception; the log lines would only repeat it on stderr.
-        const auto levels = GLogLevelFlags(G_LOG_LEVEL_CRITICAL | G_LOG_LEVEL_WARNING | G_LOG_LEVEL_MESSAGE);
-        g_log_set_handler("libgsf:msole", levels, ignoreLog, nullptr);
-        g_log_set_handler("libgsf", levels, ignoreLog, nullptr);
-    });
-}
+constexpr std::uint32_t maxRegularSector = 0xFFFFFFFA;
+constexpr std::uint32_t endOfChain = 0xFFFFFFFE;
+constexpr std::uint32_t noStream = 0xFFFFFFFF;
+constexpr int headerDifatEntries = 109;
+constexpr int entrySize = 128;
+constexpr int miniSectorSize = 64;
 
 } // namespace
-
-CompoundFile::CompoundFile(const QByteArray &content, const QString &sourceName)
-    : m_content(content), m_sourceName(sourceName)
-{
-    initGsf();
-    if (!hasSignature(m_content))
-        throw Exception(QStringLiteral("Файл «%1» не является составным файлом: нет его сигнатуры").arg(sourceName));
-    GsfInput *input = gsf_input_memory_new(reinterpret_cast<const guint8 *>(m_content.constData()),
-                                           m_content.size(), FALSE);
-    if (!input)
-        throw Exception(QStringLiteral("Файл «%1» не удалось открыть как составной файл").arg(sourceName));
-    GError *error = nullptr;
-    GsfInfile *infile = gsf_infile_msole_new(input, &error);
-    g_object_unref(input); // the infile keeps its own reference
-    if (!infile) {
-        const QString reason = error && error->message ? QString::fromUtf8(error->message) : QString();
-        if (error)
-            g_error_free(error);
-        throw Exception(QStringLiteral("Файл «%1» повреждён: каталог составного файла не читается%2")
-                            .arg(sourceName, reason.isEmpty() ? QString() : QStringLiteral(" (%1)").arg(reason)));
-    }
-    if (error)
-        g_error_free(error);
-    m_infile = infile;
-}
-
-CompoundFile::~CompoundFile()
-{
-    if (m_infile)
-        g_object_unref(asInfile(m_infile));
-}
 
 bool CompoundFile::hasSignature(QByteArrayView data)
 {
@@ -68,53 +22,219 @@ bool CompoundFile::hasSignature(QByteArrayView data)
     return data.size() >= 8 && data.first(8) == QByteArrayView(signature, 8);
 }
 
+void CompoundFile::fail(const QString &what) const
+{
+    throw Exception(QStringLiteral("Файл «%1» повреждён: %2").arg(m_sourceName, what));
+}
+
+QByteArrayView CompoundFile::sector(std::uint32_t index) const
+{
+    if (index >= m_sectorCount)
+        fail(QStringLiteral("сектор %1 лежит за концом файла").arg(index));
+    const qsizetype size = qsizetype(1) << m_sectorShift;
+    const qsizetype offset = (qsizetype(index) + 1) << m_sectorShift;
+    // The last sector may be cut short by writers that do not pad the file.
+    return QByteArrayView(m_content).sliced(offset, std::min(size, m_content.size() - offset));
+}
+
+std::vector<std::uint32_t> CompoundFile::chain(const std::vector<std::uint32_t> &table, std::uint32_t start,
+                                               std::size_t limit) const
+{
+    std::vector<std::uint32_t> sectors;
+    std::vector<bool> seen(table.size());
+    for (std::uint32_t s = start; s != endOfChain;) {
+        if (s >= table.size())
+            fail(QStringLiteral("цепочка секторов ведёт к сектору %1 вне таблицы размещения").arg(s));
+        if (seen[s])
+            fail(QStringLiteral("цепочка секторов замкнута в кольцо"));
+        if (sectors.size() >= limit)
+            break; // sectors past the stream's size are never read
+        seen[s] = true;
+        sectors.push_back(s);
+        s = table[s];
+    }
+    return sectors;
+}
+
+CompoundFile::CompoundFile(QByteArray content, const QString &sourceName)
+    : m_content(std::move(content)), m_sourceName(sourceName)
+{
+    if (!hasSignature(m_content))
+        throw Exception(QStringLiteral("Файл «%1» не является составным файлом: нет его сигнатуры").arg(sourceName));
+    try {
+        ByteReader header(m_content);
+        header.require(512);
+        header.seek(30);
+        m_sectorShift = header.u16();
+        const int miniShift = header.u16();
+        if ((m_sectorShift != 9 && m_sectorShift != 12) || miniShift != 6)
+            fail(QStringLiteral("неверный размер сектора в заголовке составного файла"));
+        header.seek(44);
+        const std::uint32_t fatSectors = header.u32();
+        const std::uint32_t firstDirectorySector = header.u32();
+        header.u32(); // transaction signature
+        m_miniCutoff = header.u32();
+        const std::uint32_t firstMiniFatSector = header.u32();
+        const std::uint32_t miniFatSectors = header.u32();
+        std::uint32_t difatSector = header.u32();
+        const std::uint32_t difatSectors = header.u32();
+
+        const qsizetype sectorSize = qsizetype(1) << m_sectorShift;
+        if (m_content.size() < sectorSize)
+            fail(QStringLiteral("заголовок составного файла обрывается"));
+        m_sectorCount = std::uint32_t((m_content.size() - sectorSize + sectorSize - 1) / sectorSize);
+
+        // The allocation table's sectors: 109 in the header, the rest in a chain of DIFAT sectors.
+        std::vector<std::uint32_t> fatSectorList;
+        if (fatSectors > m_sectorCount || difatSectors > m_sectorCount)
+            fail(QStringLiteral("таблица размещения объявлена больше самого файла"));
+        for (int i = 0; i < headerDifatEntries && fatSectorList.size() < fatSectors; ++i)
+            fatSectorList.push_back(header.u32());
+        const int perDifatSector = int(sectorSize / 4) - 1;
+        for (std::uint32_t d = 0; d < difatSectors && fatSectorList.size() < fatSectors; ++d) {
+            if (difatSector > maxRegularSector)
+                break;
+            ByteReader difat(sector(difatSector));
+            for (int i = 0; i < perDifatSector && fatSectorList.size() < fatSectors; ++i)
+                fatSectorList.push_back(difat.u32());
+            difat.seek(difat.size() - 4);
+            difatSector = difat.u32();
+        }
+        m_fat.reserve(fatSectorList.size() * std::size_t(sectorSize / 4));
+        for (std::uint32_t fatSector : fatSectorList) {
+            ByteReader fat(sector(fatSector));
+            while (fat.remaining() >= 4)
+                m_fat.push_back(fat.u32());
+        }
+
+        // The directory: 128-byte entries in a chain of sectors.
+        for (std::uint32_t s : chain(m_fat, firstDirectorySector, m_sectorCount)) {
+            ByteReader dir(sector(s));
+            while (dir.remaining() >= entrySize) {
+                const qsizetype at = dir.position();
+                Entry entry;
+                QByteArrayView nameBytes = dir.bytes(64);
+                const int nameLength = std::min<int>(dir.u16(), 64);
+                for (int i = 0; i + 1 < nameLength - 1; i += 2)
+                    entry.name += QChar(std::uint16_t(std::uint8_t(nameBytes[i]) | std::uint8_t(nameBytes[i + 1]) << 8));
+                entry.type = dir.u8();
+                dir.u8(); // colour
+                entry.left = dir.u32();
+                entry.right = dir.u32();
+                entry.child = dir.u32();
+                dir.seek(at + 116);
+                entry.start = dir.u32();
+                const std::uint32_t sizeLow = dir.u32();
+                const std::uint32_t sizeHigh = dir.u32();
+                // Version 3 files may leave garbage in the high half.
+                entry.size = m_sectorShift == 9 ? sizeLow : (std::uint64_t(sizeHigh) << 32 | sizeLow);
+                m_entries.push_back(std::move(entry));
+            }
+        }
+        if (m_entries.empty() || m_entries[0].type != 5)
+            fail(QStringLiteral("в каталоге составного файла нет корневого элемента"));
+
+        // The root's children form a tree through their left and right siblings.
+        std::vector<bool> visited(m_entries.size());
+        std::vector<std::uint32_t> pending{m_entries[0].child};
+        while (!pending.empty()) {
+            const std::uint32_t i = pending.back();
+            pending.pop_back();
+            if (i == noStream)
+                continue;
+            if (i >= m_entries.size() || visited[i])
+                fail(QStringLiteral("каталог составного файла ссылается на несуществующий или повторный элемент"));
+            visited[i] = true;
+            m_rootChildren.push_back(i);
+            pending.push_back(m_entries[i].left);
+            pending.push_back(m_entries[i].right);
+        }
+        std::sort(m_rootChildren.begin(), m_rootChildren.end());
+
+        if (miniFatSectors > 0 && firstMiniFatSector <= maxRegularSector) {
+            for (std::uint32_t s : chain(m_fat, firstMiniFatSector, m_sectorCount)) {
+                ByteReader miniFat(sector(s));
+                while (miniFat.remaining() >= 4)
+                    m_miniFat.push_back(miniFat.u32());
+            }
+        }
+    } catch (const Exception &e) {
+        if (e.message() == ByteReader::truncatedMessage())
+            fail(QStringLiteral("заголовок или каталог составного файла обрывается"));
+        throw;
+    }
+}
+
+QByteArray CompoundFile::readChain(std::uint32_t start, std::uint64_t size) const
+{
+    const qsizetype sectorSize = qsizetype(1) << m_sectorShift;
+    const std::size_t needed = std::size_t((size + sectorSize - 1) / sectorSize);
+    QByteArray data;
+    data.reserve(qsizetype(size));
+    if (size == 0)
+        return data;
+    for (std::uint32_t s : chain(m_fat, start, needed))
+        data.append(sector(s));
+    if (std::uint64_t(data.size()) < size)
+        return QByteArray(); // the caller reports the stream as cut off
+    data.truncate(qsizetype(size));
+    return data;
+}
+
+QByteArray CompoundFile::readMiniChain(std::uint32_t start, std::uint64_t size) const
+{
+    if (!m_miniStreamRead) {
+        m_miniStream = readChain(m_entries[0].start, std::min<std::uint64_t>(m_entries[0].size, m_content.size()));
+        m_miniStreamRead = true;
+    }
+    const std::size_t needed = std::size_t((size + miniSectorSize - 1) / miniSectorSize);
+    QByteArray data;
+    data.reserve(qsizetype(size));
+    for (std::uint32_t s : chain(m_miniFat, start, needed)) {
+        const qsizetype offset = qsizetype(s) * miniSectorSize;
+        if (offset >= m_miniStream.size())
+            fail(QStringLiteral("мини-сектор %1 лежит за концом мини-потока").arg(s));
+        data.append(QByteArrayView(m_miniStream).sliced(offset, std::min<qsizetype>(miniSectorSize, m_miniStream.size() - offset)));
+    }
+    if (std::uint64_t(data.size()) < size)
+        return QByteArray();
+    data.truncate(qsizetype(size));
+    return data;
+}
+
+const CompoundFile::Entry *CompoundFile::rootEntry(const QString &name) const
+{
+    for (std::uint32_t i : m_rootChildren)
+        if (m_entries[i].name.compare(name, Qt::CaseInsensitive) == 0)
+            return &m_entries[i];
+    return nullptr;
+}
+
 QStringList CompoundFile::rootNames() const
 {
     QStringList names;
-    const int count = gsf_infile_num_children(asInfile(m_infile));
-    for (int i = 0; i < count; ++i) {
-        const char *name = gsf_infile_name_by_index(asInfile(m_infile), i);
-        names << (name ? QString::fromUtf8(name) : QString());
-    }
+    for (std::uint32_t i : m_rootChildren)
+        names << m_entries[i].name;
     return names;
 }
 
 bool CompoundFile::contains(const QString &name) const
 {
-    return rootNames().contains(name, Qt::CaseInsensitive);
+    return rootEntry(name) != nullptr;
 }
 
 QByteArray CompoundFile::readStream(const QString &name) const
 {
-    const QStringList names = rootNames();
-    int index = -1;
-    for (int i = 0; i < names.size() && index < 0; ++i)
-        if (names[i].compare(name, Qt::CaseInsensitive) == 0)
-            index = i;
-    if (index < 0)
+    const Entry *entry = rootEntry(name);
+    if (!entry || entry->type != 2)
         throw Exception(QStringLiteral("В файле «%1» нет потока «%2»").arg(m_sourceName, name));
-
-    GsfInput *stream = gsf_infile_child_by_index(asInfile(m_infile), index);
-    if (!stream)
-        throw Exception(QStringLiteral("Файл «%1» повреждён: поток «%2» не открывается").arg(m_sourceName, name));
-    const gsf_off_t size = gsf_input_size(stream);
     // A stream's sectors all lie in the file, so a larger claim is a corrupt directory; checking it
     // first keeps a hostile size from turning into an allocation.
-    if (size < 0 || size > m_content.size()) {
-        g_object_unref(stream);
-        throw Exception(QStringLiteral("Файл «%1» повреждён: поток «%2» объявлен длиннее самого файла")
-                            .arg(m_sourceName, name));
-    }
-    QByteArray data(qsizetype(size), Qt::Uninitialized);
-    qsizetype done = 0;
-    while (done < data.size()) {
-        const qsizetype chunk = std::min<qsizetype>(data.size() - done, 1 << 16);
-        if (!gsf_input_read(stream, chunk, reinterpret_cast<guint8 *>(data.data() + done))) {
-            g_object_unref(stream);
-            throw Exception(QStringLiteral("Файл «%1» повреждён: поток «%2» обрывается").arg(m_sourceName, name));
-        }
-        done += chunk;
-    }
-    g_object_unref(stream);
+    if (entry->size > std::uint64_t(m_content.size()))
+        fail(QStringLiteral("поток «%1» объявлен длиннее самого файла").arg(name));
+    const QByteArray data = entry->size < m_miniCutoff ? readMiniChain(entry->start, entry->size)
+                                                       : readChain(entry->start, entry->size);
+    if (std::uint64_t(data.size()) != entry->size)
+        fail(QStringLiteral("поток «%1» обрывается").arg(name));
     return data;
 }

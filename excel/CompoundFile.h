@@ -3,19 +3,19 @@
 #include <QByteArray>
 #include <QString>
 #include <QStringList>
+#include <cstdint>
+#include <vector>
 
-// A compound file (the OLE2 container of .xls files), read from memory.
+// A compound file (the OLE2 container of .xls files, versions 3 and 4), read from memory. Every
+// sector number, chain and size from the file is checked against the file before it is used.
 class CompoundFile
 {
 public:
-    // Parses the container's directory. Throws Exception naming sourceName when content is not a
-    // readable compound file.
-    CompoundFile(const QByteArray &content, const QString &sourceName);
-    ~CompoundFile();
-    CompoundFile(const CompoundFile &) = delete;
-    CompoundFile &operator=(const CompoundFile &) = delete;
+    // Parses the header, the allocation table and the directory. Throws Exception naming sourceName
+    // when content is not a readable compound file.
+    CompoundFile(QByteArray content, const QString &sourceName);
 
-    // Names of the streams and storages in the root storage, in directory order.
+    // Names of the streams and storages in the root storage.
     QStringList rootNames() const;
     // True when the root storage holds an entry of that name (compared without regard to case).
     bool contains(const QString &name) const;
@@ -28,7 +28,30 @@ public:
     static bool hasSignature(QByteArrayView data);
 
 private:
-    QByteArray m_content; // shared with the memory input, which does not copy it
+    struct Entry
+    {
+        QString name;
+        std::uint8_t type = 0; // 1 storage, 2 stream, 5 root
+        std::uint32_t left = 0, right = 0, child = 0, start = 0;
+        std::uint64_t size = 0;
+    };
+    [[noreturn]] void fail(const QString &what) const;
+    QByteArrayView sector(std::uint32_t index) const;
+    // The first limit sectors of a chain in order; throws on a loop or a sector outside the table.
+    std::vector<std::uint32_t> chain(const std::vector<std::uint32_t> &table, std::uint32_t start, std::size_t limit) const;
+    QByteArray readChain(std::uint32_t start, std::uint64_t size) const;
+    QByteArray readMiniChain(std::uint32_t start, std::uint64_t size) const;
+    const Entry *rootEntry(const QString &name) const;
+
+    QByteArray m_content;
     QString m_sourceName;
-    void *m_infile = nullptr; // GsfInfile *
+    int m_sectorShift = 9;
+    std::uint32_t m_miniCutoff = 4096;
+    std::uint32_t m_sectorCount = 0;
+    std::vector<std::uint32_t> m_fat;
+    std::vector<std::uint32_t> m_miniFat;
+    std::vector<Entry> m_entries;
+    std::vector<std::uint32_t> m_rootChildren; // indexes into m_entries
+    mutable QByteArray m_miniStream;
+    mutable bool m_miniStreamRead = false;
 };

@@ -53,7 +53,9 @@ struct XlsReader::Globals
 
 namespace {
 
-// One worksheet's records as they are read, before they become a SheetData.
+// One worksheet's records as they are read, before they become a SheetData. Writers store cells by
+// row and column, so cells go straight into their rows; a cell out of that order sends the sheet
+// through a sort at the end.
 class SheetBuilder
 {
 public:
@@ -64,10 +66,21 @@ public:
         if (column >= maxColumns)
             throw Exception(QStringLiteral("столбец %1 лежит за пределами листа (не больше %2 столбцов)")
                                 .arg(column + 1).arg(maxColumns));
-        if (!m_cells.empty() && (row < m_cells.back().row || (row == m_cells.back().row && column <= m_cells.back().column)))
-            m_sorted = false;
-        m_cells.push_back({row, column, std::move(value)});
-        m_pendingString = -1;
+        m_pendingString = nullptr;
+        if (m_rows.empty() || row + 1 > m_rows.back().row) {
+            RowData data;
+            data.row = row + 1;
+            data.cells.reserve(m_lastRowWidth);
+            m_rows.push_back(std::move(data));
+        } else if (row + 1 < m_rows.back().row || column + 1 <= m_rows.back().cells.back().column) {
+            m_stragglers.push_back({row, column, std::move(value)});
+            m_lastValue = &m_stragglers.back().value;
+            return;
+        }
+        std::vector<CellData> &cells = m_rows.back().cells;
+        cells.push_back({column + 1, std::move(value)});
+        m_lastValue = &cells.back().value;
+        m_lastRowWidth = std::max(m_lastRowWidth, cells.size());
     }
     // A number as its cell's format shows it: a date for a date or time format.
     Variant number(std::uint16_t xf, double value) const
@@ -78,15 +91,16 @@ public:
             return Variant::date(serialToOleDate(value, m_date1904));
         return Variant(value);
     }
-    // The last cell added is a formula whose text result follows in a STRING record.
-    void expectString() { m_pendingString = qsizetype(m_cells.size()) - 1; }
+    // The cell just added is a formula whose text result follows in a STRING record.
+    // Nothing is added before that record, so the pointer stays valid until then.
+    void expectString() { m_pendingString = m_lastValue; }
     void setPendingString(QString text)
     {
-        if (m_pendingString >= 0)
-            m_cells[m_pendingString].value = Variant::oleText(std::move(text));
-        m_pendingString = -1;
+        if (m_pendingString)
+            *m_pendingString = Variant::oleText(std::move(text));
+        m_pendingString = nullptr;
     }
-    void hideRow(int row) { m_hiddenRows.push_back(row); }
+    void hideRow(int row) { m_hiddenRows.push_back(row + 1); }
     void hideColumns(int first, int last)
     {
         for (int c = first; c <= last && c < maxColumns; ++c)
@@ -108,39 +122,82 @@ private:
         int row, column; // 0-based
         Variant value;
     };
+    void sortStragglersIn();
+    void markHiddenRows();
+
     const std::vector<bool> &m_xfIsDate;
     bool m_date1904;
-    std::vector<Cell> m_cells;
-    bool m_sorted = true;
-    qsizetype m_pendingString = -1;
-    std::vector<int> m_hiddenRows;
+    std::vector<RowData> m_rows;
+    std::size_t m_lastRowWidth = 0;
+    std::vector<Cell> m_stragglers;
+    Variant *m_lastValue = nullptr;
+    Variant *m_pendingString = nullptr;
+    std::vector<int> m_hiddenRows; // 1-based
     bool m_hiddenColumns[maxColumns] = {};
     std::vector<CellRange> m_merges;
 };
 
-std::unique_ptr<SheetData> SheetBuilder::finish(const QString &name)
+void SheetBuilder::sortStragglersIn()
 {
-    auto sheet = std::make_unique<SheetData>();
-    sheet->name = name;
-
-    if (!m_sorted) {
-        std::stable_sort(m_cells.begin(), m_cells.end(), [](const Cell &a, const Cell &b) {
-            return a.row != b.row ? a.row < b.row : a.column < b.column;
-        });
-        // A cell recorded twice keeps its last record.
-        std::vector<Cell> unique;
-        unique.reserve(m_cells.size());
-        for (Cell &cell : m_cells) {
-            if (!unique.empty() && unique.back().row == cell.row && unique.back().column == cell.column)
-                unique.back() = std::move(cell);
-            else
-                unique.push_back(std::move(cell));
+    std::vector<Cell> all;
+    for (RowData &row : m_rows)
+        for (CellData &cell : row.cells)
+            all.push_back({row.row - 1, cell.column - 1, std::move(cell.value)});
+    // Stragglers come after the in-order cells, so a stable sort keeps a cell's last record last.
+    for (Cell &cell : m_stragglers)
+        all.push_back(std::move(cell));
+    m_stragglers.clear();
+    std::stable_sort(all.begin(), all.end(), [](const Cell &a, const Cell &b) {
+        return a.row != b.row ? a.row < b.row : a.column < b.column;
+    });
+    m_rows.clear();
+    for (Cell &cell : all) {
+        if (m_rows.empty() || m_rows.back().row != cell.row + 1) {
+            m_rows.emplace_back();
+            m_rows.back().row = cell.row + 1;
         }
-        m_cells = std::move(unique);
+        std::vector<CellData> &cells = m_rows.back().cells;
+        if (!cells.empty() && cells.back().column == cell.column + 1)
+            cells.back().value = std::move(cell.value); // a cell recorded twice keeps its last record
+        else
+            cells.push_back({cell.column + 1, std::move(cell.value)});
     }
+}
+
+void SheetBuilder::markHiddenRows()
+{
     std::sort(m_hiddenRows.begin(), m_hiddenRows.end());
     m_hiddenRows.erase(std::unique(m_hiddenRows.begin(), m_hiddenRows.end()), m_hiddenRows.end());
+    std::vector<RowData> emptyHidden;
+    for (int row : m_hiddenRows) {
+        const auto it = std::lower_bound(m_rows.begin(), m_rows.end(), row,
+                                         [](const RowData &r, int number) { return r.row < number; });
+        if (it != m_rows.end() && it->row == row) {
+            it->hidden = true;
+        } else {
+            RowData data;
+            data.row = row;
+            data.hidden = true;
+            emptyHidden.push_back(std::move(data));
+        }
+    }
+    if (emptyHidden.empty())
+        return;
+    std::vector<RowData> merged;
+    merged.reserve(m_rows.size() + emptyHidden.size());
+    std::merge(std::make_move_iterator(m_rows.begin()), std::make_move_iterator(m_rows.end()),
+               std::make_move_iterator(emptyHidden.begin()), std::make_move_iterator(emptyHidden.end()),
+               std::back_inserter(merged), [](const RowData &a, const RowData &b) { return a.row < b.row; });
+    m_rows = std::move(merged);
+}
 
+std::unique_ptr<SheetData> SheetBuilder::finish(const QString &name)
+{
+    if (!m_stragglers.empty())
+        sortStragglersIn();
+
+    auto sheet = std::make_unique<SheetData>();
+    sheet->name = name;
     CellRange &used = sheet->usedRange;
     auto extend = [&used](int firstRow, int firstColumn, int lastRow, int lastColumn) {
         if (used.firstRow == 0) {
@@ -152,27 +209,13 @@ std::unique_ptr<SheetData> SheetBuilder::finish(const QString &name)
         used.lastRow = std::max(used.lastRow, lastRow);
         used.lastColumn = std::max(used.lastColumn, lastColumn);
     };
-    for (const Cell &cell : m_cells)
-        extend(cell.row + 1, cell.column + 1, cell.row + 1, cell.column + 1);
+    for (const RowData &row : m_rows)
+        extend(row.row, row.cells.front().column, row.row, row.cells.back().column);
     for (const CellRange &merge : m_merges)
         extend(merge.firstRow, merge.firstColumn, merge.lastRow, merge.lastColumn);
 
-    // Rows with cells, and hidden rows without any, in row order.
-    auto hidden = m_hiddenRows.begin();
-    auto cell = m_cells.begin();
-    while (cell != m_cells.end() || hidden != m_hiddenRows.end()) {
-        const int row = cell != m_cells.end() && (hidden == m_hiddenRows.end() || cell->row <= *hidden) ? cell->row : *hidden;
-        RowData data;
-        data.row = row + 1;
-        if (hidden != m_hiddenRows.end() && *hidden == row) {
-            data.hidden = true;
-            ++hidden;
-        }
-        for (; cell != m_cells.end() && cell->row == row; ++cell)
-            data.cells.push_back({cell->column + 1, std::move(cell->value)});
-        sheet->rows.push_back(std::move(data));
-    }
-
+    markHiddenRows();
+    sheet->rows = std::move(m_rows);
     for (int c = 0; c < maxColumns; ++c)
         if (m_hiddenColumns[c])
             sheet->hiddenColumns.push_back(c + 1);

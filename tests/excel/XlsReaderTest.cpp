@@ -12,6 +12,11 @@
 
 using ::testing::HasSubstr;
 
+QT_BEGIN_NAMESPACE
+// Readable failure output for texts.
+inline void PrintTo(const QString &text, std::ostream *os) { *os << '"' << text.toStdString() << '"'; }
+QT_END_NAMESPACE
+
 namespace {
 
 QString q(const char *utf8) { return QString::fromUtf8(utf8); }
@@ -488,6 +493,28 @@ TEST(XlsReader, UnreadableFilesNameTheFile)
               q("Файл «doc.xls» не является книгой Excel: в составном файле нет потока Workbook"));
     const QByteArray damaged = readFixture("several_sheets.xls").left(1000);
     EXPECT_THAT(errorOf([&] { XlsReader r(damaged, QStringLiteral("cut.xls")); }).toStdString(), HasSubstr("«cut.xls»"));
+}
+
+TEST(XlsReader, DamagedContainersAreRefused)
+{
+    // The hand-built container: header, FAT in sector 0 (file offset 512), directory in sector 1
+    // (offset 1024, the stream's entry at 1152), the stream from sector 2 on.
+    struct Case { const char *what; int offset; quint32 value; const char *expected; };
+    const Case cases[] = {
+        {"a FAT chain that loops on itself", 512 + 4 * 2, 2, "цепочка секторов замкнута в кольцо"},
+        {"a FAT chain leaving the table", 512 + 4 * 2, 500, "цепочка секторов ведёт к сектору 500 вне таблицы размещения"},
+        {"a stream larger than the file", 1152 + 120, 0x7FFFFFFF, "поток «Workbook» объявлен длиннее самого файла"},
+        {"a directory tree that loops", 1152 + 68, 1, "каталог составного файла ссылается на несуществующий или повторный элемент"},
+        {"a directory chain starting outside the table", 48, 4000, "цепочка секторов ведёт к сектору 4000 вне таблицы размещения"},
+        {"an unknown sector size", 30, 0x0006000F, "неверный размер сектора в заголовке составного файла"},
+    };
+    const QByteArray good = xlsWith(defaultFormats(), {{"S", {}}});
+    for (const Case &c : cases) {
+        QByteArray damaged = good;
+        damaged.replace(c.offset, 4, le32(c.value));
+        EXPECT_EQ(errorOf([&] { XlsReader r(damaged, QStringLiteral("box.xls")); }),
+                  q("Файл «box.xls» повреждён: ") + q(c.expected)) << c.what;
+    }
 }
 
 TEST(XlsReader, PasswordProtectedWorkbooksAreRefused)
