@@ -50,6 +50,23 @@ Variant normalisedText(const Variant &value)
     return Variant(std::move(text));
 }
 
+// XML 1.0 allows no control characters but tab, line feed and carriage return, not even as
+// references; one such character would make the whole file unreadable to a strict reader.
+QString withoutForbiddenControls(QString text)
+{
+    const auto forbidden = [](char16_t c) { return c < 0x20 ? (c != 9 && c != 10 && c != 13) : (c == 0xFFFE || c == 0xFFFF); };
+    const char16_t *data = reinterpret_cast<const char16_t *>(text.constData());
+    qsizetype i = 0;
+    while (i < text.size() && !forbidden(data[i]))
+        ++i;
+    if (i == text.size())
+        return text;
+    for (QChar *d = text.data(); i < text.size(); ++i)
+        if (forbidden(d[i].unicode()))
+            d[i] = QLatin1Char(' ');
+    return text;
+}
+
 // Above this many XML attributes an element is read by looking each item attribute up by name,
 // which keeps reading linear in the element's size.
 constexpr int kScanAttributeLimit = 64;
@@ -183,7 +200,7 @@ XmlNode TXML_Estimate_Item::WriteToNode(XmlNode ParentNode)
             continue;
         if (FAttrNames->firstInvalidXmlName() >= 0 && !isValidXmlName(FAttrNames->name(i)))
             throw Exception(EstimateMessages::invalidXmlName(FAttrNames->name(i)));
-        element.setAttribute(FAttrNames->utf8(i).constData(), EstimateAttributeText(value));
+        element.setAttribute(FAttrNames->utf8(i).constData(), withoutForbiddenControls(EstimateAttributeText(value)));
     }
     return element;
 }

@@ -292,3 +292,11 @@ TEST(EstimateNode, WrittenTextIsTheCleanedText)
             ASSERT_EQ(EstimateAttributeText(value), VarToCleanStr(value, true, true)) << describe(value).toStdString();
     }
 }
+
+TEST(EstimateNode, ControlCharactersXmlForbidsAreWrittenAsSpaces)
+{
+    // Codes 16 to 29 survive the normalisation of spreadsheet text; tab and line breaks are allowed.
+    auto position = positionWith(PositionAttr::Caption, Variant::oleText(QStringLiteral("a\x10z\x1D")));
+    position->SetAttribute(PositionAttr::Comment, Variant(u"x\u0001y\ty\nz\uFFFF"));
+    EXPECT_EQ(writtenXml(*position), QStringLiteral("<R><Position Caption=\"a z\" Comment=\"x y&#09;y&#10;z \"/></R>"));
+}
