@@ -36,10 +36,30 @@ bool parseCellReference(std::string_view text, int &row, int &column)
     return true;
 }
 
+namespace {
+
+// The ASCII text of an address without allocating; false for longer or non-ASCII texts.
+bool toAscii(const QString &text, char (&out)[32], std::string_view &view)
+{
+    QStringView trimmed = QStringView(text).trimmed();
+    if (trimmed.size() >= qsizetype(sizeof out))
+        return false;
+    for (qsizetype i = 0; i < trimmed.size(); ++i) {
+        if (trimmed[i].unicode() > 127)
+            return false;
+        out[i] = char(trimmed[i].unicode());
+    }
+    view = std::string_view(out, size_t(trimmed.size()));
+    return true;
+}
+
+} // namespace
+
 bool parseCellReference(const QString &text, int &row, int &column)
 {
-    QByteArray latin = text.trimmed().toLatin1();
-    return parseCellReference(std::string_view(latin.constData(), size_t(latin.size())), row, column);
+    char buffer[32];
+    std::string_view view;
+    return toAscii(text, buffer, view) && parseCellReference(view, row, column);
 }
 
 bool parseRangeReference(std::string_view text, CellRange &range)
@@ -60,8 +80,9 @@ bool parseRangeReference(std::string_view text, CellRange &range)
 
 bool parseRangeReference(const QString &text, CellRange &range)
 {
-    QByteArray latin = text.trimmed().toLatin1();
-    return parseRangeReference(std::string_view(latin.constData(), size_t(latin.size())), range);
+    char buffer[32];
+    std::string_view view;
+    return toAscii(text, buffer, view) && parseRangeReference(view, range);
 }
 
 QString columnLetters(int column)

@@ -65,6 +65,10 @@ Worksheet *Workbook::findWorksheet(const QString &name)
     if (!m_open)
         return nullptr;
     for (const auto &sheet : m_sheets) {
+        if (sheet->name() == name)
+            return sheet.get();
+    }
+    for (const auto &sheet : m_sheets) {
         if (sheet->name().compare(name, Qt::CaseInsensitive) == 0)
             return sheet.get();
     }

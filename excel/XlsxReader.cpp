@@ -12,6 +12,7 @@
 #include <algorithm>
 #include <charconv>
 #include <cmath>
+#include <cstring>
 #include <pugixml.hpp>
 #include <string_view>
 
@@ -102,6 +103,49 @@ QByteArray toUtf8Part(QByteArray xml)
         return utf8;
     }
     return xml;
+}
+
+// Scans a part piece by piece, handing every token to handle(scanner, token): the part is never held
+// whole (UTF-16 parts, which are rare, excepted).
+template <typename Handle>
+void scanPart(const ZipArchive &zip, const QString &part, const QString &context, Handle &&handle)
+{
+    constexpr size_t piece = 256 * 1024;
+    ZipArchive::Stream stream(zip, part);
+    XmlScanner scanner(context);
+    std::string buffer(piece, '\0');
+    size_t filled = 0;
+    auto refill = [&] {
+        const size_t done = scanner.consumed();
+        const size_t keep = filled - done;
+        std::memmove(buffer.data(), buffer.data() + done, keep);
+        if (buffer.size() < keep + piece)
+            buffer.resize(keep + piece);
+        const qint64 got = stream.read(buffer.data() + keep, qint64(piece));
+        filled = keep + size_t(got);
+        scanner.feed(buffer.data(), buffer.data() + filled, got == 0);
+    };
+    refill();
+    if (filled >= 2 && ((uchar(buffer[0]) == 0xFF && uchar(buffer[1]) == 0xFE) || (uchar(buffer[0]) == 0xFE && uchar(buffer[1]) == 0xFF))) {
+        QByteArray whole(buffer.data(), qsizetype(filled));
+        char chunk[65536];
+        for (qint64 got; (got = stream.read(chunk, sizeof chunk)) > 0;)
+            whole.append(chunk, qsizetype(got));
+        const QByteArray utf8 = toUtf8Part(whole);
+        XmlScanner wholeScanner(utf8.constData(), utf8.constData() + utf8.size(), context);
+        for (XmlScanner::Token token; (token = wholeScanner.next()) != XmlScanner::Token::End;)
+            handle(wholeScanner, token);
+        return;
+    }
+    for (;;) {
+        const XmlScanner::Token token = scanner.next();
+        if (token == XmlScanner::Token::NeedMore)
+            refill();
+        else if (token == XmlScanner::Token::End)
+            return;
+        else
+            handle(scanner, token);
+    }
 }
 
 std::vector<Relationship> readRelationships(const ZipArchive &zip, const QString &part)
@@ -309,30 +353,26 @@ void XlsxReader::readSharedParts()
     if (m_sharedPartsRead)
         return;
     if (!m_sharedStringsPart.isEmpty() && m_zip->contains(m_sharedStringsPart))
-        readSharedStrings(toUtf8Part(m_zip->read(m_sharedStringsPart)));
+        readSharedStrings();
     if (!m_stylesPart.isEmpty() && m_zip->contains(m_stylesPart))
         readStyles(toUtf8Part(m_zip->read(m_stylesPart)));
     m_sharedPartsRead = true;
 }
 
-void XlsxReader::readSharedStrings(const QByteArray &xml)
+void XlsxReader::readSharedStrings()
 {
-    XmlScanner scanner(xml.constData(), xml.constData() + xml.size(),
-                       QStringLiteral("Файл %1, часть %2").arg(m_sourceName, m_sharedStringsPart));
     bool inItem = false, inText = false;
     int phoneticDepth = 0;
     std::string text;
-    for (;;) {
-        switch (scanner.next()) {
-        case XmlScanner::Token::End:
-            return;
-        case XmlScanner::Token::StartElement: {
+    auto handle = [&](XmlScanner &scanner, XmlScanner::Token token) {
+        if (token == XmlScanner::Token::StartElement) {
             std::string_view name = scanner.name();
             if (name == "sst") {
                 std::string_view count;
                 qint64 n = 0;
+                // The declared count is a hint, bounded so that a forged one costs little.
                 if (scanner.attribute("uniqueCount", count) && parseNumber(count, n) && n > 0)
-                    m_sharedStrings.reserve(size_t(std::min<qint64>(n, xml.size() / 8 + 1)));
+                    m_sharedStrings.reserve(size_t(std::min<qint64>(n, 1 << 20)));
             } else if (name == "si") {
                 inItem = true;
                 text.clear();
@@ -341,9 +381,7 @@ void XlsxReader::readSharedStrings(const QByteArray &xml)
             } else if (name == "t" && inItem) {
                 inText = true;
             }
-            break;
-        }
-        case XmlScanner::Token::EndElement: {
+        } else if (token == XmlScanner::Token::EndElement) {
             std::string_view name = scanner.name();
             if (name == "si" && inItem) {
                 m_sharedStrings.push_back(decodeText(text));
@@ -355,18 +393,14 @@ void XlsxReader::readSharedStrings(const QByteArray &xml)
             } else if (name == "t") {
                 inText = false;
             }
-            break;
+        } else if (token == XmlScanner::Token::Text && inItem && inText && phoneticDepth == 0) {
+            if (scanner.isCData())
+                text.append(scanner.text());
+            else
+                XmlScanner::appendDecoded(scanner.text(), text);
         }
-        case XmlScanner::Token::Text:
-            if (inItem && inText && phoneticDepth == 0) {
-                if (scanner.isCData())
-                    text.append(scanner.text());
-                else
-                    XmlScanner::appendDecoded(scanner.text(), text);
-            }
-            break;
-        }
-    }
+    };
+    scanPart(*m_zip, m_sharedStringsPart, QStringLiteral("Файл %1, часть %2").arg(m_sourceName, m_sharedStringsPart), handle);
 }
 
 void XlsxReader::readStyles(const QByteArray &xml)
@@ -405,8 +439,7 @@ std::unique_ptr<SheetData> XlsxReader::readSheet(int index)
     sheet->name = entry.name;
     try {
         readSharedParts();
-        QByteArray xml = toUtf8Part(m_zip->read(entry.part));
-        parseSheet(xml, *sheet, context);
+        parseSheet(entry.part, *sheet, context);
     } catch (const std::bad_alloc &) {
         throw Exception(QStringLiteral("%1: недостаточно памяти для чтения листа").arg(context));
     }
@@ -416,11 +449,25 @@ std::unique_ptr<SheetData> XlsxReader::readSheet(int index)
 namespace {
 
 // Cell-level state of the worksheet scan, reused for every cell so that cells cost no allocation.
+enum class CellType { Number, Shared, Inline, Text, Boolean, Error, Date, Unknown };
+
+CellType cellType(std::string_view t)
+{
+    if (t.empty() || t == "n") return CellType::Number;
+    if (t == "s") return CellType::Shared;
+    if (t == "inlineStr") return CellType::Inline;
+    if (t == "str") return CellType::Text;
+    if (t == "b") return CellType::Boolean;
+    if (t == "e") return CellType::Error;
+    if (t == "d") return CellType::Date;
+    return CellType::Unknown;
+}
+
 struct CellState
 {
     int column = 0;
     int style = 0;
-    std::string_view type;
+    CellType type = CellType::Number;
     bool hasValue = false;
     bool hasInline = false;
     std::string value;
@@ -462,9 +509,8 @@ void sortCells(std::vector<CellData> &cells)
 
 } // namespace
 
-void XlsxReader::parseSheet(const QByteArray &xml, SheetData &sheet, const QString &context) const
+void XlsxReader::parseSheet(const QString &part, SheetData &sheet, const QString &context) const
 {
-    XmlScanner scanner(xml.constData(), xml.constData() + xml.size(), context);
     bool inSheetData = false, inRow = false, inCell = false, inValue = false, inInline = false, inText = false;
     bool inCols = false, inMerges = false;
     int phoneticDepth = 0;
@@ -484,22 +530,24 @@ void XlsxReader::parseSheet(const QByteArray &xml, SheetData &sheet, const QStri
     auto finishCell = [&]() {
         RowData &row = sheet.rows.back();
         Variant value;
-        std::string_view type = cell.type;
-        if (type == "s") {
+        const CellType type = cell.type;
+        if (type == CellType::Unknown) {
+            // Left Unassigned: a type no writer uses.
+        } else if (type == CellType::Shared) {
             int index = -1;
             if (cell.hasValue && parseNumber(std::string_view(cell.value), index) && index >= 0
                 && size_t(index) < m_sharedStrings.size())
                 value = Variant::oleText(m_sharedStrings[size_t(index)]);
-        } else if (type == "inlineStr") {
+        } else if (type == CellType::Inline) {
             if (cell.hasInline)
                 value = Variant::oleText(decodeText(cell.inlineText));
             else if (cell.hasValue)
                 value = Variant::oleText(decodeText(cell.value));
             else
                 value = Variant::null();
-        } else if (type == "str") {
+        } else if (type == CellType::Text) {
             value = cell.hasValue ? Variant::oleText(decodeText(cell.value)) : Variant::null();
-        } else if (type == "b") {
+        } else if (type == CellType::Boolean) {
             std::string_view v(cell.value);
             if (!cell.hasValue)
                 value = Variant::null();
@@ -507,13 +555,13 @@ void XlsxReader::parseSheet(const QByteArray &xml, SheetData &sheet, const QStri
                 value = Variant(true);
             else if (v == "0" || v == "false")
                 value = Variant(false);
-        } else if (type == "e") {
+        } else if (type == CellType::Error) {
             int code = cell.hasValue ? errorCode(std::string_view(cell.value)) : -1;
             if (!cell.hasValue)
                 value = Variant::null();
             else if (code >= 0)
                 value = Variant::error(code);
-        } else if (type == "d") {
+        } else if (type == CellType::Date) {
             double date = 0;
             if (!cell.hasValue || cell.value.empty())
                 value = Variant::null();
@@ -536,10 +584,7 @@ void XlsxReader::parseSheet(const QByteArray &xml, SheetData &sheet, const QStri
         row.cells.push_back({cell.column, std::move(value)});
     };
 
-    for (;;) {
-        XmlScanner::Token token = scanner.next();
-        if (token == XmlScanner::Token::End)
-            break;
+    auto handle = [&](XmlScanner &scanner, XmlScanner::Token token) {
         if (token == XmlScanner::Token::Text) {
             if (inValue || (inInline && inText && phoneticDepth == 0)) {
                 std::string &target = inValue ? cell.value : cell.inlineText;
@@ -550,7 +595,7 @@ void XlsxReader::parseSheet(const QByteArray &xml, SheetData &sheet, const QStri
                 else
                     XmlScanner::appendDecoded(scanner.text(), target);
             }
-            continue;
+            return;
         }
         std::string_view name = scanner.name();
         if (token == XmlScanner::Token::StartElement) {
@@ -572,7 +617,7 @@ void XlsxReader::parseSheet(const QByteArray &xml, SheetData &sheet, const QStri
                 cell.value.clear();
                 cell.inlineText.clear();
                 cell.style = 0;
-                cell.type = std::string_view();
+                cell.type = CellType::Number;
                 phoneticDepth = 0;
                 std::string_view text;
                 if (scanner.attribute("r", text)) {
@@ -594,7 +639,8 @@ void XlsxReader::parseSheet(const QByteArray &xml, SheetData &sheet, const QStri
                 }
                 if (scanner.attribute("s", text) && !parseNumber(text, cell.style))
                     cell.style = -1;
-                scanner.attribute("t", cell.type);
+                if (scanner.attribute("t", text))
+                    cell.type = cellType(text);
             } else if (inSheetData && name == "row") {
                 inRow = true;
                 std::string_view text;
@@ -670,7 +716,8 @@ void XlsxReader::parseSheet(const QByteArray &xml, SheetData &sheet, const QStri
                 inMerges = false;
             }
         }
-    }
+    };
+    scanPart(*m_zip, part, context, handle);
     if (inCell)
         finishCell();
     if (inRow && sheet.rows.back().cells.empty() && !sheet.rows.back().hidden)

@@ -36,9 +36,9 @@ private:
 
     void readPackage();
     void readSharedParts();
-    void readSharedStrings(const QByteArray &xml);
+    void readSharedStrings();
     void readStyles(const QByteArray &xml);
-    void parseSheet(const QByteArray &xml, SheetData &sheet, const QString &context) const;
+    void parseSheet(const QString &part, SheetData &sheet, const QString &context) const;
 
     std::unique_ptr<ZipArchive> m_zip;
     QString m_sourceName;

@@ -41,25 +41,51 @@ void appendUtf8(std::string &out, char32_t c)
 } // namespace
 
 XmlScanner::XmlScanner(const char *begin, const char *end, QString context)
-    : m_begin(begin), m_pos(begin), m_end(end), m_context(std::move(context))
+    : m_context(std::move(context))
 {
-    if (m_end - m_pos >= 3 && std::memcmp(m_pos, "\xEF\xBB\xBF", 3) == 0)
-        m_pos += 3;
+    feed(begin, end, true);
+}
+
+XmlScanner::XmlScanner(QString context)
+    : m_context(std::move(context))
+{
+}
+
+void XmlScanner::feed(const char *begin, const char *end, bool last)
+{
+    m_offset += m_pos - m_begin;
+    m_begin = m_pos = begin;
+    m_end = end;
+    m_last = last;
+    if (!m_started && (m_end - m_pos >= 3 || last)) {
+        m_started = true;
+        if (m_end - m_pos >= 3 && std::memcmp(m_pos, "\xEF\xBB\xBF", 3) == 0)
+            m_pos += 3;
+    }
 }
 
 void XmlScanner::fail(const char *what) const
 {
     throw Exception(QStringLiteral("%1: неверный XML в позиции %2 (%3)")
-                        .arg(m_context).arg(qint64(m_pos - m_begin)).arg(QString::fromUtf8(what)));
+                        .arg(m_context).arg(m_offset + qint64(m_pos - m_begin)).arg(QString::fromUtf8(what)));
 }
 
-void XmlScanner::skipPast(std::string_view terminator, const char *what)
+XmlScanner::Token XmlScanner::incomplete(const char *start, const char *what)
+{
+    if (m_last)
+        fail(what);
+    m_pos = start;
+    return Token::NeedMore;
+}
+
+bool XmlScanner::skipPast(std::string_view terminator)
 {
     std::string_view rest(m_pos, size_t(m_end - m_pos));
     auto found = rest.find(terminator);
     if (found == std::string_view::npos)
-        fail(what);
+        return false;
     m_pos += found + terminator.size();
+    return true;
 }
 
 bool XmlScanner::attribute(std::string_view localName, std::string_view &value) const
@@ -80,31 +106,41 @@ XmlScanner::Token XmlScanner::next()
         m_attributes.clear();
         return Token::EndElement;
     }
+    if (!m_started)
+        return incomplete(m_pos, "пустой документ");
     for (;;) {
         if (m_pos >= m_end)
-            return Token::End;
+            return m_last ? Token::End : Token::NeedMore;
+        const char *start = m_pos;
         if (*m_pos != '<') {
-            const char *start = m_pos;
             const void *lt = std::memchr(m_pos, '<', size_t(m_end - m_pos));
+            // Text is handed over whole: a piece may end inside a character reference.
+            if (!lt && !m_last)
+                return Token::NeedMore;
             m_pos = lt ? static_cast<const char *>(lt) : m_end;
             m_text = std::string_view(start, size_t(m_pos - start));
             m_cdata = false;
             return Token::Text;
         }
         std::string_view rest(m_pos, size_t(m_end - m_pos));
+        // The longest opening to tell apart is "<![CDATA[".
+        if (rest.size() < 9 && !m_last && rest.find('>') == std::string_view::npos)
+            return Token::NeedMore;
         if (rest.starts_with("<?")) {
-            skipPast("?>", "незакрытая инструкция");
+            if (!skipPast("?>"))
+                return incomplete(start, "незакрытая инструкция");
             continue;
         }
         if (rest.starts_with("<!--")) {
-            skipPast("-->", "незакрытый комментарий");
+            if (!skipPast("-->"))
+                return incomplete(start, "незакрытый комментарий");
             continue;
         }
         if (rest.starts_with("<![CDATA[")) {
-            const char *start = m_pos + 9;
-            m_pos = start;
-            skipPast("]]>", "незакрытый блок CDATA");
-            m_text = std::string_view(start, size_t(m_pos - 3 - start));
+            m_pos += 9;
+            if (!skipPast("]]>"))
+                return incomplete(start, "незакрытый блок CDATA");
+            m_text = std::string_view(start + 9, size_t(m_pos - 3 - (start + 9)));
             m_cdata = true;
             return Token::Text;
         }
@@ -116,7 +152,7 @@ XmlScanner::Token XmlScanner::next()
 
 XmlScanner::Token XmlScanner::parseTag()
 {
-    // m_pos is at '<'.
+    const char *start = m_pos;
     ++m_pos;
     bool closing = false;
     if (m_pos < m_end && *m_pos == '/') {
@@ -126,6 +162,8 @@ XmlScanner::Token XmlScanner::parseTag()
     const char *nameStart = m_pos;
     while (m_pos < m_end && !isSpace(*m_pos) && *m_pos != '>' && *m_pos != '/' && *m_pos != '=')
         ++m_pos;
+    if (m_pos >= m_end)
+        return incomplete(start, "незакрытый тег");
     if (m_pos == nameStart)
         fail("пустое имя элемента");
     m_name = localPart(std::string_view(nameStart, size_t(m_pos - nameStart)));
@@ -133,7 +171,9 @@ XmlScanner::Token XmlScanner::parseTag()
     if (closing) {
         while (m_pos < m_end && isSpace(*m_pos))
             ++m_pos;
-        if (m_pos >= m_end || *m_pos != '>')
+        if (m_pos >= m_end)
+            return incomplete(start, "незакрытый тег");
+        if (*m_pos != '>')
             fail("незакрытый тег");
         ++m_pos;
         return Token::EndElement;
@@ -142,13 +182,15 @@ XmlScanner::Token XmlScanner::parseTag()
         while (m_pos < m_end && isSpace(*m_pos))
             ++m_pos;
         if (m_pos >= m_end)
-            fail("незакрытый тег");
+            return incomplete(start, "незакрытый тег");
         if (*m_pos == '>') {
             ++m_pos;
             return Token::StartElement;
         }
         if (*m_pos == '/') {
-            if (m_end - m_pos < 2 || m_pos[1] != '>')
+            if (m_end - m_pos < 2)
+                return incomplete(start, "незакрытый тег");
+            if (m_pos[1] != '>')
                 fail("незакрытый тег");
             m_pos += 2;
             m_pendingEnd = true;
@@ -160,17 +202,21 @@ XmlScanner::Token XmlScanner::parseTag()
         std::string_view attrName(attrStart, size_t(m_pos - attrStart));
         while (m_pos < m_end && isSpace(*m_pos))
             ++m_pos;
-        if (attrName.empty() || m_pos >= m_end || *m_pos != '=')
+        if (m_pos >= m_end)
+            return incomplete(start, "незакрытый тег");
+        if (attrName.empty() || *m_pos != '=')
             fail("неверный атрибут");
         ++m_pos;
         while (m_pos < m_end && isSpace(*m_pos))
             ++m_pos;
-        if (m_pos >= m_end || (*m_pos != '"' && *m_pos != '\''))
+        if (m_pos >= m_end)
+            return incomplete(start, "незакрытый тег");
+        if (*m_pos != '"' && *m_pos != '\'')
             fail("значение атрибута без кавычек");
         char quote = *m_pos++;
         const void *close = std::memchr(m_pos, quote, size_t(m_end - m_pos));
         if (!close)
-            fail("незакрытое значение атрибута");
+            return incomplete(start, "незакрытое значение атрибута");
         const char *valueEnd = static_cast<const char *>(close);
         if (!attrName.starts_with("xmlns"))
             m_attributes.push_back({localPart(attrName), std::string_view(m_pos, size_t(valueEnd - m_pos))});

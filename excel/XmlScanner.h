@@ -5,19 +5,30 @@
 #include <string_view>
 #include <vector>
 
-// A forward-only scanner over one XML part held in memory, for the large parts of a workbook
-// (worksheets, shared strings) where building a tree would cost several times the part's size.
+// A forward-only scanner over one XML part, for the large parts of a workbook (worksheets, shared
+// strings) where building a tree would cost several times the part's size. The part may be held whole
+// or fed piece by piece: a piece that ends inside a token makes next() answer NeedMore.
 // Names are reported without their namespace prefix. Document type declarations are refused.
 // Malformed input ends in Exception (with the context given at construction), never in a crash.
 class XmlScanner
 {
 public:
-    enum class Token { StartElement, EndElement, Text, End };
+    enum class Token { StartElement, EndElement, Text, End, NeedMore };
 
-    // Scans [begin, end); context names the part in messages.
+    // Scans the whole part [begin, end); context names the part in messages.
     XmlScanner(const char *begin, const char *end, QString context);
+    // A scanner to be fed with feed().
+    explicit XmlScanner(QString context);
 
-    // The next token. An empty element gives StartElement followed by EndElement.
+    // Continues in [begin, end), which must start with the bytes not yet consumed (see consumed());
+    // last tells that the part ends there.
+    void feed(const char *begin, const char *end, bool last);
+    // How many bytes of the current piece are done with; the rest must begin the next piece.
+    size_t consumed() const { return size_t(m_pos - m_begin); }
+
+    // The next token. An empty element gives StartElement followed by EndElement. NeedMore only when
+    // fed piece by piece and the piece ends inside a token. The names, attributes and text of a token
+    // stay valid until the next call.
     Token next();
 
     // The local name of the current start or end element.
@@ -36,10 +47,15 @@ public:
 
 private:
     [[noreturn]] void fail(const char *what) const;
-    void skipPast(std::string_view terminator, const char *what);
+    // At the end of the piece inside a token that began at start: NeedMore, or a failure at the last piece.
+    Token incomplete(const char *start, const char *what);
+    bool skipPast(std::string_view terminator);
     Token parseTag();
 
-    const char *m_begin, *m_pos, *m_end;
+    const char *m_begin = nullptr, *m_pos = nullptr, *m_end = nullptr;
+    bool m_last = true;
+    bool m_started = false;
+    qint64 m_offset = 0; // of m_begin in the part, for messages
     QString m_context;
     std::string_view m_name, m_text;
     bool m_cdata = false;

@@ -81,49 +81,70 @@ QString ZipArchive::findEntry(const QString &name) const
     return stored ? QString::fromUtf8(stored) : QString();
 }
 
-QByteArray ZipArchive::read(const QString &name) const
+QString ZipArchive::tooLarge(const QString &name) const
+{
+    return QStringLiteral("Часть %2 файла %1 слишком велика: больше %3 байт после распаковки")
+        .arg(m_sourceName, name).arg(m_entrySizeLimit);
+}
+
+ZipArchive::Stream::Stream(const ZipArchive &archive, const QString &name)
+    : m_archive(archive), m_name(name)
 {
     QByteArray utf8 = name.toUtf8();
-    zip_int64_t index = zip_name_locate(m_zip, utf8.constData(), 0);
+    zip_int64_t index = zip_name_locate(archive.m_zip, utf8.constData(), 0);
     if (index < 0)
-        index = zip_name_locate(m_zip, utf8.constData(), ZIP_FL_NOCASE);
+        index = zip_name_locate(archive.m_zip, utf8.constData(), ZIP_FL_NOCASE);
     if (index < 0)
-        throw Exception(QStringLiteral("В файле %1 нет части %2").arg(m_sourceName, name));
-
+        throw Exception(QStringLiteral("В файле %1 нет части %2").arg(archive.m_sourceName, name));
     zip_stat_t stat;
     zip_stat_init(&stat);
-    qint64 declared = 0;
-    if (zip_stat_index(m_zip, zip_uint64_t(index), 0, &stat) == 0 && (stat.valid & ZIP_STAT_SIZE))
-        declared = qint64(qMin<zip_uint64_t>(stat.size, zip_uint64_t(m_entrySizeLimit) + 1));
-    const QString tooLarge = QStringLiteral("Часть %2 файла %1 слишком велика: больше %3 байт после распаковки")
-                                 .arg(m_sourceName, name).arg(m_entrySizeLimit);
-    if (declared > m_entrySizeLimit)
-        throw Exception(tooLarge);
-
-    zip_file_t *file = zip_fopen_index(m_zip, zip_uint64_t(index), 0);
-    if (!file)
+    if (zip_stat_index(archive.m_zip, zip_uint64_t(index), 0, &stat) == 0 && (stat.valid & ZIP_STAT_SIZE))
+        m_declared = qint64(qMin<zip_uint64_t>(stat.size, zip_uint64_t(archive.m_entrySizeLimit) + 1));
+    if (m_declared > archive.m_entrySizeLimit)
+        throw Exception(archive.tooLarge(name));
+    m_file = zip_fopen_index(archive.m_zip, zip_uint64_t(index), 0);
+    if (!m_file)
         throw Exception(QStringLiteral("Не удалось прочитать часть %2 файла %1: %3")
-                            .arg(m_sourceName, name, QString::fromUtf8(zip_strerror(m_zip))));
+                            .arg(archive.m_sourceName, name, QString::fromUtf8(zip_strerror(archive.m_zip))));
+}
 
+ZipArchive::Stream::~Stream()
+{
+    if (m_file)
+        zip_fclose(m_file);
+}
+
+qint64 ZipArchive::Stream::read(char *buffer, qint64 size)
+{
+    // One byte more than the bound allows is enough to tell that the entry is too large.
+    const qint64 allowed = qMin(size, m_archive.m_entrySizeLimit - m_total + 1);
+    if (allowed <= 0)
+        throw Exception(m_archive.tooLarge(m_name));
+    zip_int64_t got = zip_fread(m_file, buffer, zip_uint64_t(allowed));
+    if (got < 0)
+        throw Exception(QStringLiteral("Часть %2 файла %1 повреждена: %3")
+                            .arg(m_archive.m_sourceName, m_name, QString::fromUtf8(zip_file_strerror(m_file))));
+    m_total += got;
+    if (m_total > m_archive.m_entrySizeLimit)
+        throw Exception(m_archive.tooLarge(m_name));
+    return got;
+}
+
+QByteArray ZipArchive::read(const QString &name) const
+{
+    Stream stream(*this, name);
     QByteArray result;
     // The header's size is only a hint: the content may be shorter or (in a forged file) longer.
-    result.reserve(qMin<qint64>(declared, 256 << 20));
-    char chunk[65536];
+    result.resize(qMax<qint64>(qMin<qint64>(stream.declaredSize(), 256 << 20), 4096));
+    qint64 filled = 0;
     for (;;) {
-        zip_int64_t got = zip_fread(file, chunk, sizeof chunk);
-        if (got < 0) {
-            QString reason = QString::fromUtf8(zip_file_strerror(file));
-            zip_fclose(file);
-            throw Exception(QStringLiteral("Часть %2 файла %1 повреждена: %3").arg(m_sourceName, name, reason));
-        }
+        if (filled == result.size())
+            result.resize(result.size() * 2);
+        qint64 got = stream.read(result.data() + filled, result.size() - filled);
         if (got == 0)
             break;
-        if (result.size() + got > m_entrySizeLimit) {
-            zip_fclose(file);
-            throw Exception(tooLarge);
-        }
-        result.append(chunk, qsizetype(got));
+        filled += got;
     }
-    zip_fclose(file);
+    result.resize(filled);
     return result;
 }

@@ -5,6 +5,7 @@
 #include <QtGlobal>
 
 struct zip;
+struct zip_file;
 
 // A read-only zip package (the container of .xlsx files), opened from a file or from memory.
 class ZipArchive
@@ -35,8 +36,32 @@ public:
     // and the entry when it is missing, corrupt or inflates beyond the bound.
     QByteArray read(const QString &name) const;
 
+    // Reads one entry piece by piece, so that a large part need not be held whole.
+    class Stream
+    {
+    public:
+        // Opens the entry (found as findEntry does); throws Exception as read() does.
+        Stream(const ZipArchive &archive, const QString &name);
+        ~Stream();
+        Stream(const Stream &) = delete;
+        Stream &operator=(const Stream &) = delete;
+        // Inflates up to size bytes into buffer; 0 at the end. Throws Exception naming the package and the
+        // entry when it is corrupt or inflates beyond the bound.
+        qint64 read(char *buffer, qint64 size);
+        // The size the entry's header declares (bounded by the limit); a hint only.
+        qint64 declaredSize() const { return m_declared; }
+
+    private:
+        const ZipArchive &m_archive;
+        QString m_name;
+        struct zip_file *m_file = nullptr;
+        qint64 m_declared = 0;
+        qint64 m_total = 0;
+    };
+
 private:
     void openSource(struct zip_source *source);
+    QString tooLarge(const QString &name) const;
 
     QString m_sourceName;
     QByteArray m_content;

@@ -408,3 +408,22 @@ TEST(MergeIndex, findsTheMergedRangeOfACell)
     EXPECT_EQ(index.find(100001, 1), nullptr);
     EXPECT_EQ(MergeIndex().find(1, 1), nullptr);
 }
+
+TEST(XlsxReader, readsPartsLargerThanOnePieceWhateverFallsOnTheBoundaries)
+{
+    // About 1.5 MB of worksheet: tokens of every kind cross the boundaries of the pieces read.
+    QByteArray rows;
+    for (int r = 1; r <= 20000; ++r) {
+        rows += "<row r=\"" + QByteArray::number(r) + "\"><c r=\"A" + QByteArray::number(r) + "\"><v>" + QByteArray::number(r)
+              + ".5</v></c><!-- note --><c r=\"B" + QByteArray::number(r) + "\" t=\"inlineStr\"><is><t>a&amp;b&#1078;</t>"
+              + "</is></c><c r=\"C" + QByteArray::number(r) + "\" t=\"str\"><v><![CDATA[<" + QByteArray::number(r) + ">]]></v></c></row>";
+    }
+    auto sheet = readOnlySheet(TestPackage::workbook(TestPackage::worksheet(rows)));
+    ASSERT_EQ(sheet->rows.size(), 20000u);
+    for (const RowData &row : sheet->rows) {
+        ASSERT_EQ(row.cells.size(), 3u) << row.row;
+        ASSERT_EQ(row.cells[0].value, Variant(row.row + 0.5)) << row.row;
+        ASSERT_EQ(row.cells[1].value, Variant::oleText(QStringLiteral("a&bж"))) << row.row;
+        ASSERT_EQ(row.cells[2].value, Variant::oleText(QStringLiteral("<%1>").arg(row.row))) << row.row;
+    }
+}
