@@ -156,7 +156,8 @@ std::vector<TEstimateElementKind> buildCatalogue()
     std::vector<TEstimateElementKind> result;
     for (const Row &row : rows) {
         Q_ASSERT(int(row.kind) == int(result.size()));
-        result.push_back({row.kind, QString::fromUtf16(row.element), row.attributes, row.options});
+        const QString element = QString::fromUtf16(row.element);
+        result.push_back({row.kind, element, element.toUtf8(), row.attributes, row.options});
     }
     return result;
 }

@@ -88,6 +88,7 @@ struct TEstimateElementKind
 {
     EstimateElement Kind;
     QString Element;
+    QByteArray ElementUtf8;
     TEstimateNames Attributes;
     TEstimateNames Options;
 };

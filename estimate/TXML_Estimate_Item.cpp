@@ -107,6 +107,16 @@ void TXML_Estimate_Item::InitKind(EstimateElement kind)
     if (row.Options)
         InitOptions(row.Options);
     FName = row.Element;
+    FNameUtf8 = row.ElementUtf8;
+    FNameValid = true;
+}
+
+void TXML_Estimate_Item::SetName(const QString &value)
+{
+    FName = value;
+    const TEstimateElementKind *row = findEstimateElementKind(value);
+    FNameUtf8 = row ? row->ElementUtf8 : value.toUtf8();
+    FNameValid = row || isValidXmlName(value);
 }
 
 int TXML_Estimate_Item::AttributeIndex(const QString &Name) const
@@ -188,16 +198,19 @@ XmlNode TXML_Estimate_Item::WriteToNode(XmlNode ParentNode)
     XmlNode element = ParentNode;
     if (!isDocument()) {
         // The DOM would write any name as it is; a name XML does not allow would spoil the whole file.
-        if (!isValidXmlName(FName))
+        if (!FNameValid)
             throw Exception(EstimateMessages::invalidXmlName(FName));
-        element = ParentNode.appendElement(FName);
+        element = ParentNode.appendElement(FNameUtf8.constData());
     }
     for (int i = 0; i < AttributeCount(); ++i) {
-        if (FAttrNames->isOptions(i) && FAttributes[std::size_t(i)].isUnassigned())
-            ComposeOptions(i);
         const Variant &value = FAttributes[std::size_t(i)];
-        if (value.isUnassigned())
-            continue;
+        if (value.isUnassigned()) {
+            if (!FAttrNames->isOptions(i))
+                continue;
+            ComposeOptions(i);
+            if (value.isUnassigned())
+                continue;
+        }
         if (FAttrNames->firstInvalidXmlName() >= 0 && !isValidXmlName(FAttrNames->name(i)))
             throw Exception(EstimateMessages::invalidXmlName(FAttrNames->name(i)));
         element.setAttribute(FAttrNames->utf8(i).constData(), withoutForbiddenControls(EstimateAttributeText(value)));

@@ -72,7 +72,7 @@ public:
     void SetEnabled(bool value) { FEnabled = value; }
     // The XML element name.
     const QString &Name() const { return FName; }
-    void SetName(const QString &value) { FName = value; }
+    void SetName(const QString &value);
     // A caller's value; never written or read.
     const Variant &Tag() const { return FTag; }
     void SetTag(const Variant &value) { FTag = value; }
@@ -116,6 +116,8 @@ private:
     TVariantArray FAttributes;
     TEstimateNames FAttrNames;
     QString FName;
+    QByteArray FNameUtf8; // FName as written; shared with the catalogue for its element names
+    bool FNameValid = false; // whether FName is a valid XML name
     TXML_Estimate_Document *FQv_Estimate = nullptr;
     TXML_Estimate_Item *FParent = nullptr;
     Variant FTag;
