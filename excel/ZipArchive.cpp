@@ -134,8 +134,9 @@ QByteArray ZipArchive::read(const QString &name) const
 {
     Stream stream(*this, name);
     QByteArray result;
-    // The header's size is only a hint: the content may be shorter or (in a forged file) longer.
-    result.resize(qMax<qint64>(qMin<qint64>(stream.declaredSize(), 256 << 20), 4096));
+    // The header's size is only a hint: the content may be shorter or (in a forged file) longer, so
+    // it decides the first allocation only up to a small size.
+    result.resize(qBound(qint64(4096), stream.declaredSize(), qint64(1) << 20));
     qint64 filled = 0;
     for (;;) {
         if (filled == result.size())
