@@ -117,6 +117,7 @@ void TForm1::createActions()
     actOpenFiles = new QAction(QStringLiteral("Открыть ..."), this);
     actOpenFiles->setObjectName(QStringLiteral("actOpenFiles"));
     actOpenFiles->setIcon(style()->standardIcon(QStyle::SP_DialogOpenButton));
+    actOpenFiles->setIconText(actOpenFiles->text()); // keep the dots on the button
     actOpenFiles->setShortcut(QKeySequence::Open);
     actExecute = new QAction(QStringLiteral("Выполнить"), this);
     actExecute->setObjectName(QStringLiteral("actExecute"));

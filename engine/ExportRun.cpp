@@ -73,13 +73,27 @@ public:
         return mapped(k) ? row.CellText(m_request.columns[k] - 1) : Variant(QString());
     }
     QString firstLine(const TExcelRow &row, TSpecColumn k) const { return CellFirstLine(cell(row, k)); }
-    double num(const TExcelRow &row, TSpecColumn k) const { return mapped(k) ? CellFirstLineToFloat(cell(row, k)) : 0.0; }
+    bool hasText(const TExcelRow &row, TSpecColumn k) const { return mapped(k) && !row.ValueIsEmpty(m_request.columns[k] - 1); }
+
+    double num(const TExcelRow &row, TSpecColumn k) const
+    {
+        if (!mapped(k))
+            return 0.0;
+        const int index = m_request.columns[k] - 1;
+        if (index < int(row.Values().size())) {
+            // A number reads back from its text as itself (to the 15 digits that are ever written).
+            const Variant &value = row.Values()[std::size_t(index)];
+            if (value.isFloat() || value.isInteger())
+                return value.asDouble();
+        }
+        return CellFirstLineToFloat(cell(row, k));
+    }
 
     bool isEmpty(const TExcelRow &row, int columnCount) const
     {
         for (int k = 0; k < SpecColumnCount; ++k) {
             const int c = m_request.columns[k];
-            if (c > 0 && c <= columnCount && !cleaned(row.CellText(c - 1)).isEmpty())
+            if (c > 0 && c <= columnCount && !row.ValueIsEmpty(c - 1))
                 return false;
         }
         return true;
@@ -253,9 +267,9 @@ void RowScan::ratePosition(const TExcelRow &row, TXML_Estimate_Position &p, TQv_
     price->SetAttribute(PriceAttr::ZM, Variant(num(row, scZPM)));
     price->SetAttribute(PriceAttr::MT, Variant(num(row, scMAT)));
     if (!m_request.includeResource) {
-        if (!cleaned(cell(row, scTZ)).isEmpty())
+        if (hasText(row, scTZ))
             p.AddResource(rtTzr)->SetAttribute(PositionAttr::Quantity, Variant(num(row, scTZ)));
-        if (!cleaned(cell(row, scTZM)).isEmpty())
+        if (hasText(row, scTZM))
             p.AddResource(rtTzm)->SetAttribute(PositionAttr::Quantity, Variant(num(row, scTZM)));
     }
 }
@@ -401,7 +415,11 @@ TExportSummary TExportRun::execute(bool &processFlag)
             pump();
         }
 
-        document->WriteToXML(m_request.outputFileName);
+        // The rows are no longer needed: let their memory go before the file is built.
+        if (!bookIsOpen)
+            book->Close(workbook);
+        book->Sheets().Clear();
+               document->WriteToXML(m_request.outputFileName);
     } catch (...) {
         cleanUp();
         throw;
