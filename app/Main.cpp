@@ -586,7 +586,7 @@ void TForm1::executeTo(const QString &fileName)
         }
     };
     hooks.startProgress = [this](int maximum) {
-        ProgressBar1->setRange(0, std::max(0, maximum));
+        ProgressBar1->setRange(0, std::max(1, maximum)); // a range of 0 would show a busy bar
         ProgressBar1->setValue(0);
         ProgressBar1->show();
     };
