@@ -18,6 +18,16 @@
 
 namespace {
 
+constexpr int maxRows = 1048576;
+constexpr int maxColumns = 16384;
+// Parts read into a tree (workbook, relationships, styles) are small in any real workbook; the tree
+// costs several times the text.
+constexpr qint64 maxTreePartSize = qint64(64) << 20;
+// The most cells one sheet, and the most texts the shared strings, may record: a part of tiny
+// elements would otherwise cost many times its size in memory.
+constexpr qint64 maxRecordedCells = qint64(1) << 24;
+constexpr qint64 maxSharedStrings = qint64(1) << 24;
+
 struct Relationship
 {
     QString id, type, target;
@@ -153,7 +163,7 @@ std::vector<Relationship> readRelationships(const ZipArchive &zip, const QString
     std::vector<Relationship> result;
     if (!zip.contains(part))
         return result;
-    QByteArray xml = toUtf8Part(zip.read(part));
+    QByteArray xml = toUtf8Part(zip.read(part, maxTreePartSize));
     pugi::xml_document doc;
     loadXml(doc, xml, QStringLiteral("Файл %1, часть %2").arg(zip.sourceName(), part));
     pugi::xml_node root = doc.document_element();
@@ -267,8 +277,6 @@ bool parseIsoDate(const QString &text, double &out)
     return false;
 }
 
-constexpr int maxRows = 1048576;
-constexpr int maxColumns = 16384;
 
 } // namespace
 
@@ -312,7 +320,7 @@ void XlsxReader::readPackage()
     workbookPart = stored;
 
     pugi::xml_document doc;
-    loadXml(doc, toUtf8Part(m_zip->read(workbookPart)), QStringLiteral("Файл %1, часть %2").arg(m_sourceName, workbookPart));
+    loadXml(doc, toUtf8Part(m_zip->read(workbookPart, maxTreePartSize)), QStringLiteral("Файл %1, часть %2").arg(m_sourceName, workbookPart));
     pugi::xml_node workbook = doc.document_element();
     if (localName(workbook.name()) != "workbook")
         throw Exception(QStringLiteral("Файл %1 не является книгой Excel: часть %2 не описывает книгу").arg(m_sourceName, workbookPart));
@@ -355,7 +363,7 @@ void XlsxReader::readSharedParts()
     if (!m_sharedStringsPart.isEmpty() && m_zip->contains(m_sharedStringsPart))
         readSharedStrings();
     if (!m_stylesPart.isEmpty() && m_zip->contains(m_stylesPart))
-        readStyles(toUtf8Part(m_zip->read(m_stylesPart)));
+        readStyles(toUtf8Part(m_zip->read(m_stylesPart, maxTreePartSize)));
     m_sharedPartsRead = true;
 }
 
@@ -384,6 +392,9 @@ void XlsxReader::readSharedStrings()
         } else if (token == XmlScanner::Token::EndElement) {
             std::string_view name = scanner.name();
             if (name == "si" && inItem) {
+                if (qint64(m_sharedStrings.size()) >= maxSharedStrings)
+                    throw Exception(QStringLiteral("Файл %1: в части %2 больше %3 строк")
+                                        .arg(m_sourceName, m_sharedStringsPart).arg(maxSharedStrings));
                 m_sharedStrings.push_back(decodeText(text));
                 inItem = false;
                 phoneticDepth = 0;
@@ -518,6 +529,7 @@ void XlsxReader::parseSheet(const QString &part, SheetData &sheet, const QString
     bool rowCellsSorted = true;
     bool rowNumbered = false;
     size_t cellsPerRow = 0;
+    qint64 recordedCells = 0;
     CellState cell;
     std::vector<std::pair<int, int>> hiddenColumnRanges;
 
@@ -578,6 +590,8 @@ void XlsxReader::parseSheet(const QString &part, SheetData &sheet, const QString
                     value = Variant(number);
             }
         }
+        if (++recordedCells > maxRecordedCells)
+            throw Exception(QStringLiteral("%1: больше %2 ячеек, лист слишком велик для чтения").arg(context).arg(maxRecordedCells));
         // A value that cannot be read stays Unassigned; the row model reports such cells.
         if (!row.cells.empty() && row.cells.back().column >= cell.column)
             rowCellsSorted = false;

@@ -81,14 +81,15 @@ QString ZipArchive::findEntry(const QString &name) const
     return stored ? QString::fromUtf8(stored) : QString();
 }
 
-QString ZipArchive::tooLarge(const QString &name) const
+QString ZipArchive::tooLarge(const QString &name, qint64 limit) const
 {
     return QStringLiteral("Часть %2 файла %1 слишком велика: больше %3 байт после распаковки")
-        .arg(m_sourceName, name).arg(m_entrySizeLimit);
+        .arg(m_sourceName, name).arg(limit);
 }
 
-ZipArchive::Stream::Stream(const ZipArchive &archive, const QString &name)
-    : m_archive(archive), m_name(name)
+ZipArchive::Stream::Stream(const ZipArchive &archive, const QString &name, qint64 limit)
+    : m_archive(archive), m_name(name),
+      m_limit(limit < 0 ? archive.m_entrySizeLimit : qMin(limit, archive.m_entrySizeLimit))
 {
     QByteArray utf8 = name.toUtf8();
     zip_int64_t index = zip_name_locate(archive.m_zip, utf8.constData(), 0);
@@ -99,9 +100,9 @@ ZipArchive::Stream::Stream(const ZipArchive &archive, const QString &name)
     zip_stat_t stat;
     zip_stat_init(&stat);
     if (zip_stat_index(archive.m_zip, zip_uint64_t(index), 0, &stat) == 0 && (stat.valid & ZIP_STAT_SIZE))
-        m_declared = qint64(qMin<zip_uint64_t>(stat.size, zip_uint64_t(archive.m_entrySizeLimit) + 1));
-    if (m_declared > archive.m_entrySizeLimit)
-        throw Exception(archive.tooLarge(name));
+        m_declared = qint64(qMin<zip_uint64_t>(stat.size, zip_uint64_t(m_limit) + 1));
+    if (m_declared > m_limit)
+        throw Exception(archive.tooLarge(name, m_limit));
     m_file = zip_fopen_index(archive.m_zip, zip_uint64_t(index), 0);
     if (!m_file)
         throw Exception(QStringLiteral("Не удалось прочитать часть %2 файла %1: %3")
@@ -117,22 +118,27 @@ ZipArchive::Stream::~Stream()
 qint64 ZipArchive::Stream::read(char *buffer, qint64 size)
 {
     // One byte more than the bound allows is enough to tell that the entry is too large.
-    const qint64 allowed = qMin(size, m_archive.m_entrySizeLimit - m_total + 1);
+    const qint64 allowed = qMin(size, m_limit - m_total + 1);
     if (allowed <= 0)
-        throw Exception(m_archive.tooLarge(m_name));
+        throw Exception(m_archive.tooLarge(m_name, m_limit));
     zip_int64_t got = zip_fread(m_file, buffer, zip_uint64_t(allowed));
     if (got < 0)
         throw Exception(QStringLiteral("Часть %2 файла %1 повреждена: %3")
                             .arg(m_archive.m_sourceName, m_name, QString::fromUtf8(zip_file_strerror(m_file))));
     m_total += got;
-    if (m_total > m_archive.m_entrySizeLimit)
-        throw Exception(m_archive.tooLarge(m_name));
+    if (m_total > m_limit)
+        throw Exception(m_archive.tooLarge(m_name, m_limit));
     return got;
 }
 
 QByteArray ZipArchive::read(const QString &name) const
 {
-    Stream stream(*this, name);
+    return read(name, m_entrySizeLimit);
+}
+
+QByteArray ZipArchive::read(const QString &name, qint64 limit) const
+{
+    Stream stream(*this, name, limit);
     QByteArray result;
     // The header's size is only a hint: the content may be shorter or (in a forged file) longer, so
     // it decides the first allocation only up to a small size.

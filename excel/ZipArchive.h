@@ -35,13 +35,15 @@ public:
     // The inflated content of the entry (found as findEntry does). Throws Exception naming the package
     // and the entry when it is missing, corrupt or inflates beyond the bound.
     QByteArray read(const QString &name) const;
+    // The same with a lower bound for this entry (the lower of limit and the archive's bound).
+    QByteArray read(const QString &name, qint64 limit) const;
 
     // Reads one entry piece by piece, so that a large part need not be held whole.
     class Stream
     {
     public:
         // Opens the entry (found as findEntry does); throws Exception as read() does.
-        Stream(const ZipArchive &archive, const QString &name);
+        Stream(const ZipArchive &archive, const QString &name, qint64 limit = -1);
         ~Stream();
         Stream(const Stream &) = delete;
         Stream &operator=(const Stream &) = delete;
@@ -57,11 +59,12 @@ public:
         struct zip_file *m_file = nullptr;
         qint64 m_declared = 0;
         qint64 m_total = 0;
+        qint64 m_limit = 0;
     };
 
 private:
     void openSource(struct zip_source *source);
-    QString tooLarge(const QString &name) const;
+    QString tooLarge(const QString &name, qint64 limit) const;
 
     QString m_sourceName;
     QByteArray m_content;

@@ -162,6 +162,25 @@ TEST_F(ExcelBookTest, readsSparseEmptyAndSingleCellSheets)
     EXPECT_EQ(book.Sheets().ItemByName(QStringLiteral("данные")), nullptr);
 }
 
+TEST_F(ExcelBookTest, findsTheFirstOfSheetsThatShareAName)
+{
+    QTemporaryDir dir;
+    const QString path = dir.filePath(QStringLiteral("twins.xlsx"));
+    TestPackage package = TestPackage::workbook(TestPackage::worksheet("<row r=\"1\"><c r=\"A1\"><v>1</v></c></row>"));
+    for (auto &[name, content] : package.parts) {
+        if (name == QLatin1String("xl/workbook.xml"))
+            content.replace("<sheet name=\"Лист1\" sheetId=\"1\" r:id=\"rId1\"/>",
+                            "<sheet name=\"Смета\" sheetId=\"1\" r:id=\"rId1\"/><sheet name=\"Смета\" sheetId=\"2\" r:id=\"rId1\"/>");
+    }
+    package.save(path);
+    TExcelBook book;
+    book.SetFileName(path);
+    book.Read(Variant(), true);
+    ASSERT_EQ(book.Sheets().Count(), 2);
+    EXPECT_EQ(book.Sheets().ItemByName(QStringLiteral("Смета")), book.Sheets().Items(0));
+    EXPECT_EQ(book.Sheets().ItemByName(QStringLiteral("СМЕТА")), nullptr);
+}
+
 TEST_F(ExcelBookTest, reportsMissingFilesAndSheets)
 {
     TExcelBook book;
