@@ -11,6 +11,8 @@ TEstimateNameTable::TEstimateNameTable(TStringArray names) : m_names(std::move(n
         const QString &n = m_names[i];
         m_utf8.push_back(n.toUtf8());
         m_isOptions.push_back(n == QLatin1String("Options"));
+        if (m_isOptions.back())
+            m_optionsIndexes.push_back(i);
         if (m_index.contains(n))
             m_hasDuplicates = true;
         else

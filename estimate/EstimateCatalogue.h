@@ -26,6 +26,8 @@ public:
     int indexOf(const QString &name) const;
     // Whether the entry at index is exactly "Options" (composed from the flags when unassigned).
     bool isOptions(int index) const { return m_isOptions[std::size_t(index)]; }
+    // The indexes of the entries named exactly "Options", ascending.
+    const std::vector<int> &optionsIndexes() const { return m_optionsIndexes; }
     // Whether some name occurs more than once (reading then looks each index up on its own).
     bool hasDuplicates() const { return m_hasDuplicates; }
     // The first entry that is not a valid XML name, or -1 when all are.
@@ -35,6 +37,7 @@ private:
     TStringArray m_names;
     std::vector<QByteArray> m_utf8;
     std::vector<bool> m_isOptions;
+    std::vector<int> m_optionsIndexes;
     QHash<QString, int> m_index;
     bool m_hasDuplicates = false;
     int m_firstInvalid = -1;

@@ -86,8 +86,36 @@ void TXML_Estimate_Item::InitAttributes(TEstimateNames names)
 {
     FAttributes.clear();
     FAttrNames = std::move(names);
-    if (FAttrNames)
-        FAttributes.resize(std::size_t(FAttrNames->count()));
+}
+
+const Variant *TXML_Estimate_Item::FindValue(int index) const
+{
+    for (const TAttributeValue &slot : FAttributes) {
+        if (slot.Index == index)
+            return &slot.Value;
+        if (slot.Index > index)
+            break;
+    }
+    return nullptr;
+}
+
+void TXML_Estimate_Item::StoreValue(int index, Variant value)
+{
+    auto at = FAttributes.begin();
+    if (!FAttributes.empty() && FAttributes.back().Index < index)
+        at = FAttributes.end();
+    else
+        while (at != FAttributes.end() && at->Index < index)
+            ++at;
+    const bool present = at != FAttributes.end() && at->Index == index;
+    if (value.isUnassigned()) {
+        if (present)
+            FAttributes.erase(at);
+    } else if (present) {
+        at->Value = std::move(value);
+    } else {
+        FAttributes.insert(at, TAttributeValue{index, std::move(value)});
+    }
 }
 
 void TXML_Estimate_Item::InitOptions(const TStringArray &Names, int HighIndex)
@@ -133,7 +161,8 @@ Variant TXML_Estimate_Item::GetAttribute(int Index) const
 {
     if (Index < 0 || Index >= AttributeCount())
         throw Exception(EstimateMessages::indexOutOfRange());
-    return FAttributes[std::size_t(Index)];
+    const Variant *value = FindValue(Index);
+    return value ? *value : Variant();
 }
 
 void TXML_Estimate_Item::SetAttribute(int Index, const Variant &Value)
@@ -142,9 +171,9 @@ void TXML_Estimate_Item::SetAttribute(int Index, const Variant &Value)
         throw Exception(EstimateMessages::indexOutOfRange());
     const Variant::Kind kind = Value.kind();
     if (kind == Variant::Kind::OleText || kind == Variant::Kind::AnsiText)
-        FAttributes[std::size_t(Index)] = normalisedText(Value);
+        StoreValue(Index, normalisedText(Value));
     else
-        FAttributes[std::size_t(Index)] = Value;
+        StoreValue(Index, Value);
 }
 
 Variant TXML_Estimate_Item::GetAttributeByName(const QString &Name) const
@@ -164,10 +193,10 @@ bool TXML_Estimate_Item::AttributeExists(const QString &AttributeName, bool Chec
         return false;
     if (!CheckEmpty)
         return true;
-    const Variant &value = FAttributes[std::size_t(index)];
-    if (value.isUnassigned())
+    const Variant *value = FindValue(index);
+    if (!value)
         return false;
-    return !(value.kind() == Variant::Kind::Dispatch && !value.asDispatch());
+    return !(value->kind() == Variant::Kind::Dispatch && !value->asDispatch());
 }
 
 void TXML_Estimate_Item::ComposeOptions(int index)
@@ -183,7 +212,7 @@ void TXML_Estimate_Item::ComposeOptions(int index)
         }
     }
     if (!text.isEmpty())
-        FAttributes[std::size_t(index)] = Variant(trimControlsAndSpaces(text));
+        StoreValue(index, Variant(trimControlsAndSpaces(text)));
 }
 
 XmlNode TXML_Estimate_Item::WriteToNode(XmlNode ParentNode)
@@ -202,18 +231,15 @@ XmlNode TXML_Estimate_Item::WriteToNode(XmlNode ParentNode)
             throw Exception(EstimateMessages::invalidXmlName(FName));
         element = ParentNode.appendElement(FNameUtf8.constData());
     }
-    for (int i = 0; i < AttributeCount(); ++i) {
-        const Variant &value = FAttributes[std::size_t(i)];
-        if (value.isUnassigned()) {
-            if (!FAttrNames->isOptions(i))
-                continue;
-            ComposeOptions(i);
-            if (value.isUnassigned())
-                continue;
-        }
-        if (FAttrNames->firstInvalidXmlName() >= 0 && !isValidXmlName(FAttrNames->name(i)))
-            throw Exception(EstimateMessages::invalidXmlName(FAttrNames->name(i)));
-        element.setAttribute(FAttrNames->utf8(i).constData(), withoutForbiddenControls(EstimateAttributeText(value)));
+    if (FAttrNames)
+        for (int index : FAttrNames->optionsIndexes())
+            if (!FindValue(index))
+                ComposeOptions(index);
+    for (const TAttributeValue &slot : FAttributes) {
+        if (FAttrNames->firstInvalidXmlName() >= 0 && !isValidXmlName(FAttrNames->name(slot.Index)))
+            throw Exception(EstimateMessages::invalidXmlName(FAttrNames->name(slot.Index)));
+        element.setAttribute(FAttrNames->utf8(slot.Index).constData(),
+                             withoutForbiddenControls(EstimateAttributeText(slot.Value)));
     }
     return element;
 }
@@ -237,12 +263,12 @@ void TXML_Estimate_Item::ReadAttributes(XmlNode Node)
 {
     if (!FAttrNames)
         return;
-    std::fill(FAttributes.begin(), FAttributes.end(), Variant());
+    FAttributes.clear();
     // Values are kept whole: the 8-bit kind marks them as read from a file, no character is dropped.
     const auto store = [this](int index, QString value) {
         if (FAttrNames->isOptions(index))
             ReadOptions(value);
-        FAttributes[std::size_t(index)] = Variant::ansiText(std::move(value));
+        StoreValue(index, Variant::ansiText(std::move(value)));
     };
     const int xmlCount = Node.attributeCount();
     if (!FAttrNames->hasDuplicates() && xmlCount <= kScanAttributeLimit) {

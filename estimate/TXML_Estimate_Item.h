@@ -39,7 +39,7 @@ public:
     void InitKind(EstimateElement kind);
 
     // Number of attributes.
-    int AttributeCount() const { return int(FAttributes.size()); }
+    int AttributeCount() const { return FAttrNames ? FAttrNames->count() : 0; }
     // The attribute name table; null when the item has no attributes.
     const TEstimateNames &AttributeNames() const { return FAttrNames; }
     // The option name table; null when the item has no option names.
@@ -109,11 +109,19 @@ protected:
     friend class TXML_Estimate_Container;
 
 private:
+    // Values are kept sparse: a document holds many positions with a few of their 25 attributes set.
+    struct TAttributeValue
+    {
+        int Index;
+        Variant Value;
+    };
+    const Variant *FindValue(int index) const;
+    void StoreValue(int index, Variant value);
     void ReadAttributes(XmlNode Node);
     void ReadOptions(const QString &text);
     void ComposeOptions(int index);
 
-    TVariantArray FAttributes;
+    std::vector<TAttributeValue> FAttributes; // the assigned values by ascending index
     TEstimateNames FAttrNames;
     QString FName;
     QByteArray FNameUtf8; // FName as written; shared with the catalogue for its element names

@@ -1,12 +1,18 @@
 // Building, writing and reading estimate documents of many positions, each with a price and three
-// resource lines. Writing reports its output rate (bytes_per_second).
+// resource lines. Writing reports its output rate (bytes_per_second, per CPU second).
+//
+// Every timed run starts as a fresh process would: memory freed before it is handed back to the
+// system first (malloc_trim), so each run pays for touching new memory. BM_WriteWarm is the same
+// document written again while the memory of the previous writing is kept.
 #include "QvEstimateClasses.h"
 
 #include "RegionalSettings.h"
 
 #include <QFileInfo>
+#include <algorithm>
 #include <QTemporaryDir>
 #include <benchmark/benchmark.h>
+#include <malloc.h>
 
 namespace {
 
@@ -52,10 +58,18 @@ std::unique_ptr<TXML_Estimate_Document> buildDocument(int positions)
     return document;
 }
 
+void releaseFreedMemory(benchmark::State &state)
+{
+    state.PauseTiming();
+    malloc_trim(0);
+    state.ResumeTiming();
+}
+
 void BM_Build(benchmark::State &state)
 {
     ScopedRegionalSettings settings(RegionalSettings::russian());
     for (auto _ : state) {
+        releaseFreedMemory(state);
         auto document = buildDocument(int(state.range(0)));
         benchmark::DoNotOptimize(document.get());
         state.PauseTiming();
@@ -70,11 +84,28 @@ void BM_Write(benchmark::State &state)
     QTemporaryDir dir;
     const QString path = dir.filePath(QStringLiteral("estimate.xml"));
     auto document = buildDocument(int(state.range(0)));
-    for (auto _ : state)
+    for (auto _ : state) {
+        releaseFreedMemory(state);
         document->WriteToXML(path);
+    }
     const qint64 size = QFileInfo(path).size();
     state.SetBytesProcessed(state.iterations() * size);
     state.counters["file_MB"] = double(size) / 1e6;
+}
+
+void BM_WriteWarm(benchmark::State &state)
+{
+    ScopedRegionalSettings settings(RegionalSettings::russian());
+    // Keep freed memory in the process from here on (this runs last).
+    mallopt(M_TRIM_THRESHOLD, 1 << 30);
+    mallopt(M_MMAP_THRESHOLD, 32 << 20); // the largest value allowed
+    QTemporaryDir dir;
+    const QString path = dir.filePath(QStringLiteral("estimate.xml"));
+    auto document = buildDocument(int(state.range(0)));
+    document->WriteToXML(path);
+    for (auto _ : state)
+        document->WriteToXML(path);
+    state.SetBytesProcessed(state.iterations() * QFileInfo(path).size());
 }
 
 void BM_Read(benchmark::State &state)
@@ -86,6 +117,7 @@ void BM_Read(benchmark::State &state)
     for (auto _ : state) {
         state.PauseTiming();
         auto document = std::make_unique<TXML_Estimate_Document>();
+        malloc_trim(0);
         state.ResumeTiming();
         document->ReadFromXML(path);
         state.PauseTiming();
@@ -101,8 +133,19 @@ void BM_Read(benchmark::State &state)
 
 } // namespace
 
-BENCHMARK(BM_Build)->Arg(50000)->Arg(100000)->Unit(benchmark::kMillisecond)->Iterations(3);
-BENCHMARK(BM_Write)->Arg(50000)->Arg(100000)->Unit(benchmark::kMillisecond)->Iterations(3);
-BENCHMARK(BM_Read)->Arg(50000)->Arg(100000)->Unit(benchmark::kMillisecond)->Iterations(3);
+// The machine is shared: each size runs three times three iterations; "min" is the figure to compare.
+static double minimum(const std::vector<double> &values)
+{
+    return *std::min_element(values.begin(), values.end());
+}
+
+#define ESTIMATE_SIZES(bm) \
+    BENCHMARK(bm)->Arg(50000)->Arg(100000)->Unit(benchmark::kMillisecond)->Iterations(3)->Repetitions(3) \
+        ->ComputeStatistics("min", minimum)->ReportAggregatesOnly(true)
+
+ESTIMATE_SIZES(BM_Build);
+ESTIMATE_SIZES(BM_Write);
+ESTIMATE_SIZES(BM_Read);
+ESTIMATE_SIZES(BM_WriteWarm);
 
 BENCHMARK_MAIN();
