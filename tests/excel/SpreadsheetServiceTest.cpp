@@ -1,0 +1,96 @@
+#include "ExcelReader.h"
+#include "Exception.h"
+#include "TestPrinters.h"
+
+#include <gtest/gtest.h>
+
+namespace {
+
+const QString dataDir = QStringLiteral(SPECEXPORT_TEST_DATA "/excel/");
+
+QString errorOf(const std::function<void()> &action)
+{
+    try {
+        action();
+    } catch (const Exception &e) {
+        return e.message();
+    }
+    return QString();
+}
+
+// An application with one workbook open for a test, quit however the test ends.
+struct OpenWorkbook
+{
+    std::shared_ptr<SpreadsheetApplication> application = SpreadsheetApplication::start();
+    std::shared_ptr<Workbook> workbook;
+    explicit OpenWorkbook(const QString &name) : workbook(application->openWorkbook(dataDir + name)) {}
+    ~OpenWorkbook() { application->quit(); }
+};
+
+} // namespace
+
+TEST(SpreadsheetService, answersRangeQuestionsAsTheReadersAskThem)
+{
+    OpenWorkbook open(QStringLiteral("sheets.xlsx"));
+    Worksheet &sheet = open.workbook->worksheet(QStringLiteral("c3d4")); // names without regard to case
+    EXPECT_FALSE(sheet.isLoaded());
+    const Range used = sheet.usedRange();
+    EXPECT_TRUE(sheet.isLoaded());
+    EXPECT_EQ(used.address(), QStringLiteral("C3:D4"));
+    EXPECT_EQ(used.rowCount(), 2);
+    EXPECT_EQ(used.columnCount(), 2);
+    EXPECT_EQ(used.cellCount(), 4);
+    EXPECT_EQ(used.cellAt(1).row(), 3);
+    EXPECT_EQ(used.cellAt(used.cellCount()).address(), QStringLiteral("D4"));
+    EXPECT_EQ(used.rowAt(2).address(), QStringLiteral("C4:D4"));
+
+    const ValueBlock block = sheet.range(sheet.range(QStringLiteral("A1")), used.cellAt(used.cellCount())).values();
+    EXPECT_EQ(block.rowCount(), 4);
+    EXPECT_EQ(block.columnCount(), 4);
+    EXPECT_TRUE(block.at(1, 1).isUnassigned());
+    EXPECT_EQ(block.at(3, 3), Variant::oleText(QStringLiteral("c3")));
+    EXPECT_EQ(block.at(4, 4), Variant(4.0));
+    EXPECT_TRUE(block.at(5, 5).isUnassigned());
+    EXPECT_EQ(sheet.cells(3, 4).value(), Variant(3.0));
+    EXPECT_EQ(sheet.range(QStringLiteral("C3")).mergeArea().cellCount(), 1);
+
+    EXPECT_TRUE(open.workbook->worksheet(QStringLiteral("Пустой")).usedRange().isEmpty());
+    EXPECT_EQ(errorOf([&] { open.workbook->worksheet(QStringLiteral("Нет")); }),
+              QStringLiteral("В книге %1 нет листа «Нет»").arg(open.workbook->fullName()));
+    EXPECT_EQ(errorOf([&] { open.workbook->worksheet(5); }),
+              QStringLiteral("В книге %1 нет листа с номером 5").arg(open.workbook->fullName()));
+    EXPECT_EQ(errorOf([&] { sheet.range(QStringLiteral("A0")); }), QStringLiteral("Неверный адрес диапазона «A0» на листе «C3D4»"));
+}
+
+TEST(SpreadsheetService, tellsHiddenRowsAndColumnsAndMergedAreas)
+{
+    OpenWorkbook open(QStringLiteral("merges-hidden.xlsx"));
+    Worksheet &sheet = open.workbook->worksheet(1);
+    EXPECT_TRUE(sheet.rows(5).hidden());
+    EXPECT_FALSE(sheet.rows(4).hidden());
+    EXPECT_TRUE(sheet.columns(3).hidden());
+    EXPECT_FALSE(sheet.columns(2).hidden());
+    EXPECT_EQ(sheet.range(QStringLiteral("C1")).mergeArea().address(), QStringLiteral("A1:E1"));
+    EXPECT_EQ(sheet.range(QStringLiteral("B8")).mergeArea().address(), QStringLiteral("B7:B8"));
+    EXPECT_EQ(errorOf([&] { sheet.range(QStringLiteral("A1:B2")).hidden(); }),
+              QStringLiteral("Скрытыми бывают только целые строки и столбцы, а не диапазон A1:B2"));
+}
+
+TEST(SpreadsheetService, closesWorkbooksAndQuits)
+{
+    auto application = SpreadsheetApplication::start();
+    auto first = application->openWorkbook(dataDir + QStringLiteral("values.xlsx"));
+    auto added = application->addWorkbook();
+    EXPECT_EQ(added->fullName(), QStringLiteral("Книга1"));
+    EXPECT_EQ(application->workbookCount(), 2);
+    first->close(false);
+    EXPECT_EQ(application->workbookCount(), 1);
+    EXPECT_EQ(first->worksheetCount(), 0);
+    EXPECT_EQ(errorOf([&] { first->worksheet(1); }), QStringLiteral("Книга %1 закрыта").arg(first->fullName()));
+    EXPECT_EQ(first->application(), nullptr);
+    application->quit();
+    EXPECT_FALSE(added->isOpen());
+    EXPECT_EQ(application->workbookCount(), 0);
+    EXPECT_TRUE(SpreadsheetApplication::running().empty());
+    EXPECT_EQ(errorOf([&] { application->addWorkbook(); }), QStringLiteral("Приложение для чтения книг уже завершено"));
+}
