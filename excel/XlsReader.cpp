@@ -36,19 +36,24 @@ struct SheetEntry
     qsizetype offset = 0; // of the sheet's BOF in the workbook stream
 };
 
-} // namespace
-
-struct XlsReader::Globals
+// What the workbook globals hold for reading the sheets.
+struct WorkbookGlobals
 {
     QByteArray stream;
     bool biff8 = true;
     bool date1904 = false;
     CodePage codePage;
     std::vector<QString> sst;
-    std::map<int, QString> formats;     // FORMAT: id -> format code
+    std::map<int, QString> formats;       // FORMAT: id -> format code
     std::vector<std::uint16_t> xfFormats; // XF index -> format id
     std::vector<bool> xfIsDate;
     std::vector<SheetEntry> sheets;
+};
+
+} // namespace
+
+struct XlsReader::Globals : WorkbookGlobals
+{
 };
 
 namespace {
@@ -392,6 +397,59 @@ void parseMergedCells(RecordReader &in, SheetBuilder &sheet)
     }
 }
 
+// --- the workbook globals' records ---
+
+void parseCodePage(RecordReader &in, WorkbookGlobals &g)
+{
+    in.require(2);
+    const int codePage = in.u16();
+    // BIFF8 stores its texts in UTF-16 whatever the code page says.
+    if (!g.biff8 && !g.codePage.set(codePage))
+        throw Exception(QStringLiteral("кодовая страница %1 не поддерживается").arg(codePage));
+}
+
+void parseDateMode(RecordReader &in, WorkbookGlobals &g)
+{
+    in.require(2);
+    g.date1904 = in.u16() != 0;
+}
+
+void parseBoundSheet(RecordReader &in, WorkbookGlobals &g)
+{
+    in.require(7);
+    const std::uint32_t offset = in.u32();
+    in.u8(); // hsState: hidden sheets are still worksheets
+    const std::uint8_t type = in.u8();
+    const QString name = in.string8();
+    if (type == 0) // 0 worksheet or dialog sheet; 1 macro sheet; 2 chart; 6 VBA module
+        g.sheets.push_back({name, qsizetype(offset)});
+}
+
+void parseSst(RecordReader &in, WorkbookGlobals &g)
+{
+    in.require(8);
+    in.u32(); // cstTotal
+    const std::uint32_t unique = in.u32();
+    // Each string takes at least three bytes, which bounds the reservation.
+    g.sst.reserve(std::min<qsizetype>(unique, in.remaining() / 3));
+    for (std::uint32_t i = 0; i < unique && !in.atEnd(); ++i)
+        g.sst.push_back(in.richExtendedString());
+}
+
+void parseFormat(RecordReader &in, WorkbookGlobals &g)
+{
+    in.require(3);
+    const int id = in.u16();
+    g.formats[id] = g.biff8 ? in.string16() : in.string8();
+}
+
+void parseXf(RecordReader &in, WorkbookGlobals &g)
+{
+    in.require(4);
+    in.u16(); // font
+    g.xfFormats.push_back(in.u16());
+}
+
 } // namespace
 
 // --- XlsReader ---
@@ -495,48 +553,13 @@ void XlsReader::readGlobals()
         try {
             RecordReader in(record, g.biff8, &g.codePage);
             switch (record.id) {
-            case idCodePage: { // CODEPAGE, 2.4.52
-                const int codePage = in.u16();
-                if (!g.biff8 && !g.codePage.set(codePage))
-                    throw Exception(QStringLiteral("кодовая страница %1 не поддерживается").arg(codePage));
-                break;
-            }
-            case idDateMode: // DATEMODE (Date1904), 2.4.77
-                g.date1904 = in.u16() != 0;
-                break;
-            case idBoundSheet: { // BOUNDSHEET (BoundSheet8), 2.4.28
-                in.require(7);
-                const std::uint32_t offset = in.u32();
-                in.u8(); // hsState: hidden sheets are still worksheets
-                const std::uint8_t type = in.u8();
-                const QString name = in.string8();
-                if (type == 0) // 0 worksheet or dialog; 1 macro sheet; 2 chart; 6 VBA module
-                    g.sheets.push_back({name, qsizetype(offset)});
-                break;
-            }
-            case idSst: { // SST, 2.4.265
-                in.require(8);
-                in.u32(); // cstTotal
-                const std::uint32_t unique = in.u32();
-                // Each string takes at least three bytes, which bounds the reservation.
-                g.sst.reserve(std::min<qsizetype>(unique, in.remaining() / 3));
-                for (std::uint32_t i = 0; i < unique && !in.atEnd(); ++i)
-                    g.sst.push_back(in.richExtendedString());
-                break;
-            }
-            case idFormat: { // FORMAT, 2.4.126
-                in.require(3);
-                const int id = in.u16();
-                g.formats[id] = g.biff8 ? in.string16() : in.string8();
-                break;
-            }
-            case idXf: // XF, 2.4.353
-                in.require(4);
-                in.u16(); // font
-                g.xfFormats.push_back(in.u16());
-                break;
-            default:
-                break;
+            case idCodePage: parseCodePage(in, g); break;     // CODEPAGE, 2.4.52
+            case idDateMode: parseDateMode(in, g); break;     // DATEMODE (Date1904), 2.4.77
+            case idBoundSheet: parseBoundSheet(in, g); break; // BOUNDSHEET (BoundSheet8), 2.4.28
+            case idSst: parseSst(in, g); break;               // SST, 2.4.265
+            case idFormat: parseFormat(in, g); break;         // FORMAT, 2.4.126
+            case idXf: parseXf(in, g); break;                 // XF, 2.4.353
+            default: break;
             }
         } catch (const Exception &e) {
             fail(QString(), recordName(record.id), record.offset, e.message());
