@@ -8,6 +8,7 @@
 #include <QFile>
 #include <QTemporaryDir>
 #include <functional>
+#include <ostream>
 #include <gtest/gtest.h>
 
 namespace {
@@ -41,6 +42,12 @@ struct RunCase
     bool includeResource;
     std::function<void(TExportSettings &)> adjust;
 };
+
+// Test names show the case, not the bytes of the parameter.
+void PrintTo(const RunCase &c, std::ostream *os)
+{
+    *os << c.name << " / " << c.sheet;
+}
 
 TExportRequest requestFor(const RunCase &c, const QString &workbook, const QString &output)
 {
