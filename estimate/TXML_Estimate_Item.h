@@ -90,8 +90,9 @@ public:
     // empty Name, and an error naming the name when it is not a valid XML name.
     virtual XmlNode WriteToNode(XmlNode ParentNode);
     // Reads every attribute from Node when Node's name equals Name (an absent one becomes Unassigned;
-    // "Options" also sets the flags) and returns Node; returns a null node, reading nothing, when the
-    // names differ. Throws "Не определен узел" for a null Node.
+    // a present one is stored as read, as 8-bit text with every character kept; "Options" also sets
+    // the flags) and returns Node; returns a null node, reading nothing, when the names differ.
+    // Throws "Не определен узел" for a null Node.
     virtual XmlNode ReadFromNode(XmlNode Node);
 
     // This item as a container, or null.
