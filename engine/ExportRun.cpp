@@ -357,6 +357,11 @@ TExportSummary TExportRun::execute(bool &processFlag)
         addWorkTypes(document->CNT2001(), 10, 0, m_request.dataTypeIndex);
         addWorkTypes(document->CNT1984(), 11, 1, m_request.dataTypeIndex);
 
+        const QFileInfo input(m_request.workbookFileName);
+        const QFileInfo output(m_request.outputFileName);
+        if (input.exists() && output.exists() && input.canonicalFilePath() == output.canonicalFilePath())
+            throw Exception(QStringLiteral("Нельзя записать XML в файл самой книги %1: выберите другой файл").arg(m_request.outputFileName));
+
         book->SetFileName(m_request.workbookFileName);
         status(QStringLiteral("Открытие книги ..."));
         workbook = book->Open(bookIsOpen);

@@ -250,3 +250,21 @@ TEST(ExportRun, failures_leave_no_file_and_keep_an_existing_one)
     }
     EXPECT_EQ(readAll(blocker), QByteArray("a file where a folder should be"));
 }
+
+TEST(ExportRun, never_writes_over_its_own_workbook)
+{
+    QTemporaryDir dir;
+    const QString workbook = dir.filePath(QStringLiteral("book.xlsx"));
+    ASSERT_TRUE(QFile::copy(dataDir + QStringLiteral("/export-rules.xlsx"), workbook));
+    const QByteArray before = readAll(workbook);
+    TExportRequest request = requestFor(runCases[0], workbook, dir.filePath(QStringLiteral("./book.xlsx")));
+    bool processFlag = false;
+    try {
+        TExportRun(request).execute(processFlag);
+        FAIL() << "no error";
+    } catch (const Exception &e) {
+        EXPECT_EQ(e.message(), QStringLiteral("Нельзя записать XML в файл самой книги %1: выберите другой файл")
+                                   .arg(dir.filePath(QStringLiteral("./book.xlsx"))));
+    }
+    EXPECT_EQ(readAll(workbook), before);
+}
