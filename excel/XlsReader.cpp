@@ -3,6 +3,7 @@
 #include "BiffRecords.h"
 #include "CompoundFile.h"
 #include "Exception.h"
+#include "ExcelMessages.h"
 #include "NumberFormat.h"
 
 #include <QFile>
@@ -458,7 +459,7 @@ XlsReader::XlsReader(const QString &fileName) : m_sourceName(fileName)
 {
     QFile file(fileName);
     if (!file.exists())
-        throw Exception(QStringLiteral("Файл %1 не найден").arg(fileName));
+        throw Exception(ExcelMessages::fileNotFound(fileName));
     if (!file.open(QIODevice::ReadOnly))
         throw Exception(QStringLiteral("Файл «%1» не открывается: %2").arg(fileName, file.errorString()));
     if (file.size() > maxFileSize)
