@@ -27,6 +27,7 @@ struct ChildRun
 {
     bool ok = false;
     double seconds = 0;
+    double cpuSeconds = 0; // user + system
     double peakMegabytes = 0;
 };
 
@@ -58,6 +59,8 @@ ChildRun runChild(const QString &program, const QStringList &arguments)
             result.ok = WIFEXITED(status) && WEXITSTATUS(status) == 0;
             result.seconds = double(end.tv_sec - start.tv_sec) + double(end.tv_usec - start.tv_usec) / 1e6;
             result.peakMegabytes = usage.ru_maxrss / 1024.0;
+            result.cpuSeconds = double(usage.ru_utime.tv_sec + usage.ru_stime.tv_sec)
+                + double(usage.ru_utime.tv_usec + usage.ru_stime.tv_usec) / 1e6;
         }
     }
     posix_spawn_file_actions_destroy(&actions);
@@ -74,6 +77,8 @@ ChildRun bestOfThree(const QString &program, const QStringList &arguments)
         if (!run.ok)
             return run;
         best.ok = true;
+        if (run.seconds < best.seconds)
+            best.cpuSeconds = run.cpuSeconds;
         best.seconds = std::min(best.seconds, run.seconds);
         best.peakMegabytes = std::max(best.peakMegabytes, run.peakMegabytes);
     }
@@ -114,9 +119,10 @@ int main(int argc, char **argv)
     }
     std::printf("xlsx %d rows (%lld bytes) -> %s (%lld bytes)\n", rows, QFileInfo(xlsx).size(), qPrintable(output),
                 QFileInfo(output).size());
-    std::printf("  unzip -p sheet1.xml sharedStrings.xml: %.3f s\n", floor.seconds);
-    std::printf("  specexport-cli export:                 %.3f s\n", exportRun.seconds);
-    std::printf("  ratio to the floor:                    %.2f (goal <= 5)\n", exportRun.seconds / floor.seconds);
+    std::printf("  unzip -p sheet1.xml sharedStrings.xml: %.3f s (cpu %.3f s)\n", floor.seconds, floor.cpuSeconds);
+    std::printf("  specexport-cli export:                 %.3f s (cpu %.3f s)\n", exportRun.seconds, exportRun.cpuSeconds);
+    std::printf("  ratio to the floor:                    %.2f (goal <= 5), cpu time ratio %.2f\n",
+                exportRun.seconds / floor.seconds, exportRun.cpuSeconds / floor.cpuSeconds);
     std::printf("  exporter peak memory:                  %.1f MB (goal < 500)\n", exportRun.peakMegabytes);
     return 0;
 }
