@@ -8,10 +8,10 @@ import os
 import sys
 
 here = os.path.dirname(os.path.abspath(sys.argv[0]))
-spec = importlib.util.spec_from_file_location(
+loader_info = importlib.util.spec_from_file_location(
     'fixtures', os.path.join(here, '..', 'tests', 'data', 'engine', 'make-fixtures.py'))
-fx = importlib.util.module_from_spec(spec)
-spec.loader.exec_module(fx)
+fx = importlib.util.module_from_spec(loader_info)
+loader_info.loader.exec_module(fx)
 row = fx.row
 DITTO = fx.DITTO
 
