@@ -331,9 +331,9 @@ TExportSummary TExportRun::execute(bool &processFlag)
     auto document = std::make_unique<TXML_Estimate_Document>(nullptr);
     Variant workbook;
     bool bookIsOpen = false;
-    // The clean-up runs however the run ends.
     if (m_hooks.cellMessage)
         setCellMessageHandler(m_hooks.cellMessage);
+    // The clean-up runs however the run ends.
     auto cleanUp = [&] {
         setCellMessageHandler(nullptr);
         if (m_hooks.endProgress)
@@ -365,7 +365,8 @@ TExportSummary TExportRun::execute(bool &processFlag)
         book->SetFileName(m_request.workbookFileName);
         status(QStringLiteral("Открытие книги ..."));
         workbook = book->Open(bookIsOpen);
-        if (!workbookOf(workbook)->worksheetNames().contains(m_request.sheetName))
+        const std::shared_ptr<Workbook> opened = workbookOf(workbook);
+        if (!opened || !opened->worksheetNames().contains(m_request.sheetName))
             throw sheetNotFound(m_request);
         status(QStringLiteral("Чтение листа данных  ..."));
         book->ReadSheetEx(m_request.sheetName, true, true);
