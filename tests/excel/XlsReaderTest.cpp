@@ -437,6 +437,23 @@ TEST(XlsReader, FormulaTextResultComesFromTheStringRecord)
     EXPECT_EQ(cellAt(*sheet, 1, 2), Variant(2.5));
 }
 
+TEST(XlsReader, TextRecords)
+{
+    const QByteArray formula = record(0x0006, cell(1, 0) + QByteArray(1, 0) + QByteArray(5, 0) + QByteArray(2, char(0xFF))
+                                                  + le16(0) + le32(0) + le16(0));
+    const QByteArray cells =
+        record(0x0204, cell(0, 0) + le16(3) + QByteArray(1, 1) + utf16(q("Шаг")))  // LABEL in UTF-16
+        + record(0x00D6, cell(0, 1) + string16("runs") + le16(1) + le32(0))        // RSTRING with one run
+        + formula
+        // A formula's text result going on in a CONTINUE record, switching to UTF-16 there.
+        + record(0x0207, le16(4) + QByteArray(1, 0) + "ab") + record(0x003C, QByteArray(1, 1) + utf16(q("вг")));
+    XlsReader reader(xlsWith(defaultFormats(), {{"T", cells}}), QStringLiteral("texts.xls"));
+    const auto sheet = reader.readSheet(0);
+    EXPECT_EQ(cellAt(*sheet, 1, 1), Variant::oleText(q("Шаг")));
+    EXPECT_EQ(cellAt(*sheet, 1, 2), Variant::oleText("runs"));
+    EXPECT_EQ(cellAt(*sheet, 2, 1), Variant::oleText(q("abвг")));
+}
+
 TEST(XlsReader, ChartSheetsAndEmbeddedChartsAreSkipped)
 {
     QByteArray stream = workbookStream(defaultFormats(), {{"Data", record(0x0204, cell(0, 0) + string16("kept"))
