@@ -365,9 +365,11 @@ TExportSummary TExportRun::execute(bool &processFlag)
         book->SetFileName(m_request.workbookFileName);
         status(QStringLiteral("Открытие книги ..."));
         workbook = book->Open(bookIsOpen);
-        const std::shared_ptr<Workbook> opened = workbookOf(workbook);
-        if (!opened || !opened->worksheetNames().contains(m_request.sheetName))
-            throw sheetNotFound(m_request);
+        {
+            const std::shared_ptr<Workbook> opened = workbookOf(workbook);
+            if (!opened || !opened->worksheetNames().contains(m_request.sheetName))
+                throw sheetNotFound(m_request);
+        }
         status(QStringLiteral("Чтение листа данных  ..."));
         book->ReadSheetEx(m_request.sheetName, true, true);
         status(QString());
