@@ -94,7 +94,7 @@ QString ReplaceChars(const QString &text, const TCharSet &chars, QChar newChar)
     QString out = text;
     QChar *d = nullptr;
     for (qsizetype i = 0; i < out.size(); ++i) {
-        if (chars.contains(out[i])) {
+        if (chars.contains(std::as_const(out)[i])) {
             if (!d)
                 d = out.data(); // detach only when something changes
             d[i] = newChar;

@@ -7,6 +7,7 @@
 #include <charconv>
 #include <cmath>
 #include <cstdio>
+#include <cstring>
 #include <optional>
 
 namespace {
@@ -123,7 +124,9 @@ QString formatGeneralNumber(double value, QChar decimalSeparator, int precision)
 
     // Round to `precision` significant digits once; the digits and the decimal exponent follow from that.
     char buf[64];
-    std::snprintf(buf, sizeof buf, "%.*e", precision - 1, std::fabs(value));
+    const auto printed = std::to_chars(buf, buf + sizeof buf - 1, std::fabs(value), std::chars_format::scientific,
+                                       precision - 1);
+    *printed.ptr = 0;
     const char *e = std::strchr(buf, 'e');
     const int exponent = std::atoi(e + 1);
     QByteArray digits;

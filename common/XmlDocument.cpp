@@ -9,6 +9,7 @@
 #include <pugixml.hpp>
 
 #include <cstring>
+#include <functional>
 
 namespace {
 
@@ -61,10 +62,47 @@ QString fromUtf8(const char *text)
     return QString::fromUtf8(text);
 }
 
-struct ByteWriter : pugi::xml_writer
+// Receives the UTF-8 serialisation piece by piece and passes it on in the document's encoding.
+class EncodingWriter : public pugi::xml_writer
 {
-    QByteArray out;
-    void write(const void *data, size_t size) override { out.append(static_cast<const char *>(data), qsizetype(size)); }
+public:
+    EncodingWriter(XmlEncoding encoding, std::function<void(QByteArrayView)> sink)
+        : m_cp1251(encoding == XmlEncoding::Windows1251), m_sink(std::move(sink)) {}
+
+    void write(const void *data, size_t size) override
+    {
+        const QByteArrayView piece(static_cast<const char *>(data), qsizetype(size));
+        if (!m_cp1251) {
+            m_sink(piece);
+            return;
+        }
+        // A piece may end inside a multi-byte character: keep that tail for the next piece.
+        m_pending.append(piece);
+        qsizetype complete = m_pending.size();
+        for (qsizetype back = 1; back <= 3 && back <= m_pending.size(); ++back) {
+            const auto byte = std::uint8_t(m_pending[m_pending.size() - back]);
+            if ((byte & 0xC0) == 0x80)
+                continue; // continuation byte: look further back for the lead byte
+            const int length = byte >= 0xF0 ? 4 : byte >= 0xE0 ? 3 : byte >= 0xC0 ? 2 : 1;
+            if (length > back)
+                complete = m_pending.size() - back;
+            break;
+        }
+        m_sink(Cp1251::fromUtf8XmlMarkup(QByteArrayView(m_pending).first(complete)));
+        m_pending.remove(0, complete);
+    }
+
+    void finish()
+    {
+        if (!m_pending.isEmpty())
+            m_sink(Cp1251::fromUtf8XmlMarkup(m_pending));
+        m_pending.clear();
+    }
+
+private:
+    bool m_cp1251;
+    std::function<void(QByteArrayView)> m_sink;
+    QByteArray m_pending;
 };
 
 } // namespace
@@ -372,26 +410,33 @@ void XmlDocument::parse(QByteArray utf8, const QString &sourceName)
     m_doc = std::move(doc);
 }
 
-QByteArray XmlDocument::saveToBytes() const
+void XmlDocument::serialise(const std::function<void(QByteArrayView)> &sink) const
 {
-    ByteWriter writer;
-    writer.out.reserve(1 << 16);
-    writer.out.append("<?xml version=\"1.0\" encoding=\"").append(encodingName(m_encoding)).append("\"?>\r\n");
+    sink(QByteArray("<?xml version=\"1.0\" encoding=\"") + encodingName(m_encoding) + "\"?>\r\n");
+    EncodingWriter writer(m_encoding, sink);
     if (pugi::xml_node root = m_doc->document_element())
         root.print(writer, "", pugi::format_raw, pugi::encoding_utf8);
-    writer.out.append("\r\n");
-    if (m_encoding == XmlEncoding::Windows1251)
-        return Cp1251::fromUtf8XmlMarkup(writer.out);
-    return std::move(writer.out);
+    writer.finish();
+    sink("\r\n");
+}
+
+QByteArray XmlDocument::saveToBytes() const
+{
+    QByteArray out;
+    serialise([&out](QByteArrayView piece) { out.append(piece); });
+    return out;
 }
 
 void XmlDocument::saveToFile(const QString &fileName) const
 {
-    const QByteArray bytes = saveToBytes();
     // Written beside the target and renamed over it: an existing file stays whole if anything fails.
     QSaveFile file(fileName);
     if (!file.open(QIODevice::WriteOnly))
         throw Exception(QStringLiteral("Не удалось записать файл %1: %2").arg(fileName, file.errorString()));
-    if (file.write(bytes) != bytes.size() || !file.commit())
+    bool written = true;
+    serialise([&](QByteArrayView piece) {
+        written = written && file.write(piece.data(), piece.size()) == piece.size();
+    });
+    if (!written || !file.commit())
         throw Exception(QStringLiteral("Не удалось записать файл %1: %2").arg(fileName, file.errorString()));
 }

@@ -2,6 +2,7 @@
 
 #include <QString>
 #include <QStringList>
+#include <functional>
 #include <memory>
 #include <vector>
 
@@ -115,6 +116,8 @@ public:
 
 private:
     void parse(QByteArray utf8, const QString &sourceName);
+    // Passes the encoded declaration and tree to sink piece by piece.
+    void serialise(const std::function<void(QByteArrayView)> &sink) const;
     std::unique_ptr<pugi::xml_document> m_doc;
     XmlEncoding m_encoding = XmlEncoding::Utf8;
 };

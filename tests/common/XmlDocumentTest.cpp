@@ -75,6 +75,25 @@ TEST(XmlDocument, Windows1251WritesMissingCharactersAsReferences)
     EXPECT_EQ(back.documentElement().attribute(q("Caption")), q("Ж ü 😀"));
 }
 
+TEST(XmlDocument, LargeWindows1251DocumentSurvivesPieceBoundaries)
+{
+    // The writer passes the text on in pieces; characters must not be cut where a piece ends.
+    XmlDocument doc(XmlEncoding::Windows1251, q("Document"));
+    const QStringList values{q("Ж"), q("Ж😀"), q("Ж😀ü"), q("Ж😀ü—"), q("Ж😀ü—№")};
+    for (int i = 0; i < 20000; ++i)
+        doc.documentElement().appendElement("Row").setAttribute("C", values[i % values.size()]);
+    QTemporaryDir dir;
+    const QString file = dir.filePath(q("big.xml"));
+    doc.saveToFile(file);
+    EXPECT_EQ(readAll(file), doc.saveToBytes());
+    XmlDocument back;
+    back.loadFromFile(file);
+    int i = 0;
+    for (XmlNode row = back.documentElement().firstChild(); row; row = row.nextSibling(), ++i)
+        ASSERT_EQ(row.attribute(q("C")), values[i % values.size()]) << i;
+    EXPECT_EQ(i, 20000);
+}
+
 TEST(XmlDocument, NavigatesChildrenInDocumentOrder)
 {
     XmlDocument doc;
