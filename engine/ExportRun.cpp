@@ -15,10 +15,9 @@ namespace {
 
 const QString dittoMark = QStringLiteral("- \u201C -");
 
-// The first line of a cell: its cleaned text up to the first line feed.
-QString CellFirstLine(const Variant &value)
+// The first line of a cleaned text: line feeds at the ends dropped, then the text up to the first one.
+QString firstLineOf(QString text)
 {
-    QString text = VarToCleanStr(value, true, true);
     while (text.startsWith(QLatin1Char('\n')))
         text.remove(0, 1);
     while (text.endsWith(QLatin1Char('\n')))
@@ -30,6 +29,12 @@ QString CellFirstLine(const Variant &value)
             text.chop(1);
     }
     return text;
+}
+
+// The first line of a cell: its cleaned text up to the first line feed.
+QString CellFirstLine(const Variant &value)
+{
+    return firstLineOf(VarToCleanStr(value, true, true));
 }
 
 double CellFirstLineToFloat(const Variant &value)
@@ -72,7 +77,8 @@ public:
     {
         return mapped(k) ? row.CellText(m_request.columns[k] - 1) : Variant(QString());
     }
-    QString firstLine(const TExcelRow &row, TSpecColumn k) const { return CellFirstLine(cell(row, k)); }
+    // CellText is cleaned already; cleaning it again would change nothing.
+    QString firstLine(const TExcelRow &row, TSpecColumn k) const { return firstLineOf(cell(row, k).asText()); }
     bool hasText(const TExcelRow &row, TSpecColumn k) const { return mapped(k) && !row.ValueIsEmpty(m_request.columns[k] - 1); }
 
     double num(const TExcelRow &row, TSpecColumn k) const
