@@ -3,6 +3,7 @@
 #include "CellReference.h"
 #include "Exception.h"
 #include "NumberFormat.h"
+#include "PieceReader.h"
 #include "XmlScanner.h"
 
 #include <QDate>
@@ -120,28 +121,23 @@ QByteArray toUtf8Part(QByteArray xml)
 template <typename Handle>
 void scanPart(const ZipArchive &zip, const QString &part, const QString &context, Handle &&handle)
 {
-    constexpr size_t piece = 256 * 1024;
     ZipArchive::Stream stream(zip, part);
+    PieceReader pieces(stream);
     XmlScanner scanner(context);
-    std::string buffer(piece, '\0');
-    size_t filled = 0;
+    std::string buffer;
+    buffer.reserve(2 * PieceReader::pieceSize);
     auto refill = [&] {
-        const size_t done = scanner.consumed();
-        const size_t keep = filled - done;
-        std::memmove(buffer.data(), buffer.data() + done, keep);
-        if (buffer.size() < keep + piece)
-            buffer.resize(keep + piece);
-        const qint64 got = stream.read(buffer.data() + keep, qint64(piece));
-        filled = keep + size_t(got);
-        scanner.feed(buffer.data(), buffer.data() + filled, got == 0);
+        // The bytes of a token cut by the end of the piece move to the front.
+        buffer.erase(0, scanner.consumed());
+        const bool more = pieces.appendNext(buffer);
+        scanner.feed(buffer.data(), buffer.data() + buffer.size(), !more);
     };
     refill();
-    if (filled >= 2 && ((uchar(buffer[0]) == 0xFF && uchar(buffer[1]) == 0xFE) || (uchar(buffer[0]) == 0xFE && uchar(buffer[1]) == 0xFF))) {
-        QByteArray whole(buffer.data(), qsizetype(filled));
-        char chunk[65536];
-        for (qint64 got; (got = stream.read(chunk, sizeof chunk)) > 0;)
-            whole.append(chunk, qsizetype(got));
-        const QByteArray utf8 = toUtf8Part(whole);
+    if (buffer.size() >= 2 && ((uchar(buffer[0]) == 0xFF && uchar(buffer[1]) == 0xFE) || (uchar(buffer[0]) == 0xFE && uchar(buffer[1]) == 0xFF))) {
+        std::string whole = buffer;
+        while (pieces.appendNext(whole)) {
+        }
+        const QByteArray utf8 = toUtf8Part(QByteArray(whole.data(), qsizetype(whole.size())));
         XmlScanner wholeScanner(utf8.constData(), utf8.constData() + utf8.size(), context);
         for (XmlScanner::Token token; (token = wholeScanner.next()) != XmlScanner::Token::End;)
             handle(wholeScanner, token);

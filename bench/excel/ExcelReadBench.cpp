@@ -1,7 +1,11 @@
 // Reads a generated bill of quantities with ReadSheetEx(…, true, true), as the export does, and sets
 // the time against the floor of inflating the workbook's sheet and shared strings with unzip.
 //
-//   excel_read_bench [work folder] [rows]        (defaults: /tmp/specexport-bench, 100000)
+//   excel_read_bench [--default-heap] [work folder] [rows]   (defaults: /tmp/specexport-bench, 100000)
+//
+// Like the command line, the bench runs on glibc's huge-page heap (it restarts itself with
+// GLIBC_TUNABLES=glibc.malloc.hugetlb=1): on virtual machines where every page fault is dear, the
+// default heap spends more time faulting in fresh pages than reading. --default-heap keeps the default.
 //
 // The workbooks are written by a child process of this program (so that the writer's memory does not
 // count in this process's peak) and kept in the work folder for the next run. The .xls workbook of
@@ -10,6 +14,7 @@
 
 #include "ExcelReader.h"
 #include "Exception.h"
+#include "WorkbookData.h"
 
 #include <QCoreApplication>
 #include <QDir>
@@ -18,6 +23,10 @@
 #include <QProcess>
 #include <QStandardPaths>
 #include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <string>
+#include <unistd.h>
 #include <sys/resource.h>
 #include <xlsxwriter.h>
 
@@ -92,16 +101,32 @@ double peakMegabytes()
     return usage.ru_maxrss / 1024.0;
 }
 
-// The best of three runs, in seconds.
-template <typename F>
-double bestOfThree(F &&action)
+// CPU seconds (user and system) of this process's threads, or of its finished children.
+double cpuSeconds(int who)
 {
-    double best = 1e300;
+    rusage usage{};
+    getrusage(who, &usage);
+    return usage.ru_utime.tv_sec + usage.ru_stime.tv_sec + (usage.ru_utime.tv_usec + usage.ru_stime.tv_usec) / 1e6;
+}
+
+struct Timing
+{
+    double wall = 1e300; // seconds
+    double cpu = 1e300;  // CPU seconds: steadier than wall time on a busy machine
+};
+
+// The best of three runs; cpuOf is RUSAGE_SELF or RUSAGE_CHILDREN (for work done by a child process).
+template <typename F>
+Timing bestOfThree(F &&action, int cpuOf = RUSAGE_SELF)
+{
+    Timing best;
     for (int i = 0; i < 3; ++i) {
         QElapsedTimer timer;
+        const double cpuBefore = cpuSeconds(cpuOf);
         timer.start();
         action();
-        best = std::min(best, timer.nsecsElapsed() / 1e9);
+        best.wall = std::min(best.wall, timer.nsecsElapsed() / 1e9);
+        best.cpu = std::min(best.cpu, cpuSeconds(cpuOf) - cpuBefore);
     }
     return best;
 }
@@ -137,10 +162,24 @@ int readAsExport(const QString &fileName)
 
 int main(int argc, char **argv)
 {
+    const bool defaultHeap = argc > 1 && std::strcmp(argv[1], "--default-heap") == 0;
+    const char *tunables = std::getenv("GLIBC_TUNABLES");
+    if (!defaultHeap && !(tunables && std::strstr(tunables, "glibc.malloc.hugetlb"))) {
+        const std::string value = tunables && *tunables ? std::string(tunables) + ":glibc.malloc.hugetlb=1"
+                                                        : std::string("glibc.malloc.hugetlb=1");
+        setenv("GLIBC_TUNABLES", value.c_str(), 1);
+        execv("/proc/self/exe", argv);
+        // Without a restart the bench still runs, on the default heap.
+    }
     QCoreApplication app(argc, argv);
-    const QStringList args = app.arguments();
+    QStringList args = app.arguments();
+    if (defaultHeap)
+        args.removeAt(1);
     if (args.size() == 4 && args[1] == QLatin1String("--generate"))
         return generate(args[2], args[3].toInt());
+    tunables = std::getenv("GLIBC_TUNABLES");
+    std::printf("heap: %s\n", tunables && std::strstr(tunables, "glibc.malloc.hugetlb=1") ? "huge pages (glibc.malloc.hugetlb=1)"
+                                                                                         : "glibc default");
 
     const QString folder = args.size() > 1 ? args[1] : QStringLiteral("/tmp/specexport-bench");
     const int rows = args.size() > 2 ? args[2].toInt() : 100000;
@@ -154,18 +193,26 @@ int main(int argc, char **argv)
     try {
         std::printf("baseline peak memory: %.1f MB\n", peakMegabytes());
         const QString unzip = QStandardPaths::findExecutable(QStringLiteral("unzip"));
-        const double floor = unzip.isEmpty() ? 0 : bestOfThree([&] {
+        const Timing floor = unzip.isEmpty() ? Timing{0, 0} : bestOfThree([&] {
             runQuietly(unzip, {QStringLiteral("-p"), xlsx, QStringLiteral("xl/worksheets/sheet1.xml"),
                                QStringLiteral("xl/sharedStrings.xml")});
+        }, RUSAGE_CHILDREN);
+        size_t recorded = 0;
+        const Timing readerAlone = bestOfThree([&] {
+            auto reader = openWorkbookReader(xlsx);
+            recorded = reader->readSheet(0)->rows.size();
         });
         int kept = 0;
-        const double read = bestOfThree([&] { kept = readAsExport(xlsx); });
+        const Timing read = bestOfThree([&] { kept = readAsExport(xlsx); });
         const double peak = peakMegabytes();
         std::printf("xlsx %d rows x %d columns (%lld bytes)\n", rows, columnCount, QFileInfo(xlsx).size());
-        std::printf("  unzip -p sheet1.xml sharedStrings.xml: %.3f s\n", floor);
-        std::printf("  ReadSheetEx(..., true, true):         %.3f s (%d rows kept)\n", read, kept);
-        if (floor > 0)
-            std::printf("  ratio to the floor:                   %.2f (goal <= 3)\n", read / floor);
+        std::printf("  unzip -p sheet1.xml sharedStrings.xml: %.3f s (CPU %.3f s)\n", floor.wall, floor.cpu);
+        std::printf("  the reader alone (sheet records):     %.3f s (CPU %.3f s, %zu rows)\n", readerAlone.wall,
+                    readerAlone.cpu, recorded);
+        std::printf("  ReadSheetEx(..., true, true):         %.3f s (CPU %.3f s, %d rows kept)\n", read.wall, read.cpu, kept);
+        if (floor.wall > 0)
+            std::printf("  ratio to the floor:                   %.2f, in CPU time %.2f (goal <= 3)\n",
+                        read.wall / floor.wall, read.cpu / floor.cpu);
         std::printf("  peak memory (whole process):          %.1f MB (goal < 400)\n", peak);
 
         // The export's pattern: the workbook stays open, and each row's cell A is asked for its merged area.
@@ -208,9 +255,9 @@ int main(int argc, char **argv)
                 return 0;
             }
         }
-        const double xlsRead = bestOfThree([&] { kept = readAsExport(xls); });
+        const Timing xlsRead = bestOfThree([&] { kept = readAsExport(xls); });
         std::printf("xls 60000 rows x %d columns (%lld bytes)\n", columnCount, QFileInfo(xls).size());
-        std::printf("  ReadSheetEx(..., true, true):         %.3f s (%d rows kept)\n", xlsRead, kept);
+        std::printf("  ReadSheetEx(..., true, true):         %.3f s (CPU %.3f s, %d rows kept)\n", xlsRead.wall, xlsRead.cpu, kept);
         std::printf("  peak memory (whole process):          %.1f MB\n", peakMegabytes());
     } catch (const Exception &e) {
         std::fprintf(stderr, "%s\n", e.what());

@@ -1,0 +1,76 @@
+#include "PieceReader.h"
+
+namespace {
+
+// Pieces inflated ahead of the scanner: enough to keep both threads busy, little memory.
+constexpr size_t piecesAhead = 4;
+
+} // namespace
+
+PieceReader::PieceReader(ZipArchive::Stream &stream)
+    : m_stream(stream)
+{
+    if (stream.declaredSize() > qint64(4 * pieceSize))
+        m_worker = std::thread([this] { work(); });
+}
+
+PieceReader::~PieceReader()
+{
+    if (m_worker.joinable()) {
+        {
+            std::lock_guard lock(m_mutex);
+            m_stop = true;
+        }
+        m_changed.notify_all();
+        m_worker.join();
+    }
+}
+
+void PieceReader::work()
+{
+    try {
+        for (;;) {
+            std::string piece(pieceSize, '\0');
+            const qint64 got = m_stream.read(piece.data(), qint64(piece.size()));
+            piece.resize(size_t(got));
+            std::unique_lock lock(m_mutex);
+            m_changed.wait(lock, [this] { return m_stop || m_ready.size() < piecesAhead; });
+            if (m_stop)
+                return;
+            if (got == 0) {
+                m_done = true;
+                m_changed.notify_all();
+                return;
+            }
+            m_ready.push_back(std::move(piece));
+            m_changed.notify_all();
+        }
+    } catch (...) {
+        std::lock_guard lock(m_mutex);
+        m_error = std::current_exception();
+        m_done = true;
+        m_changed.notify_all();
+    }
+}
+
+bool PieceReader::appendNext(std::string &out)
+{
+    if (!m_worker.joinable()) {
+        const size_t old = out.size();
+        out.resize(old + pieceSize);
+        const qint64 got = m_stream.read(out.data() + old, qint64(pieceSize));
+        out.resize(old + size_t(got));
+        return got > 0;
+    }
+    std::unique_lock lock(m_mutex);
+    m_changed.wait(lock, [this] { return !m_ready.empty() || m_done; });
+    if (!m_ready.empty()) {
+        out += m_ready.front();
+        m_ready.pop_front();
+        m_changed.notify_all();
+        return true;
+    }
+    if (m_error)
+        std::rethrow_exception(m_error);
+    return false;
+}
