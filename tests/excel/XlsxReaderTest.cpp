@@ -427,3 +427,26 @@ TEST(XlsxReader, readsPartsLargerThanOnePieceWhateverFallsOnTheBoundaries)
         ASSERT_EQ(row.cells[2].value, Variant::oleText(QStringLiteral("<%1>").arg(row.row))) << row.row;
     }
 }
+
+TEST(XlsxReader, reportsAPartDamagedHalfwayWhileReadingItAhead)
+{
+    QByteArray rows;
+    for (int r = 1; r <= 30000; ++r)
+        rows += "<row r=\"" + QByteArray::number(r) + "\"><c r=\"A" + QByteArray::number(r) + "\"><v>" + QByteArray::number(r * 7919 % 100003) + "</v></c></row>";
+    QByteArray bytes = TestPackage::workbook(TestPackage::worksheet(rows)).bytes();
+    const QByteArray name("xl/worksheets/sheet1.xml");
+    qsizetype header = bytes.indexOf(QByteArray("PK\x03\x04", 4));
+    while (header >= 0 && bytes.mid(header + 30, name.size()) != name)
+        header = bytes.indexOf(QByteArray("PK\x03\x04", 4), header + 4);
+    ASSERT_GE(header, 0);
+    const quint32 compressed = quint32(uchar(bytes[header + 18])) | quint32(uchar(bytes[header + 19])) << 8
+                             | quint32(uchar(bytes[header + 20])) << 16 | quint32(uchar(bytes[header + 21])) << 24;
+    const qsizetype data = header + 30 + name.size() + (uchar(bytes[header + 28]) | uchar(bytes[header + 29]) << 8);
+    for (qsizetype i = data + compressed / 2; i < data + compressed / 2 + 64; ++i)
+        bytes[i] = char(~bytes[i]);
+    XlsxReader reader(bytes, QStringLiteral("damaged.xlsx"));
+    const QString message = errorOf([&] { reader.readSheet(0); });
+    EXPECT_TRUE(message.startsWith(QStringLiteral("Часть xl/worksheets/sheet1.xml файла damaged.xlsx повреждена: "))
+                || message.startsWith(QStringLiteral("Книга damaged.xlsx, лист «Лист1»: ")))
+        << message.toStdString();
+}
