@@ -23,7 +23,8 @@ struct CellRange
 // One stored cell. value is what a spreadsheet application reports as the cell's value:
 // Double for numbers, Date for numbers in a date or time format, Boolean, Error (code as in BIFF:
 // 0x07 #DIV/0!, 0x2A #N/A ...), OleText for texts (formulas give their cached result), Null for a
-// cell that is recorded only with a format.
+// cell that is recorded only with a format. Unassigned for a recorded cell whose stored value cannot be
+// read (a shared-string index out of range, a malformed number): the row model reports it and reads on.
 struct CellData
 {
     int column = 0; // 1-based

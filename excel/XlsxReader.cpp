@@ -535,6 +535,17 @@ void XlsxReader::parseSheet(const QString &part, SheetData &sheet, const QString
                                  QString::fromUtf8(text.data(), qsizetype(text.size()))));
     };
 
+    auto finishRow = [&]() {
+        inRow = false;
+        RowData &row = sheet.rows.back();
+        if (!rowCellsSorted)
+            sortCells(row.cells);
+        if (row.cells.empty() && !row.hidden)
+            sheet.rows.pop_back();
+        else
+            cellsPerRow = row.cells.size();
+    };
+
     auto finishCell = [&]() {
         RowData &row = sheet.rows.back();
         Variant value;
@@ -652,6 +663,9 @@ void XlsxReader::parseSheet(const QString &part, SheetData &sheet, const QString
                 if (scanner.attribute("t", text))
                     cell.type = cellType(text);
             } else if (inSheetData && name == "row") {
+                // A row left open (a malformed part) ends where the next begins.
+                if (inRow)
+                    finishRow();
                 inRow = true;
                 std::string_view text;
                 int number = lastRow + 1;
@@ -663,7 +677,8 @@ void XlsxReader::parseSheet(const QString &part, SheetData &sheet, const QString
                 lastRow = number;
                 RowData &row = sheet.rows.emplace_back();
                 row.row = number;
-                row.cells.reserve(cellsPerRow);
+                // As many cells as the row before, within reason: a forged row must not reserve for all.
+                row.cells.reserve(std::min<size_t>(cellsPerRow, 256));
                 if (scanner.attribute("hidden", text))
                     row.hidden = isTrue(text);
                 rowCellsSorted = true;
@@ -710,14 +725,7 @@ void XlsxReader::parseSheet(const QString &part, SheetData &sheet, const QString
                     inText = false;
                 }
             } else if (inRow && name == "row") {
-                inRow = false;
-                RowData &row = sheet.rows.back();
-                if (!rowCellsSorted)
-                    sortCells(row.cells);
-                if (row.cells.empty() && !row.hidden)
-                    sheet.rows.pop_back();
-                else
-                    cellsPerRow = row.cells.size();
+                finishRow();
             } else if (name == "sheetData") {
                 inSheetData = false;
             } else if (name == "cols") {
@@ -730,8 +738,8 @@ void XlsxReader::parseSheet(const QString &part, SheetData &sheet, const QString
     scanPart(*m_zip, part, context, handle);
     if (inCell)
         finishCell();
-    if (inRow && sheet.rows.back().cells.empty() && !sheet.rows.back().hidden)
-        sheet.rows.pop_back();
+    if (inRow)
+        finishRow();
     if (std::adjacent_find(sheet.rows.begin(), sheet.rows.end(),
                            [](const RowData &a, const RowData &b) { return a.row >= b.row; }) != sheet.rows.end())
         sortRows(sheet);

@@ -450,3 +450,14 @@ TEST(XlsxReader, reportsAPartDamagedHalfwayWhileReadingItAhead)
                 || message.startsWith(QStringLiteral("Книга damaged.xlsx, лист «Лист1»: ")))
         << message.toStdString();
 }
+
+TEST(XlsxReader, endsARowLeftOpenWhereTheNextBegins)
+{
+    auto sheet = readOnlySheet(TestPackage::workbook(TestPackage::worksheet(
+        "<row r=\"1\"><c r=\"C1\"><v>3</v></c><c r=\"A1\"><v>1</v></c><row r=\"2\"><c r=\"B2\"><v>2</v></c>")));
+    ASSERT_EQ(sheet->rows.size(), 2u);
+    ASSERT_EQ(sheet->rows[0].cells.size(), 2u);
+    EXPECT_EQ(sheet->rows[0].cells[0].column, 1); // cells put in order
+    EXPECT_EQ(sheet->rows[1].cells[0].value, Variant(2.0));
+    EXPECT_TRUE(sameRange(sheet->usedRange, {1, 1, 2, 3}));
+}
