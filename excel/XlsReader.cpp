@@ -16,9 +16,6 @@ using namespace Biff;
 
 namespace {
 
-// BIFF error codes.
-constexpr int errorNum = 0x24;
-
 // Files above this size are refused before they are read into memory.
 constexpr qint64 maxFileSize = qint64(1) << 30;
 
@@ -88,11 +85,12 @@ public:
         m_lastValue = &cells.back().value;
         m_lastRowWidth = std::max(m_lastRowWidth, cells.size());
     }
-    // A number as its cell's format shows it: a date for a date or time format.
+    // A number as its cell's format shows it: a date for a date or time format. Infinities and NaNs,
+    // which no spreadsheet stores, are unreadable values (Unassigned).
     Variant number(std::uint16_t xf, double value) const
     {
         if (!std::isfinite(value))
-            return Variant::error(errorNum);
+            return Variant();
         if (xf < m_xfIsDate.size() && m_xfIsDate[xf])
             return Variant::date(serialToOleDate(value, m_date1904));
         return Variant(value);
@@ -305,9 +303,8 @@ void parseLabelSst(RecordReader &in, SheetBuilder &sheet, const std::vector<QStr
 {
     const CellHeader h = readCellHeader(in, 10);
     const std::uint32_t index = in.u32();
-    if (index >= sst.size())
-        throw Exception(QStringLiteral("строки %1 нет в таблице строк книги (в ней %2 строк)").arg(index).arg(sst.size()));
-    sheet.addCell(h.row, h.column, Variant::oleText(sst[index]));
+    // A string missing from the table leaves the cell recorded but unreadable (Unassigned).
+    sheet.addCell(h.row, h.column, index < sst.size() ? Variant::oleText(sst[index]) : Variant());
 }
 
 void parseLabel(RecordReader &in, SheetBuilder &sheet)
@@ -348,8 +345,8 @@ void parseFormula(RecordReader &in, SheetBuilder &sheet)
     case 3:
         sheet.addCell(h.row, h.column, Variant::oleText(QString()));
         break;
-    default:
-        sheet.addCell(h.row, h.column, Variant::null());
+    default: // a result type that does not exist: the value cannot be read
+        sheet.addCell(h.row, h.column, Variant());
         break;
     }
 }

@@ -9,6 +9,7 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <limits>
 
 using ::testing::HasSubstr;
 
@@ -553,10 +554,9 @@ TEST(XlsReader, OlderFormatsAreRefused)
 TEST(XlsReader, CorruptRecordsNameTheFileSheetAndRecord)
 {
     struct Case { const char *what; QByteArray globals; QByteArray cells; const char *expected; };
-    const QByteArray sst = record(0x00FC, le32(0x7FFFFFFF) + le32(0x7FFFFFFF) + le16(1) + QByteArray(1, 0) + "a");
+    const QByteArray sst = record(0x00FC, le32(1) + le32(1) + le16(1) + QByteArray(1, 0) + "a");
     const Case cases[] = {
-        {"an SST index past the table", sst, record(0x00FD, cell(0, 0) + le32(5)),
-         "лист «S», запись LABELSST по смещению"},
+        {"a LABELSST cut short", sst, record(0x00FD, cell(0, 0) + le16(5)), "лист «S», запись LABELSST по смещению"},
         {"a MULRK whose column range disagrees with its cells", {},
          record(0x00BD, le16(0) + le16(0) + le16(15) + le32(2) + le16(200)), "запись MULRK"},
         {"a MULBLANK running past column 256", {},
@@ -576,6 +576,28 @@ TEST(XlsReader, CorruptRecordsNameTheFileSheetAndRecord)
         EXPECT_THAT(message.toStdString(), HasSubstr("Файл «bad.xls» повреждён")) << c.what;
         EXPECT_THAT(message.toStdString(), HasSubstr(c.expected)) << c.what << ": " << message.toStdString();
     }
+}
+
+TEST(XlsReader, UnreadableValuesStayRecordedAsUnassigned)
+{
+    // An SST claiming 2^31 strings holds one; cells pointing past it, a NaN and a formula result of
+    // an unknown type are recorded cells whose values cannot be read.
+    const QByteArray sst = record(0x00FC, le32(0x7FFFFFFF) + le32(0x7FFFFFFF) + le16(1) + QByteArray(1, 0) + "a");
+    const QByteArray unknownResult = QByteArray(1, 9) + QByteArray(5, 0) + QByteArray(2, char(0xFF));
+    const QByteArray cells = record(0x00FD, cell(0, 0) + le32(0)) + record(0x00FD, cell(0, 1) + le32(5))
+                             + record(0x0203, cell(0, 2) + f64(std::numeric_limits<double>::quiet_NaN()))
+                             + record(0x0006, cell(0, 3) + unknownResult + le16(0) + le32(0) + le16(0));
+    XlsReader reader(xlsWith(defaultFormats() + sst, {{"U", cells}}), QStringLiteral("values.xls"));
+    const auto sheet = reader.readSheet(0);
+    ASSERT_EQ(sheet->rows.size(), 1u);
+    const std::vector<CellData> &row = sheet->rows[0].cells;
+    ASSERT_EQ(row.size(), 4u);
+    EXPECT_EQ(row[0].value, Variant::oleText("a"));
+    for (int i = 1; i < 4; ++i) {
+        EXPECT_EQ(row[i].column, i + 1);
+        EXPECT_TRUE(row[i].value.isUnassigned()) << describe(row[i].value).toStdString();
+    }
+    EXPECT_EQ(text(sheet->usedRange), "1,1-1,4");
 }
 
 TEST(XlsReader, SheetOffsetsOutsideTheStream)
