@@ -221,3 +221,14 @@ TEST(Cli, failed_runs_exit_with_1_and_leave_the_old_file)
     EXPECT_TRUE(r.err.contains(blocked)) << r.err.toStdString();
     EXPECT_EQ(readAll(out), QByteArray("previous"));
 }
+
+TEST(Cli, unreadable_cells_go_to_stderr_and_the_export_goes_on)
+{
+    QTemporaryDir dir;
+    const QString out = dir.filePath(QStringLiteral("out.xml"));
+    const Result r = run({QStringLiteral("export"), dataDir + QStringLiteral("/unreadable-cell.xlsx"), QStringLiteral("--sheet=Лист1"),
+                          QStringLiteral("--out"), out});
+    EXPECT_EQ(r.exitCode, 0);
+    EXPECT_EQ(r.err.toStdString(), "specexport-cli: Ошибка чтения данных: колонка i 4 строка j 1\n");
+    EXPECT_TRUE(readAll(out).contains("<Position Caption=\"Разработка грунта\""));
+}

@@ -268,3 +268,22 @@ TEST(ExportRun, never_writes_over_its_own_workbook)
     }
     EXPECT_EQ(readAll(workbook), before);
 }
+
+TEST(ExportRun, unreadable_cells_are_reported_and_the_run_goes_on)
+{
+    ScopedRegionalSettings regional(RegionalSettings::russian());
+    QTemporaryDir dir;
+    const QString output = dir.filePath(QStringLiteral("out.xml"));
+    // Written by hand: cell D1 holds the number "12,5", which no spreadsheet application writes.
+    TExportRequest request = requestFor(runCases[0], dataDir + QStringLiteral("/unreadable-cell.xlsx"), output);
+    request.sheetName = QStringLiteral("Лист1");
+    request.firstRow = 1;
+    QStringList messages;
+    TExportHooks hooks;
+    hooks.cellMessage = [&](const QString &message) { messages << message; };
+    bool processFlag = false;
+    const TExportSummary summary = TExportRun(request, hooks).execute(processFlag);
+    EXPECT_EQ(messages, QStringList{QStringLiteral("Ошибка чтения данных: колонка i 4 строка j 1")});
+    EXPECT_EQ(summary.positions, 1);
+    EXPECT_TRUE(readAll(output).contains("Units=\"м3\" Quantity=\"\" Comment=\"\""));
+}
