@@ -30,7 +30,15 @@ void PieceReader::work()
 {
     try {
         for (;;) {
-            std::string piece(pieceSize, '\0');
+            std::string piece;
+            {
+                std::lock_guard lock(m_mutex);
+                if (!m_spare.empty()) {
+                    piece = std::move(m_spare.back());
+                    m_spare.pop_back();
+                }
+            }
+            piece.resize(pieceSize);
             const qint64 got = m_stream.read(piece.data(), qint64(piece.size()));
             piece.resize(size_t(got));
             std::unique_lock lock(m_mutex);
@@ -66,6 +74,7 @@ bool PieceReader::appendNext(std::string &out)
     m_changed.wait(lock, [this] { return !m_ready.empty() || m_done; });
     if (!m_ready.empty()) {
         out += m_ready.front();
+        m_spare.push_back(std::move(m_ready.front()));
         m_ready.pop_front();
         m_changed.notify_all();
         return true;

@@ -8,6 +8,7 @@
 #include <mutex>
 #include <string>
 #include <thread>
+#include <vector>
 
 // Inflates one zip entry piece by piece, on a worker thread for large entries, so that inflating
 // the next pieces overlaps with scanning the current one. Pieces come out in order.
@@ -33,6 +34,8 @@ private:
     std::mutex m_mutex;
     std::condition_variable m_changed;
     std::deque<std::string> m_ready;
+    // Pieces handed over and emptied, used again so that every piece does not cost fresh memory.
+    std::vector<std::string> m_spare;
     std::exception_ptr m_error;
     bool m_done = false;
     bool m_stop = false;
