@@ -1,8 +1,8 @@
 // glib headers use the word "signals", which Qt defines as a macro: they come first.
-#include <gsf/gsf.h>
 
 #include "CommonUtils.h"
 #include "ExcelReader.h"
+#include "TestCompoundFile.h"
 #include "Exception.h"
 #include "RegionalSettings.h"
 #include "TestPackage.h"
@@ -215,21 +215,14 @@ TEST_F(ExcelBookTest, refusesFilesThatAreNoWorkbooks)
 
     // A password-protected .xlsx is a compound file with the encrypted package inside.
     const QString encrypted = dir.filePath(QStringLiteral("secret.xlsx"));
-    gsf_init();
-    GsfOutput *output = gsf_output_stdio_new(QFile::encodeName(encrypted).constData(), nullptr);
-    GsfOutfile *outfile = gsf_outfile_msole_new(output);
-    for (const char *name : {"EncryptionInfo", "EncryptedPackage"}) {
-        GsfOutput *stream = gsf_outfile_new_child(outfile, name, FALSE);
-        gsf_output_write(stream, 8, reinterpret_cast<const guint8 *>("12345678"));
-        gsf_output_close(stream);
-        g_object_unref(stream);
-    }
-    gsf_output_close(GSF_OUTPUT(outfile));
-    g_object_unref(outfile);
-    g_object_unref(output);
+    QFile secret(encrypted);
+    ASSERT_TRUE(secret.open(QIODevice::WriteOnly));
+    secret.write(compoundFile(QStringLiteral("EncryptedPackage"), QByteArray(100, 'e')));
+    secret.close();
     book.SetFileName(encrypted);
     EXPECT_EQ(errorOf([&] { book.ReadSheetEx(QStringLiteral("Лист1"), true, true); }),
-              QStringLiteral("Книга %1 защищена паролем; снимите защиту и сохраните книгу заново").arg(encrypted));
+              QStringLiteral("Файл «%1» защищён паролем: снимите защиту паролем в табличном редакторе и сохраните книгу заново")
+                  .arg(encrypted));
 }
 
 TEST_F(ExcelBookTest, reusesAWorkbookTheServiceHoldsOpenAndLeavesItOpen)
