@@ -20,17 +20,6 @@ const TCharSet &trimmedByClean()
     return set;
 }
 
-// Leading and trailing characters up to the space, as the classic Trim removes them.
-QString trimControlsAndSpaces(const QString &text)
-{
-    qsizetype b = 0, e = text.size();
-    while (b < e && text[b].unicode() <= 32)
-        ++b;
-    while (e > b && text[e - 1].unicode() <= 32)
-        --e;
-    return text.mid(b, e - b);
-}
-
 WaitCursorHook &waitCursorHook()
 {
     static WaitCursorHook hook;
@@ -141,7 +130,7 @@ QString TrimRightChars(const QString &text, const TCharSet &chars)
 
 QString PadLeft(const QString &text, int minLength, QChar fillChar)
 {
-    QString out = trimControlsAndSpaces(text);
+    QString out = trimmedControlsAndSpaces(text);
     if (out.size() < minLength)
         out.prepend(QString(minLength - out.size(), fillChar));
     return out;
@@ -149,7 +138,7 @@ QString PadLeft(const QString &text, int minLength, QChar fillChar)
 
 QString CollapseDoubledChar(const QString &text, QChar ch)
 {
-    const QString trimmed = trimControlsAndSpaces(text);
+    const QString trimmed = trimmedControlsAndSpaces(text);
     QString out;
     out.reserve(trimmed.size());
     for (QChar c : trimmed)
@@ -280,6 +269,16 @@ std::int32_t RomanToInt(const QString &text)
 QString NewGUIDString()
 {
     return QUuid::createUuid().toString(QUuid::WithBraces).toUpper();
+}
+
+QString trimmedControlsAndSpaces(const QString &text)
+{
+    qsizetype b = 0, e = text.size();
+    while (b < e && text[b].unicode() <= 32)
+        ++b;
+    while (e > b && text[e - 1].unicode() <= 32)
+        --e;
+    return (b == 0 && e == text.size()) ? text : text.mid(b, e - b);
 }
 
 void setWaitCursorHook(WaitCursorHook hook)

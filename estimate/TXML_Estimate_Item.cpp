@@ -28,22 +28,12 @@ const TCharSet &blankChars()
     return set;
 }
 
-QString trimControlsAndSpaces(const QString &text)
-{
-    qsizetype b = 0, e = text.size();
-    while (b < e && text[b].unicode() <= 32)
-        ++b;
-    while (e > b && text[e - 1].unicode() <= 32)
-        --e;
-    return (b == 0 && e == text.size()) ? text : text.mid(b, e - b);
-}
-
 Variant normalisedText(const Variant &value)
 {
     QString text = VarToCleanStr(value, true, true);
     text = ReplaceChars(text, spacedChars(), QLatin1Char(' '));
     text = ReplaceChars(text, dashChars(), QLatin1Char('-'));
-    text = CollapseDoubledSpaces(trimControlsAndSpaces(text));
+    text = CollapseDoubledSpaces(trimmedControlsAndSpaces(text));
     text = TrimLeftChars(TrimRightChars(text, blankChars()), blankChars());
     if (text.isEmpty() || text == QLatin1String("-"))
         return Variant();
@@ -212,7 +202,7 @@ void TXML_Estimate_Item::ComposeOptions(int index)
         }
     }
     if (!text.isEmpty())
-        StoreValue(index, Variant(trimControlsAndSpaces(text)));
+        StoreValue(index, Variant(trimmedControlsAndSpaces(text)));
 }
 
 XmlNode TXML_Estimate_Item::WriteToNode(XmlNode ParentNode)

@@ -4,6 +4,7 @@
 
 #include <QString>
 #include <QStringList>
+#include <algorithm>
 #include <memory>
 #include <vector>
 
@@ -52,6 +53,27 @@ struct SheetData
     // The used range: every recorded cell (value or format only) and every merged range lies in it.
     // firstRow == 0 when the sheet records no cell.
     CellRange usedRange;
+
+    // Sets usedRange to the smallest range holding every recorded cell and every merged range.
+    void computeUsedRange()
+    {
+        usedRange = CellRange();
+        auto include = [this](const CellRange &r) {
+            if (usedRange.firstRow == 0) {
+                usedRange = r;
+                return;
+            }
+            usedRange.firstRow = std::min(usedRange.firstRow, r.firstRow);
+            usedRange.firstColumn = std::min(usedRange.firstColumn, r.firstColumn);
+            usedRange.lastRow = std::max(usedRange.lastRow, r.lastRow);
+            usedRange.lastColumn = std::max(usedRange.lastColumn, r.lastColumn);
+        };
+        for (const RowData &row : rows)
+            if (!row.cells.empty())
+                include({row.row, row.cells.front().column, row.row, row.cells.back().column});
+        for (const CellRange &merge : merges)
+            include(merge);
+    }
 };
 
 // Reads worksheets from one workbook file. Readers throw Exception with a message naming the file

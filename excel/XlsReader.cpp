@@ -202,28 +202,13 @@ std::unique_ptr<SheetData> SheetBuilder::finish(const QString &name)
 
     auto sheet = std::make_unique<SheetData>();
     sheet->name = name;
-    CellRange &used = sheet->usedRange;
-    auto extend = [&used](int firstRow, int firstColumn, int lastRow, int lastColumn) {
-        if (used.firstRow == 0) {
-            used = {firstRow, firstColumn, lastRow, lastColumn};
-            return;
-        }
-        used.firstRow = std::min(used.firstRow, firstRow);
-        used.firstColumn = std::min(used.firstColumn, firstColumn);
-        used.lastRow = std::max(used.lastRow, lastRow);
-        used.lastColumn = std::max(used.lastColumn, lastColumn);
-    };
-    for (const RowData &row : m_rows)
-        extend(row.row, row.cells.front().column, row.row, row.cells.back().column);
-    for (const CellRange &merge : m_merges)
-        extend(merge.firstRow, merge.firstColumn, merge.lastRow, merge.lastColumn);
-
     markHiddenRows();
     sheet->rows = std::move(m_rows);
     for (int c = 0; c < maxColumns; ++c)
         if (m_hiddenColumns[c])
             sheet->hiddenColumns.push_back(c + 1);
     sheet->merges = std::move(m_merges);
+    sheet->computeUsedRange();
     return sheet;
 }
 

@@ -751,21 +751,5 @@ void XlsxReader::parseSheet(const QString &part, SheetData &sheet, const QString
             sheet.hiddenColumns.push_back(c);
     }
 
-    CellRange &used = sheet.usedRange;
-    auto include = [&used](int firstRow, int firstColumn, int lastRow, int lastColumn) {
-        if (used.firstRow == 0) {
-            used = {firstRow, firstColumn, lastRow, lastColumn};
-            return;
-        }
-        used.firstRow = std::min(used.firstRow, firstRow);
-        used.firstColumn = std::min(used.firstColumn, firstColumn);
-        used.lastRow = std::max(used.lastRow, lastRow);
-        used.lastColumn = std::max(used.lastColumn, lastColumn);
-    };
-    for (const RowData &row : sheet.rows) {
-        if (!row.cells.empty())
-            include(row.row, row.cells.front().column, row.row, row.cells.back().column);
-    }
-    for (const CellRange &m : sheet.merges)
-        include(m.firstRow, m.firstColumn, m.lastRow, m.lastColumn);
+    sheet.computeUsedRange();
 }

@@ -1,4 +1,5 @@
 #include "Exception.h"
+#include "TestSupport.h"
 #include "XmlDocument.h"
 
 #include <QDir>
@@ -15,18 +16,6 @@ QByteArray readAll(const QString &fileName)
 {
     QFile f(fileName);
     return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
-}
-
-// Runs f and returns the message of the Exception it throws (empty if none).
-template <typename F>
-QString errorOf(F f)
-{
-    try {
-        f();
-    } catch (const Exception &e) {
-        return e.message();
-    }
-    return QString();
 }
 
 TEST(XmlDocument, SavesAttributesInTheOrderAddedWithoutIndentation)

@@ -1,6 +1,7 @@
 // glib headers use the word "signals", which Qt defines as a macro: they come first.
 
 #include "CommonUtils.h"
+#include "TestSupport.h"
 #include "ExcelReader.h"
 #include "TestCompoundFile.h"
 #include "Exception.h"
@@ -16,16 +17,6 @@
 namespace {
 
 const QString dataDir = QStringLiteral(SPECEXPORT_TEST_DATA "/excel/");
-
-QString errorOf(const std::function<void()> &action)
-{
-    try {
-        action();
-    } catch (const Exception &e) {
-        return e.message();
-    }
-    return QString();
-}
 
 // The values of a model row as texts, "·" for Null and "∅" for Unassigned, for compact comparison.
 QStringList show(const TExcelRow *row)

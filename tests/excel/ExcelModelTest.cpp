@@ -1,4 +1,5 @@
 #include "CommonUtils.h"
+#include "TestSupport.h"
 #include "ExcelReader.h"
 #include "Exception.h"
 #include "RegionalSettings.h"
@@ -14,16 +15,6 @@ std::unique_ptr<TExcelRow> makeRow(std::initializer_list<Variant> values, int ro
     for (const Variant &v : values)
         row->Values().push_back(v);
     return row;
-}
-
-QString errorOf(const std::function<void()> &action)
-{
-    try {
-        action();
-    } catch (const Exception &e) {
-        return e.message();
-    }
-    return QString();
 }
 
 } // namespace

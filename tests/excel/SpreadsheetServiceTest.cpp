@@ -1,4 +1,5 @@
 #include "ExcelReader.h"
+#include "TestSupport.h"
 #include "Exception.h"
 #include "TestPrinters.h"
 
@@ -7,16 +8,6 @@
 namespace {
 
 const QString dataDir = QStringLiteral(SPECEXPORT_TEST_DATA "/excel/");
-
-QString errorOf(const std::function<void()> &action)
-{
-    try {
-        action();
-    } catch (const Exception &e) {
-        return e.message();
-    }
-    return QString();
-}
 
 // An application with one workbook open for a test, quit however the test ends.
 struct OpenWorkbook

@@ -1,5 +1,6 @@
 #include "XlsReader.h"
 #include "TestCompoundFile.h"
+#include "TestSupport.h"
 
 #include "Exception.h"
 
@@ -60,18 +61,6 @@ const RowData *rowAt(const SheetData &sheet, int row)
 std::string text(const CellRange &r)
 {
     return QStringLiteral("%1,%2-%3,%4").arg(r.firstRow).arg(r.firstColumn).arg(r.lastRow).arg(r.lastColumn).toStdString();
-}
-
-// The message of the Exception that f throws, or "no exception".
-template<typename F>
-QString errorOf(F f)
-{
-    try {
-        f();
-    } catch (const Exception &e) {
-        return e.message();
-    }
-    return QStringLiteral("no exception");
 }
 
 // --- building workbook streams and compound files by hand ---

@@ -1,4 +1,5 @@
 #include "CellReference.h"
+#include "TestSupport.h"
 #include "Exception.h"
 #include "MergeIndex.h"
 #include "NumberFormat.h"
@@ -41,16 +42,6 @@ std::unique_ptr<SheetData> readOnlySheet(const TestPackage &package)
 {
     XlsxReader reader(package.bytes(), QStringLiteral("test.xlsx"));
     return reader.readSheet(0);
-}
-
-QString errorOf(const std::function<void()> &action)
-{
-    try {
-        action();
-    } catch (const Exception &e) {
-        return e.message();
-    }
-    return QString();
 }
 
 } // namespace
