@@ -433,7 +433,7 @@ TExportSummary TExportRun::execute(bool &processFlag)
         if (!bookIsOpen)
             book->Close(workbook);
         book->Sheets().Clear();
-               document->WriteToXML(m_request.outputFileName);
+        document->WriteToXML(m_request.outputFileName);
     } catch (...) {
         cleanUp();
         throw;

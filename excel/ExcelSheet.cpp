@@ -28,11 +28,14 @@ void TExcelSheet::ShowExcelRow(int Index)
 void TExcelSheet::ReadFromWorksheet(Worksheet &worksheet, bool AllowFormat)
 {
     read(worksheet, AllowFormat, false, false);
+    // The model now holds the values; the worksheet reads them again should anybody ask.
+    worksheet.releaseCells();
 }
 
 void TExcelSheet::ReadFromWorksheetEx(Worksheet &worksheet, bool AllowFormat, bool ShowDetail)
 {
     read(worksheet, AllowFormat, true, ShowDetail);
+    worksheet.releaseCells();
 }
 
 // Both readers in one walk over the recorded rows. Rows that the sheet does not record are empty; rows

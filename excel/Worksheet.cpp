@@ -13,9 +13,9 @@ Worksheet::Worksheet(Workbook *workbook, int index, QString name)
 
 Worksheet::~Worksheet() = default;
 
-void Worksheet::load()
+void Worksheet::load(bool withCells)
 {
-    if (m_data)
+    if (m_data && !(withCells && m_cellsReleased))
         return;
     if (!m_workbook->isOpen())
         throw Exception(QStringLiteral("Книга %1 закрыта").arg(m_workbook->fullName()));
@@ -33,6 +33,15 @@ void Worksheet::load()
             m_hiddenColumns[size_t(c)] = true;
     }
     m_data = std::move(data);
+    m_cellsReleased = false;
+}
+
+void Worksheet::releaseCells()
+{
+    if (!m_data)
+        return;
+    std::vector<RowData>().swap(m_data->rows);
+    m_cellsReleased = true;
 }
 
 const SheetData &Worksheet::data()
@@ -43,7 +52,7 @@ const SheetData &Worksheet::data()
 
 Range Worksheet::usedRange()
 {
-    load();
+    load(false);
     if (m_data->usedRange.firstRow == 0)
         return Range();
     return Range(this, m_data->usedRange);
@@ -105,7 +114,7 @@ bool Worksheet::isRowHidden(int row)
 
 bool Worksheet::isColumnHidden(int column)
 {
-    load();
+    load(false);
     return column >= 1 && size_t(column) < m_hiddenColumns.size() && m_hiddenColumns[size_t(column)];
 }
 
@@ -123,7 +132,7 @@ Variant Worksheet::cellValue(int row, int column)
 
 CellRange Worksheet::mergeArea(int row, int column)
 {
-    load();
+    load(false);
     if (const CellRange *merge = m_merges.find(row, column))
         return *merge;
     return {row, column, row, column};

@@ -25,7 +25,10 @@ public:
     int index() const { return m_index; }
     const QString &name() const { return m_name; }
     // Whether the cells have been read from the file.
-    bool isLoaded() const { return m_data != nullptr; }
+    bool isLoaded() const { return m_data != nullptr && !m_cellsReleased; }
+    // Frees the cells, keeping the used range, merged ranges and hidden columns; a later question about
+    // cells reads them from the file again. Lets a caller that copied the values out save the memory.
+    void releaseCells();
 
     // The range from the first to the last used cell (a cell with a value or only a format, or a merged
     // range); an empty range when the sheet records no cell. Reads the sheet.
@@ -53,7 +56,8 @@ public:
     const SheetData &data();
 
 private:
-    void load();
+    // Reads the sheet unless it is read; withCells also reads the cells again after releaseCells.
+    void load(bool withCells = true);
 
     Workbook *m_workbook;
     int m_index;
@@ -61,4 +65,5 @@ private:
     std::unique_ptr<SheetData> m_data;
     MergeIndex m_merges;
     std::vector<bool> m_hiddenColumns;
+    bool m_cellsReleased = false;
 };

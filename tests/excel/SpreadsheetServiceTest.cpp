@@ -67,6 +67,24 @@ TEST(SpreadsheetService, tellsHiddenRowsAndColumnsAndMergedAreas)
               QStringLiteral("Скрытыми бывают только целые строки и столбцы, а не диапазон A1:B2"));
 }
 
+TEST(SpreadsheetService, answersEverythingAfterItsCellsWereReleased)
+{
+    OpenWorkbook open(QStringLiteral("merges-hidden.xlsx"));
+    Worksheet &sheet = open.workbook->worksheet(1);
+    const QString used = sheet.usedRange().address();
+    const Variant a1 = sheet.cells(1, 1).value();
+    sheet.releaseCells();
+    EXPECT_FALSE(sheet.isLoaded());
+    // Layout questions need no cells; value questions read them again.
+    EXPECT_EQ(sheet.usedRange().address(), used);
+    EXPECT_EQ(sheet.range(QStringLiteral("C1")).mergeArea().address(), QStringLiteral("A1:E1"));
+    EXPECT_TRUE(sheet.columns(3).hidden());
+    EXPECT_FALSE(sheet.isLoaded());
+    EXPECT_TRUE(sheet.rows(5).hidden());
+    EXPECT_EQ(sheet.cells(1, 1).value(), a1);
+    EXPECT_TRUE(sheet.isLoaded());
+}
+
 TEST(SpreadsheetService, closesWorkbooksAndQuits)
 {
     auto application = SpreadsheetApplication::start();
