@@ -544,6 +544,12 @@ XmlNode TXML_Estimate_Container::WriteToNode(XmlNode ParentNode)
     return node;
 }
 
+void TXML_Estimate_Container::WriteChildrenToStream(XmlStreamWriter &out)
+{
+    for (const auto &child : FItems)
+        child->WriteToStream(out);
+}
+
 XmlNode TXML_Estimate_Container::ReadFromNode(XmlNode Node)
 {
     return readNode(Node, 0);

@@ -168,6 +168,7 @@ protected:
     std::vector<std::unique_ptr<TXML_Estimate_Item>> TakeAll();
 
 private:
+    void WriteChildrenToStream(XmlStreamWriter &out) override;
     using Compare = int (*)(const TXML_Estimate_Item *, const TXML_Estimate_Item *);
     void SortWith(Compare compare);
     void Adopt(TXML_Estimate_Item *aObject);

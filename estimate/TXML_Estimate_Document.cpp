@@ -43,9 +43,9 @@ void TXML_Estimate_Document::WriteToXML(const QString &FileName)
 {
     if (!isValidXmlName(Name()))
         throw Exception(Name().isEmpty() ? EstimateMessages::noNodeName() : EstimateMessages::invalidXmlName(Name()));
-    XmlDocument dom(XmlEncoding::Utf8, Name());
-    WriteToNode(dom.documentElement());
-    dom.saveToFile(FileName);
+    // Streamed element by element: a tree of a large estimate would cost as much memory again as
+    // the estimate itself. The bytes are those of WriteToNode and a save.
+    XmlStreamWriter::writeFile(FileName, XmlEncoding::Utf8, [this](XmlStreamWriter &out) { WriteToStream(out); });
 }
 
 void TXML_Estimate_Document::ReadFromXML(const QString &FileName)

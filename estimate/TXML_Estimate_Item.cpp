@@ -205,33 +205,52 @@ void TXML_Estimate_Item::ComposeOptions(int index)
         StoreValue(index, Variant(trimmedControlsAndSpaces(text)));
 }
 
+void TXML_Estimate_Item::prepareWrite(bool asElement)
+{
+    if (FName.isEmpty())
+        throw Exception(EstimateMessages::noNodeName());
+    // The DOM would write any name as it is; a name XML does not allow would spoil the whole file.
+    if (asElement && !FNameValid)
+        throw Exception(EstimateMessages::invalidXmlName(FName));
+    if (FAttrNames)
+        for (int index : FAttrNames->optionsIndexes())
+            if (!FindValue(index))
+                ComposeOptions(index);
+    for (const TAttributeValue &slot : FAttributes)
+        if (FAttrNames->firstInvalidXmlName() >= 0 && !isValidXmlName(FAttrNames->name(slot.Index)))
+            throw Exception(EstimateMessages::invalidXmlName(FAttrNames->name(slot.Index)));
+}
+
+template <typename F>
+void TXML_Estimate_Item::forEachWrittenAttribute(F &&write) const
+{
+    for (const TAttributeValue &slot : FAttributes)
+        write(FAttrNames->utf8(slot.Index), withoutForbiddenControls(EstimateAttributeText(slot.Value)));
+}
+
 XmlNode TXML_Estimate_Item::WriteToNode(XmlNode ParentNode)
 {
     if (!FEnabled)
         return ParentNode;
     if (ParentNode.isNull())
         throw Exception(EstimateMessages::noParentNode());
-    if (FName.isEmpty())
-        throw Exception(EstimateMessages::noNodeName());
-
-    XmlNode element = ParentNode;
-    if (!isDocument()) {
-        // The DOM would write any name as it is; a name XML does not allow would spoil the whole file.
-        if (!FNameValid)
-            throw Exception(EstimateMessages::invalidXmlName(FName));
-        element = ParentNode.appendElement(FNameUtf8.constData());
-    }
-    if (FAttrNames)
-        for (int index : FAttrNames->optionsIndexes())
-            if (!FindValue(index))
-                ComposeOptions(index);
-    for (const TAttributeValue &slot : FAttributes) {
-        if (FAttrNames->firstInvalidXmlName() >= 0 && !isValidXmlName(FAttrNames->name(slot.Index)))
-            throw Exception(EstimateMessages::invalidXmlName(FAttrNames->name(slot.Index)));
-        element.setAttribute(FAttrNames->utf8(slot.Index).constData(),
-                             withoutForbiddenControls(EstimateAttributeText(slot.Value)));
-    }
+    prepareWrite(!isDocument());
+    XmlNode element = isDocument() ? ParentNode : ParentNode.appendElement(FNameUtf8.constData());
+    forEachWrittenAttribute([&element](const QByteArray &name, const QString &text) {
+        element.setAttribute(name.constData(), text);
+    });
     return element;
+}
+
+void TXML_Estimate_Item::WriteToStream(XmlStreamWriter &out)
+{
+    if (!FEnabled)
+        return;
+    prepareWrite(true);
+    out.startElement(FNameUtf8);
+    forEachWrittenAttribute([&out](const QByteArray &name, const QString &text) { out.attribute(name, text); });
+    WriteChildrenToStream(out);
+    out.endElement();
 }
 
 XmlNode TXML_Estimate_Item::ReadFromNode(XmlNode Node)

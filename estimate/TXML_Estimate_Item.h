@@ -4,6 +4,7 @@
 #include "SharedConsts.h"
 #include "Variant.h"
 #include "XmlDocument.h"
+#include "XmlStreamWriter.h"
 
 #include <QString>
 #include <bitset>
@@ -89,6 +90,9 @@ public:
     // Throws "Не определен родительский узел" for a null ParentNode, "Не определено имя узла" for an
     // empty Name, and an error naming the name when it is not a valid XML name.
     virtual XmlNode WriteToNode(XmlNode ParentNode);
+    // Writes the item (a container with its children) as the next element of out, exactly as
+    // WriteToNode and a save would; nothing for a disabled item. Throws as WriteToNode does.
+    void WriteToStream(XmlStreamWriter &out);
     // Reads every attribute from Node when Node's name equals Name (an absent one becomes Unassigned;
     // a present one is stored as read, as 8-bit text with every character kept; "Options" also sets
     // the flags) and returns Node; returns a null node, reading nothing, when the names differ.
@@ -121,6 +125,13 @@ private:
     void ReadAttributes(XmlNode Node);
     void ReadOptions(const QString &text);
     void ComposeOptions(int index);
+    // Writes the children of a container; items have none.
+    virtual void WriteChildrenToStream(XmlStreamWriter &) {}
+    // Checks the names about to be written and composes unassigned "Options".
+    void prepareWrite(bool asElement);
+    // Calls write(UTF-8 name, text) for every attribute that is written, in index order.
+    template <typename F>
+    void forEachWrittenAttribute(F &&write) const;
 
     std::vector<TAttributeValue> FAttributes; // the assigned values by ascending index
     TEstimateNames FAttrNames;

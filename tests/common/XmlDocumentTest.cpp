@@ -1,6 +1,7 @@
 #include "Exception.h"
 #include "TestSupport.h"
 #include "XmlDocument.h"
+#include "XmlStreamWriter.h"
 
 #include <QDir>
 #include <QFile>
@@ -81,6 +82,49 @@ TEST(XmlDocument, LargeWindows1251DocumentSurvivesPieceBoundaries)
     for (XmlNode row = back.documentElement().firstChild(); row; row = row.nextSibling(), ++i)
         ASSERT_EQ(row.attribute(q("C")), values[i % values.size()]) << i;
     EXPECT_EQ(i, 20000);
+}
+
+TEST(XmlStreamWriter, WritesWhatTheTreeSaves)
+{
+    for (XmlEncoding encoding : {XmlEncoding::Utf8, XmlEncoding::Windows1251}) {
+        XmlDocument tree(encoding, q("Document"));
+        XmlNode root = tree.documentElement();
+        root.setAttribute("A", q("x&y<z>\"q\" 't'\t\r\n Ж😀"));
+        XmlNode rows = root.appendElement("Rows");
+        rows.appendElement("Row").setAttribute("N", q("1"));
+        rows.appendElement("Row");
+        root.appendElement("Empty");
+
+        QByteArray streamed;
+        XmlStreamWriter out(encoding, [&](QByteArrayView piece) { streamed.append(piece); });
+        out.startElement("Document");
+        out.attribute("A", q("x&y<z>\"q\" 't'\t\r\n Ж😀"));
+        out.startElement("Rows");
+        out.startElement("Row");
+        out.attribute("N", q("1"));
+        out.endElement();
+        out.startElement("Row");
+        out.endElement();
+        out.endElement();
+        out.startElement("Empty");
+        out.finish(); // closes what is open
+        EXPECT_EQ(streamed, tree.saveToBytes()) << int(encoding);
+    }
+}
+
+TEST(XmlStreamWriter, AFailedWriteLeavesTheFileAsItWas)
+{
+    QTemporaryDir dir;
+    const QString target = dir.filePath(q("out.xml"));
+    XmlStreamWriter::writeFile(target, XmlEncoding::Utf8, [](XmlStreamWriter &out) { out.startElement("Old"); });
+    const QByteArray before = readAll(target);
+    EXPECT_THROW(XmlStreamWriter::writeFile(target, XmlEncoding::Utf8, [](XmlStreamWriter &out) {
+                     out.startElement("New");
+                     throw Exception(q("stopped"));
+                 }),
+                 Exception);
+    EXPECT_EQ(readAll(target), before);
+    EXPECT_EQ(QDir(dir.path()).entryList(QDir::Files), QStringList{q("out.xml")});
 }
 
 TEST(XmlDocument, NavigatesChildrenInDocumentOrder)

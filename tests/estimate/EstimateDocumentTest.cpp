@@ -92,6 +92,25 @@ TEST(EstimateDocument, ExportedFileShapeByteForByte)
     EXPECT_EQ(fileBytes(f.path("again.xml")), fileBytes(f.path("export.xml")));
 }
 
+TEST(EstimateDocument, StreamedFileEqualsTheTreeSaved)
+{
+    // The file is streamed; building the tree with WriteToNode and saving it must give the same bytes,
+    // also for escapes, line breaks, tabs and disabled items.
+    FileFixture f;
+    TXML_Estimate_Document document;
+    fillLikeTheExport(document);
+    TXML_Estimate_Container *chapter = document.Chapters()->AddChapter();
+    chapter->SetAttribute(0, Variant(u"a\tb\r\nc 'q' > & <"));
+    chapter->AddHeader()->SetEnabled(false);
+    chapter->AddHeader();
+    document.SetAttributeByName(QStringLiteral("Comment"), Variant(u"Ж😀"));
+
+    document.WriteToXML(f.path("streamed.xml"));
+    XmlDocument tree(XmlEncoding::Utf8, document.Name());
+    document.WriteToNode(tree.documentElement());
+    EXPECT_EQ(fileBytes(f.path("streamed.xml")), tree.saveToBytes());
+}
+
 TEST(EstimateDocument, DocumentAttributesInCatalogueOrder)
 {
     FileFixture f;

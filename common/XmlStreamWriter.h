@@ -1,0 +1,47 @@
+#pragma once
+
+#include "XmlDocument.h"
+
+#include <QByteArray>
+#include <QString>
+#include <functional>
+#include <vector>
+
+// Writes XML element by element without building a tree, in the form XmlDocument saves: the
+// declaration and a line break, the elements without indentation (an element without children as
+// <Name/>), a closing line break. For documents too large to hold twice in memory.
+class XmlStreamWriter
+{
+public:
+    // Output goes to sink in pieces, encoded as encoding says.
+    XmlStreamWriter(XmlEncoding encoding, std::function<void(QByteArrayView)> sink);
+    ~XmlStreamWriter();
+    XmlStreamWriter(const XmlStreamWriter &) = delete;
+    XmlStreamWriter &operator=(const XmlStreamWriter &) = delete;
+
+    // Opens an element (UTF-8 name) inside the current one.
+    void startElement(const QByteArray &name);
+    // Adds an attribute to the element just opened (before any child).
+    void attribute(const QByteArray &name, const QString &value);
+    // Closes the current element.
+    void endElement();
+    // Closes what is open, ends the document and passes on what is buffered.
+    void finish();
+
+    // Writes the document that write produces to fileName, replacing the file whole or not at all.
+    // Throws Exception naming the file when it cannot be written; an exception from write leaves
+    // any existing file untouched.
+    static void writeFile(const QString &fileName, XmlEncoding encoding,
+                          const std::function<void(XmlStreamWriter &)> &write);
+
+private:
+    void closeStartTag();
+    void flush();
+
+    XmlEncoding m_encoding;
+    std::function<void(QByteArrayView)> m_sink;
+    QByteArray m_buffer;
+    std::vector<QByteArray> m_open;
+    bool m_startTagOpen = false;
+    bool m_finished = false;
+};
