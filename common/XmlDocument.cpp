@@ -2,9 +2,9 @@
 
 #include "AnsiCodec.h"
 #include "Exception.h"
+#include "SaveFile.h"
 
 #include <QFile>
-#include <QSaveFile>
 #include <QStringDecoder>
 #include <pugixml.hpp>
 
@@ -106,6 +106,11 @@ private:
 };
 
 } // namespace
+
+QByteArray xmlDeclaration(XmlEncoding encoding)
+{
+    return QByteArray("<?xml version=\"1.0\" encoding=\"") + encodingName(encoding) + "\"?>\r\n";
+}
 
 // ---- XmlNode ----
 
@@ -412,7 +417,7 @@ void XmlDocument::parse(QByteArray utf8, const QString &sourceName)
 
 void XmlDocument::serialise(const std::function<void(QByteArrayView)> &sink) const
 {
-    sink(QByteArray("<?xml version=\"1.0\" encoding=\"") + encodingName(m_encoding) + "\"?>\r\n");
+    sink(xmlDeclaration(m_encoding));
     EncodingWriter writer(m_encoding, sink);
     if (pugi::xml_node root = m_doc->document_element())
         root.print(writer, "", pugi::format_raw, pugi::encoding_utf8);
@@ -429,14 +434,7 @@ QByteArray XmlDocument::saveToBytes() const
 
 void XmlDocument::saveToFile(const QString &fileName) const
 {
-    // Written beside the target and renamed over it: an existing file stays whole if anything fails.
-    QSaveFile file(fileName);
-    if (!file.open(QIODevice::WriteOnly))
-        throw Exception(QStringLiteral("Не удалось записать файл %1: %2").arg(fileName, file.errorString()));
-    bool written = true;
-    serialise([&](QByteArrayView piece) {
-        written = written && file.write(piece.data(), piece.size()) == piece.size();
+    saveFileWhole(fileName, [this](QIODevice &file) {
+        serialise([&file](QByteArrayView piece) { file.write(piece.data(), piece.size()); });
     });
-    if (!written || !file.commit())
-        throw Exception(QStringLiteral("Не удалось записать файл %1: %2").arg(fileName, file.errorString()));
 }

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QByteArray>
 #include <QString>
 #include <QStringList>
 #include <functional>
@@ -12,6 +13,9 @@ namespace pugi { class xml_document; class xml_node; struct xml_node_struct; }
 enum class XmlEncoding { Utf8, Windows1251 };
 
 class XmlDocument;
+
+// The XML declaration that written documents begin with, naming encoding, line break included.
+QByteArray xmlDeclaration(XmlEncoding encoding);
 
 // A handle to an element (or another node) of an XmlDocument. A null handle is what look-ups return
 // when nothing is found; every call on a null handle is harmless and returns null or empty.

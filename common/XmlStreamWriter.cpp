@@ -1,9 +1,7 @@
 #include "XmlStreamWriter.h"
 
 #include "AnsiCodec.h"
-#include "Exception.h"
-
-#include <QSaveFile>
+#include "SaveFile.h"
 
 namespace {
 
@@ -34,9 +32,7 @@ XmlStreamWriter::XmlStreamWriter(XmlEncoding encoding, std::function<void(QByteA
     : m_encoding(encoding), m_sink(std::move(sink))
 {
     m_buffer.reserve(kFlushSize + 4096);
-    m_buffer.append("<?xml version=\"1.0\" encoding=\"")
-        .append(encoding == XmlEncoding::Windows1251 ? "windows-1251" : "UTF-8")
-        .append("\"?>\r\n");
+    m_buffer.append(xmlDeclaration(encoding));
 }
 
 XmlStreamWriter::~XmlStreamWriter() = default;
@@ -103,15 +99,9 @@ void XmlStreamWriter::flush()
 void XmlStreamWriter::writeFile(const QString &fileName, XmlEncoding encoding,
                                 const std::function<void(XmlStreamWriter &)> &write)
 {
-    QSaveFile file(fileName);
-    if (!file.open(QIODevice::WriteOnly))
-        throw Exception(QStringLiteral("Не удалось записать файл %1: %2").arg(fileName, file.errorString()));
-    bool written = true;
-    XmlStreamWriter writer(encoding, [&](QByteArrayView piece) {
-        written = written && file.write(piece.data(), piece.size()) == piece.size();
+    saveFileWhole(fileName, [&](QIODevice &file) {
+        XmlStreamWriter writer(encoding, [&file](QByteArrayView piece) { file.write(piece.data(), piece.size()); });
+        write(writer);
+        writer.finish();
     });
-    write(writer); // an exception here drops the temporary file; the target stays as it was
-    writer.finish();
-    if (!written || !file.commit())
-        throw Exception(QStringLiteral("Не удалось записать файл %1: %2").arg(fileName, file.errorString()));
 }

@@ -186,21 +186,19 @@ QString RecordReader::characters(int count, std::uint8_t flags)
 
 QString RecordReader::string16()
 {
-    const int count = u16();
-    if (!m_biff8)
-        return characters(count, 0);
-    // Some writers leave out the option byte of an empty string at the end of a record.
-    if (count == 0 && atEnd())
-        return QString();
-    const std::uint8_t flags = u8();
-    return characters(count, flags);
+    return countedString(u16());
 }
 
 QString RecordReader::string8()
 {
-    const int count = u8();
+    return countedString(u8());
+}
+
+QString RecordReader::countedString(int count)
+{
     if (!m_biff8)
         return characters(count, 0);
+    // Some writers leave out the option byte of an empty string at the end of a record.
     if (count == 0 && atEnd())
         return QString();
     const std::uint8_t flags = u8();

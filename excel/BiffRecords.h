@@ -109,6 +109,8 @@ public:
 private:
     QString unicodeCharacters(int count, std::uint8_t flags);
     QString characters(int count, std::uint8_t flags);
+    // The characters after a count already read: in BIFF8 the option byte comes first.
+    QString countedString(int count);
     bool atContinuation() const;
     qsizetype nextContinuation() const;
 
