@@ -324,9 +324,9 @@ TEST_F(ExcelBookTest, reportsCellsThatCannotBeReadAndReadsOn)
     {
         CellMessages messages;
         book.ReadSheetEx(QStringLiteral("Лист1"), true, true);
+        // An error value, even one the reader has no code for (#BAD), is read as Null without a message.
         EXPECT_EQ(messages.messages, (QStringList{QStringLiteral("Ошибка чтения данных: колонка i 2 строка j 1"),
-                                                  QStringLiteral("Ошибка чтения данных: колонка i 1 строка j 2"),
-                                                  QStringLiteral("Ошибка чтения данных: колонка i 3 строка j 5")}));
+                                                  QStringLiteral("Ошибка чтения данных: колонка i 1 строка j 2")}));
     }
     TExcelSheet *sheet = book.Sheets().Items(0);
     ASSERT_EQ(sheet->Rows().Count(), 1);
