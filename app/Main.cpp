@@ -385,7 +385,9 @@ bool TForm1::eventFilter(QObject *watched, QEvent *event)
     if (event->type() == QEvent::KeyPress) {
         auto *keyEvent = static_cast<QKeyEvent *>(event);
         const QString text = keyEvent->text();
-        if (text.size() == 1 && !(keyEvent->modifiers() & (Qt::ControlModifier | Qt::AltModifier))) {
+        // The Delete key arrives with U+007F on Linux; it edits, it types nothing.
+        const bool deleteKey = keyEvent->key() == Qt::Key_Delete || text == QChar(0x7F);
+        if (text.size() == 1 && !deleteKey && !(keyEvent->modifiers() & (Qt::ControlModifier | Qt::AltModifier))) {
             QChar c = text.at(0);
             if (watched == edFirstRow) {
                 if (!(c >= u'0' && c <= u'9') && !isControlCharacter(c))

@@ -407,7 +407,7 @@ TExportSummary TExportRun::execute(bool &processFlag)
                 TIntegerArray filled;
                 if (row.FiledValuesCount(&filled) == 1) {
                     const Variant text = row.CellText(filled.front());
-                    const QString lower = toLowerRegional(text.asText()).trimmed();
+                    const QString lower = trimmedControlsAndSpaces(toLowerRegional(text.asText()));
                     if (lower.startsWith(QStringLiteral("раздел"))) {
                         scan.openChapter(text);
                     } else {

@@ -3,6 +3,7 @@
 #include "ExportRun.h"
 #include "ExportSettings.h"
 #include "RegionalSettings.h"
+#include "TestPackage.h"
 
 #include <QDir>
 #include <QFile>
@@ -286,4 +287,30 @@ TEST(ExportRun, unreadable_cells_are_reported_and_the_run_goes_on)
     EXPECT_EQ(messages, QStringList{QStringLiteral("Ошибка чтения данных: колонка i 4 строка j 1")});
     EXPECT_EQ(summary.positions, 1);
     EXPECT_TRUE(readAll(output).contains("Units=\"м3\" Quantity=\"\" Comment=\"\""));
+}
+
+TEST(ExportRun, chapter_rows_are_recognised_past_control_characters)
+{
+    ScopedRegionalSettings regional(RegionalSettings::russian());
+    QTemporaryDir dir;
+    const QString workbook = dir.filePath(QStringLiteral("chapters.xlsx"));
+    const QString output = dir.filePath(QStringLiteral("out.xml"));
+    auto text = [](const char *ref, const char *value) {
+        return QByteArray("<c r=\"") + ref + "\" t=\"inlineStr\"><is><t>" + value + "</t></is></c>";
+    };
+    // U+0001 and U+001F before the word, as the package escapes them.
+    TestPackage::workbook(TestPackage::worksheet(
+                              "<row r=\"1\">" + text("A1", "_x0001_Раздел 7") + "</row>"
+                              "<row r=\"2\">" + text("A2", "1") + text("B2", "01-01") + "</row>"
+                              "<row r=\"3\">" + text("A3", "_x001F_ раздел 8") + "</row>"
+                              "<row r=\"4\">" + text("A4", "2") + text("B4", "01-02") + "</row>"))
+        .save(workbook);
+    TExportRequest request = requestFor(runCases[0], workbook, output);
+    request.sheetName = QStringLiteral("Лист1");
+    request.firstRow = 1;
+    bool processFlag = false;
+    const TExportSummary summary = TExportRun(request).execute(processFlag);
+    EXPECT_EQ(summary.chapters, 2);
+    EXPECT_EQ(summary.positions, 2);
+    EXPECT_FALSE(readAll(output).contains("Caption=\"Раздел\""));
 }
