@@ -296,7 +296,7 @@ void TForm1::FormCreate()
         ShowColumnLetter(m_columns[i].upDown, m_columns[i].upDown->position());
 }
 
-bool TForm1::FormDestroy()
+TExportSettings TForm1::currentSettings() const
 {
     TExportSettings settings;
     settings.firstRow = udFirstRow->position();
@@ -307,8 +307,13 @@ bool TForm1::FormDestroy()
         settings.columns[i] = m_columns[i].upDown->position();
         settings.checked[i] = m_columns[i].check->isChecked();
     }
+    return settings;
+}
+
+bool TForm1::FormDestroy()
+{
     try {
-        saveExportSettings(m_settingsFileName, settings);
+        saveExportSettings(m_settingsFileName, currentSettings());
     } catch (const Exception &e) {
         showMessage(e.message());
         return false;
@@ -564,18 +569,12 @@ void TForm1::executeTo(const QString &fileName)
 {
     if (ProcessFlag)
         return;
-    TExportRequest request;
-    request.workbookFileName = Edit1->text();
-    request.sheetName = ComboBox1->currentText();
+    // The run takes the columns as the edits last gave them (0 for a cleared edit) and the first row
+    // as typed.
+    TExportSettings choices = currentSettings();
+    choices.columns = ColumnNumbers;
+    TExportRequest request = makeExportRequest(choices, Edit1->text(), ComboBox1->currentText(), fileName);
     request.firstRow = VarToInt64Def(Variant(edFirstRow->text()), 1);
-    request.priceLevelIndex = priceLevelIndex();
-    request.dataTypeIndex = dataTypeIndex();
-    request.includeResource = chbIncludeResource->isChecked();
-    TColumnFlags checked{};
-    for (int i = 0; i < SpecColumnCount; ++i)
-        checked[i] = m_columns[i].check->isChecked();
-    request.columns = runColumnTable(ColumnNumbers, checked, request.dataTypeIndex, request.includeResource);
-    request.outputFileName = fileName;
 
     TExportHooks hooks;
     hooks.showStatus = [this](const QString &text) {

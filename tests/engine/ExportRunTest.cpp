@@ -58,15 +58,8 @@ TExportRequest requestFor(const RunCase &c, const QString &workbook, const QStri
     s.includeResource = c.includeResource;
     if (c.adjust)
         c.adjust(s);
-    TExportRequest r;
-    r.workbookFileName = workbook;
-    r.sheetName = QString::fromUtf8(c.sheet);
+    TExportRequest r = makeExportRequest(s, workbook, QString::fromUtf8(c.sheet), output);
     r.firstRow = c.firstRow;
-    r.columns = runColumnTable(s.columns, s.checked, s.dataTypeIndex, s.includeResource);
-    r.priceLevelIndex = s.priceLevelIndex;
-    r.dataTypeIndex = s.dataTypeIndex;
-    r.includeResource = s.includeResource;
-    r.outputFileName = output;
     return r;
 }
 
@@ -313,4 +306,20 @@ TEST(ExportRun, chapter_rows_are_recognised_past_control_characters)
     EXPECT_EQ(summary.chapters, 2);
     EXPECT_EQ(summary.positions, 2);
     EXPECT_FALSE(readAll(output).contains("Caption=\"Раздел\""));
+}
+
+TEST(ExportRun, the_decimal_separator_comes_with_the_request)
+{
+    ScopedRegionalSettings regional(RegionalSettings::russian());
+    QTemporaryDir dir;
+    const QString output = dir.filePath(QStringLiteral("out.xml"));
+    const RunCase machines = runCases[4];
+    TExportRequest request = requestFor(machines, dataDir + QStringLiteral("/export-rules.xlsx"), output);
+    EXPECT_EQ(request.decimalSeparator, QLatin1Char(','));
+    request.decimalSeparator = QLatin1Char('.');
+    bool processFlag = false;
+    TExportRun(request).execute(processFlag);
+    EXPECT_TRUE(readAll(output).contains("PZ=\"1234.56\""));
+    // The process keeps its own separator.
+    EXPECT_EQ(regionalSettings().decimalSeparator, QLatin1Char(','));
 }

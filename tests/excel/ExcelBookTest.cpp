@@ -187,7 +187,7 @@ TEST_F(ExcelBookTest, reportsMissingFilesAndSheets)
 
     book.SetFileName(dataDir + QStringLiteral("sheets.xlsx"));
     EXPECT_EQ(errorOf([&] { book.ReadSheetEx(QStringLiteral("данные"), true, true); }),
-              QStringLiteral("В книге %1 нет листа «данные»").arg(dataDir + QStringLiteral("sheets.xlsx")));
+              QStringLiteral("Лист «данные» не найден в книге %1").arg(dataDir + QStringLiteral("sheets.xlsx")));
     EXPECT_EQ(book.Sheets().Count(), 4); // listed, all empty
 }
 
@@ -245,10 +245,10 @@ TEST_F(ExcelBookTest, reusesAWorkbookTheServiceHoldsOpenAndLeavesItOpen)
     merged.SetFileName(dataDir + QStringLiteral("merges-hidden.xlsx"));
     bool mergedOpen = true;
     Variant mergedWorkbook = merged.Open(mergedOpen);
-    EXPECT_EQ(MergeAreaCellCount(mergedWorkbook, QStringLiteral("Смета"), QStringLiteral("A1")), 5);
-    EXPECT_EQ(MergeAreaCellCount(mergedWorkbook, QStringLiteral("Смета"), QStringLiteral("A6")), 2);
-    EXPECT_EQ(MergeAreaCellCount(mergedWorkbook, QStringLiteral("Смета"), QStringLiteral("A7")), 1);
-    EXPECT_EQ(MergeAreaCellCount(mergedWorkbook, QStringLiteral("Смета"), QStringLiteral("B8")), 2);
+    EXPECT_EQ(MergeAreaCellCount(mergedWorkbook, QStringLiteral("Смета"), 1, 1), 5);
+    EXPECT_EQ(MergeAreaCellCount(mergedWorkbook, QStringLiteral("Смета"), 6, 1), 2);
+    EXPECT_EQ(MergeAreaCellCount(mergedWorkbook, QStringLiteral("Смета"), 7, 1), 1);
+    EXPECT_EQ(MergeAreaCellCount(mergedWorkbook, QStringLiteral("Смета"), 8, 2), 2);
     merged.Close(mergedWorkbook);
 
     book.Close(workbook);
