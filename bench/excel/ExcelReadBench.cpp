@@ -13,6 +13,9 @@
 // is skipped with a message.
 
 #include "ExcelReader.h"
+#include "SpreadsheetApplication.h"
+#include "Workbook.h"
+#include "Worksheet.h"
 #include "Exception.h"
 #include "WorkbookData.h"
 
