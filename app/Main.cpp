@@ -296,7 +296,7 @@ void TForm1::FormCreate()
         ShowColumnLetter(m_columns[i].upDown, m_columns[i].upDown->position());
 }
 
-bool TForm1::FormDestroy()
+TExportSettings TForm1::currentSettings() const
 {
     TExportSettings settings;
     settings.firstRow = udFirstRow->position();
@@ -307,8 +307,13 @@ bool TForm1::FormDestroy()
         settings.columns[i] = m_columns[i].upDown->position();
         settings.checked[i] = m_columns[i].check->isChecked();
     }
+    return settings;
+}
+
+bool TForm1::FormDestroy()
+{
     try {
-        saveExportSettings(m_settingsFileName, settings);
+        saveExportSettings(m_settingsFileName, currentSettings());
     } catch (const Exception &e) {
         showMessage(e.message());
         return false;
@@ -385,7 +390,9 @@ bool TForm1::eventFilter(QObject *watched, QEvent *event)
     if (event->type() == QEvent::KeyPress) {
         auto *keyEvent = static_cast<QKeyEvent *>(event);
         const QString text = keyEvent->text();
-        if (text.size() == 1 && !(keyEvent->modifiers() & (Qt::ControlModifier | Qt::AltModifier))) {
+        // The Delete key arrives with U+007F on Linux; it edits, it types nothing.
+        const bool deleteKey = keyEvent->key() == Qt::Key_Delete || text == QChar(0x7F);
+        if (text.size() == 1 && !deleteKey && !(keyEvent->modifiers() & (Qt::ControlModifier | Qt::AltModifier))) {
             QChar c = text.at(0);
             if (watched == edFirstRow) {
                 if (!(c >= u'0' && c <= u'9') && !isControlCharacter(c))
@@ -562,18 +569,12 @@ void TForm1::executeTo(const QString &fileName)
 {
     if (ProcessFlag)
         return;
-    TExportRequest request;
-    request.workbookFileName = Edit1->text();
-    request.sheetName = ComboBox1->currentText();
+    // The run takes the columns as the edits last gave them (0 for a cleared edit) and the first row
+    // as typed.
+    TExportSettings choices = currentSettings();
+    choices.columns = ColumnNumbers;
+    TExportRequest request = makeExportRequest(choices, Edit1->text(), ComboBox1->currentText(), fileName);
     request.firstRow = VarToInt64Def(Variant(edFirstRow->text()), 1);
-    request.priceLevelIndex = priceLevelIndex();
-    request.dataTypeIndex = dataTypeIndex();
-    request.includeResource = chbIncludeResource->isChecked();
-    TColumnFlags checked{};
-    for (int i = 0; i < SpecColumnCount; ++i)
-        checked[i] = m_columns[i].check->isChecked();
-    request.columns = runColumnTable(ColumnNumbers, checked, request.dataTypeIndex, request.includeResource);
-    request.outputFileName = fileName;
 
     TExportHooks hooks;
     hooks.showStatus = [this](const QString &text) {

@@ -98,21 +98,11 @@ int runExport(const TCliCommand &command)
         if (number > 0)
             settings.columns[kind] = number;
     }
-    if (command.decimalSeparator) {
-        RegionalSettings regional = regionalSettings();
-        regional.decimalSeparator = *command.decimalSeparator;
-        setRegionalSettings(regional);
-    }
-
-    TExportRequest request;
-    request.workbookFileName = command.workbook;
-    request.sheetName = command.sheet;
-    request.firstRow = command.firstRow ? *command.firstRow : settings.firstRow;
-    request.priceLevelIndex = settings.priceLevelIndex;
-    request.dataTypeIndex = settings.dataTypeIndex;
-    request.includeResource = settings.includeResource;
-    request.columns = runColumnTable(settings.columns, settings.checked, settings.dataTypeIndex, settings.includeResource);
-    request.outputFileName = command.outputFile;
+    TExportRequest request = makeExportRequest(settings, command.workbook, command.sheet, command.outputFile);
+    if (command.firstRow)
+        request.firstRow = *command.firstRow;
+    if (command.decimalSeparator)
+        request.decimalSeparator = *command.decimalSeparator;
     for (const auto &[kind, number] : command.columnChanges) {
         if (number > 0 && !columnAvailable(kind, settings.dataTypeIndex, settings.includeResource))
             printTo(stderr, QStringLiteral("specexport-cli: столбец %1 не используется при выбранном типе данных%2\n")

@@ -3,10 +3,14 @@
 #include "ColumnRules.h"
 #include "CommonUtils.h"
 #include "Exception.h"
-#include "ExcelReader.h"
+#include "ExcelBook.h"
+#include "ExcelMessages.h"
+#include "ExcelRow.h"
+#include "ExcelRows.h"
+#include "ExcelSheet.h"
+#include "ExcelSheets.h"
 #include "QvEstimateClasses.h"
 #include "RegionalSettings.h"
-#include "Workbook.h"
 
 #include <QFileInfo>
 #include <memory>
@@ -307,11 +311,6 @@ void addWorkTypes(TXML_Estimate_Container *edition, int groupId, int idBase, int
     group->AddVidRab(id + idBase)->SetAttributeByName(QStringLiteral("Caption"), Variant(caption));
 }
 
-Exception sheetNotFound(const TExportRequest &request)
-{
-    return Exception(QStringLiteral("Лист «%1» не найден в книге %2").arg(request.sheetName, request.workbookFileName));
-}
-
 } // namespace
 
 TExportRun::TExportRun(TExportRequest request, TExportHooks hooks)
@@ -332,6 +331,11 @@ TExportSummary TExportRun::execute(bool &processFlag)
     };
 
     TExportSummary summary;
+    RegionalSettings regional = regionalSettings();
+    if (!m_request.decimalSeparator.isNull())
+        regional.decimalSeparator = m_request.decimalSeparator;
+    // The numbers of the file are written with the request's separator, for this run only.
+    const ScopedRegionalSettings runSettings(regional);
     BeginWaitCursor(&processFlag);
     auto book = std::make_unique<TExcelBook>();
     auto document = std::make_unique<TXML_Estimate_Document>(nullptr);
@@ -371,18 +375,10 @@ TExportSummary TExportRun::execute(bool &processFlag)
         book->SetFileName(m_request.workbookFileName);
         status(QStringLiteral("Открытие книги ..."));
         workbook = book->Open(bookIsOpen);
-        {
-            const std::shared_ptr<Workbook> opened = workbookOf(workbook);
-            if (!opened || !opened->worksheetNames().contains(m_request.sheetName))
-                throw sheetNotFound(m_request);
-        }
         status(QStringLiteral("Чтение листа данных  ..."));
-        book->ReadSheetEx(m_request.sheetName, true, true);
+        TExcelSheet *sheet = book->ReadSheetEx(workbook, m_request.sheetName, true, true);
         status(QString());
 
-        TExcelSheet *sheet = book->Sheets().ItemByName(m_request.sheetName);
-        if (!sheet || sheet->Name().isEmpty())
-            throw sheetNotFound(m_request);
         const long long firstRow = m_request.firstRow;
         if (firstRow < 1)
             throw Exception(QStringLiteral("Номер первой строки данных должен быть не меньше 1, задан %1").arg(firstRow));
@@ -394,7 +390,7 @@ TExportSummary TExportRun::execute(bool &processFlag)
             m_hooks.startProgress(rowCount);
         const QString sheetName = sheet->Name();
         auto mergeCount = [&workbook, &sheetName](int rowIndex) {
-            return MergeAreaCellCount(workbook, sheetName, QStringLiteral("A") + QString::number(rowIndex));
+            return MergeAreaCellCount(workbook, sheetName, rowIndex, 1);
         };
 
         RowScan scan(m_request, *document, summary);
@@ -407,7 +403,7 @@ TExportSummary TExportRun::execute(bool &processFlag)
                 TIntegerArray filled;
                 if (row.FiledValuesCount(&filled) == 1) {
                     const Variant text = row.CellText(filled.front());
-                    const QString lower = toLowerRegional(text.asText()).trimmed();
+                    const QString lower = trimmedControlsAndSpaces(toLowerRegional(text.asText()));
                     if (lower.startsWith(QStringLiteral("раздел"))) {
                         scan.openChapter(text);
                     } else {

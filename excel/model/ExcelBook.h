@@ -46,8 +46,10 @@ public:
     // Throws Exception "Файл %1 не найден" for a missing file, and naming the sheet and the file when no
     // worksheet has that name (the sheets are listed, all empty).
     void ReadSheet(const QString &aSheetName, bool AllowFormat);
-    // As ReadSheet, keeping hidden columns as Null and hidden rows when ShowDetail.
-    void ReadSheetEx(const QString &aSheetName, bool AllowFormat, bool ShowDetail);
+    // As ReadSheet, keeping hidden columns as Null and hidden rows when ShowDetail; returns the sheet read.
+    TExcelSheet *ReadSheetEx(const QString &aSheetName, bool AllowFormat, bool ShowDetail);
+    // The same from aWorkBook when it holds a workbook (the one Open gave), else from the file.
+    TExcelSheet *ReadSheetEx(const Variant &aWorkBook, const QString &aSheetName, bool AllowFormat, bool ShowDetail);
     // Re-reads Source's values as cleaned texts from the workbook, one per column from A to the last
     // column of the used range. Does nothing when no sheet of the book holds Source.
     void ReadExcelRow(TExcelRow *Source);
@@ -61,7 +63,7 @@ public:
 
 private:
     enum class SheetReading { All, OneHiddenLeftOut, OneDetailed };
-    void readSheets(const Variant &given, SheetReading how, const QString &sheetName, bool AllowFormat, bool ShowDetail);
+    TExcelSheet *readSheets(const Variant &given, SheetReading how, const QString &sheetName, bool AllowFormat, bool ShowDetail);
     void checkFileExists() const;
     int sheetIndexOf(const TExcelRow *row) const;
 
@@ -73,7 +75,9 @@ private:
 // without regard to case), or false.
 Variant FindOpenWorkbook(const QString &FileName);
 
-// The number of cells of the merged area holding the cell at address (such as "A7") on the workbook's
-// sheet SheetName: 1 when the cell is not merged. Throws Exception when WB holds no open workbook or
-// the sheet or the address is unknown.
-long long MergeAreaCellCount(const Variant &WB, const QString &SheetName, const QString &Address);
+// The number of cells of the merged area holding the cell at Row and Column (1-based) on the
+// workbook's sheet SheetName: 1 when the cell is not merged. Throws Exception when WB holds no open
+// workbook or the sheet is unknown.
+long long MergeAreaCellCount(const Variant &WB, const QString &SheetName, int Row, int Column);
+// The worksheet names of the workbook WB holds, in workbook order. Throws Exception when it holds none.
+QStringList WorksheetNames(const Variant &WB);

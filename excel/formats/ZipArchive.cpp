@@ -99,10 +99,14 @@ ZipArchive::Stream::Stream(const ZipArchive &archive, const QString &name, qint6
         throw Exception(QStringLiteral("В файле %1 нет части %2").arg(archive.m_sourceName, name));
     zip_stat_t stat;
     zip_stat_init(&stat);
-    if (zip_stat_index(archive.m_zip, zip_uint64_t(index), 0, &stat) == 0 && (stat.valid & ZIP_STAT_SIZE))
+    if (zip_stat_index(archive.m_zip, zip_uint64_t(index), 0, &stat) == 0 && (stat.valid & ZIP_STAT_SIZE)) {
         m_declared = qint64(qMin<zip_uint64_t>(stat.size, zip_uint64_t(m_limit) + 1));
-    if (m_declared > m_limit)
-        throw Exception(archive.tooLarge(name, m_limit));
+        if (m_declared > m_limit)
+            throw Exception(archive.tooLarge(name, m_limit));
+        // Inflating stops at the declared size: a part longer than its header says is damaged, and
+        // a small file that lies about its size must not inflate to the bound.
+        m_sizeKnown = true;
+    }
     m_file = zip_fopen_index(archive.m_zip, zip_uint64_t(index), 0);
     if (!m_file)
         throw Exception(QStringLiteral("Не удалось прочитать часть %2 файла %1: %3")
@@ -118,17 +122,26 @@ ZipArchive::Stream::~Stream()
 qint64 ZipArchive::Stream::read(char *buffer, qint64 size)
 {
     // One byte more than the bound allows is enough to tell that the entry is too large.
-    const qint64 allowed = qMin(size, m_limit - m_total + 1);
+    const qint64 bound = sizeBound();
+    const qint64 allowed = qMin(size, bound - m_total + 1);
     if (allowed <= 0)
-        throw Exception(m_archive.tooLarge(m_name, m_limit));
+        throw Exception(beyondBound());
     zip_int64_t got = zip_fread(m_file, buffer, zip_uint64_t(allowed));
     if (got < 0)
         throw Exception(QStringLiteral("Часть %2 файла %1 повреждена: %3")
                             .arg(m_archive.m_sourceName, m_name, QString::fromUtf8(zip_file_strerror(m_file))));
     m_total += got;
-    if (m_total > m_limit)
-        throw Exception(m_archive.tooLarge(m_name, m_limit));
+    if (m_total > bound)
+        throw Exception(beyondBound());
     return got;
+}
+
+QString ZipArchive::Stream::beyondBound() const
+{
+    if (!m_sizeKnown)
+        return m_archive.tooLarge(m_name, m_limit);
+    return QStringLiteral("Часть %2 файла %1 повреждена: она длиннее %3 байт, указанных в её заголовке")
+        .arg(m_archive.m_sourceName, m_name).arg(m_declared);
 }
 
 QByteArray ZipArchive::read(const QString &name) const
@@ -140,13 +153,14 @@ QByteArray ZipArchive::read(const QString &name, qint64 limit) const
 {
     Stream stream(*this, name, limit);
     QByteArray result;
-    // The header's size is only a hint: the content may be shorter or (in a forged file) longer, so
-    // it decides the first allocation only up to a small size.
-    result.resize(qBound(qint64(4096), stream.declaredSize(), qint64(1) << 20));
+    // The content is never longer than the header says but may be shorter (a forged header), so the
+    // declared size decides the first allocation only up to a small size and bounds the growth.
+    const qint64 most = stream.sizeBound() + 1;
+    result.resize(qMin(most, qBound(qint64(4096), stream.declaredSize(), qint64(1) << 20)));
     qint64 filled = 0;
     for (;;) {
         if (filled == result.size())
-            result.resize(result.size() * 2);
+            result.resize(qMin(most, result.size() * 2));
         qint64 got = stream.read(result.data() + filled, result.size() - filled);
         if (got == 0)
             break;

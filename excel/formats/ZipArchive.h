@@ -48,16 +48,21 @@ public:
         Stream(const Stream &) = delete;
         Stream &operator=(const Stream &) = delete;
         // Inflates up to size bytes into buffer; 0 at the end. Throws Exception naming the package and the
-        // entry when it is corrupt or inflates beyond the bound.
+        // entry when it is corrupt or inflates beyond the bound or beyond the size its header declares.
         qint64 read(char *buffer, qint64 size);
         // The size the entry's header declares (bounded by the limit); a hint only.
         qint64 declaredSize() const { return m_declared; }
+        // The most the entry may inflate to: its declared size when the header gives one, else the limit.
+        qint64 sizeBound() const { return m_sizeKnown ? m_declared : m_limit; }
 
     private:
+        QString beyondBound() const;
+
         const ZipArchive &m_archive;
         QString m_name;
         struct zip_file *m_file = nullptr;
         qint64 m_declared = 0;
+        bool m_sizeKnown = false;
         qint64 m_total = 0;
         qint64 m_limit = 0;
     };

@@ -89,6 +89,8 @@ bool parseNumber(std::string_view text, T &out)
 
 void loadXml(pugi::xml_document &doc, const QByteArray &xml, const QString &context)
 {
+    // The tree parser lets through what is not well-formed; the scanner refuses it first.
+    XmlScanner::check(xml.constData(), xml.constData() + xml.size(), context);
     pugi::xml_parse_result result = doc.load_buffer(xml.constData(), size_t(xml.size()), pugi::parse_default);
     if (!result)
         throw Exception(QStringLiteral("%1: неверный XML в позиции %2 (%3)")
@@ -238,6 +240,7 @@ QString decodeText(const std::string &utf8)
     return unescapeXString(QString::fromUtf8(utf8.data(), qsizetype(utf8.size())));
 }
 
+// The binary formats' code of an error value; error values those formats do not know share one code.
 int errorCode(std::string_view text)
 {
     static const struct { const char *text; int code; } codes[] = {
@@ -248,7 +251,7 @@ int errorCode(std::string_view text)
         if (text == c.text)
             return c.code;
     }
-    return -1;
+    return 0xFF;
 }
 
 // An ISO 8601 date, date and time, or time as an automation date; false when it is none.
@@ -554,8 +557,10 @@ void XlsxReader::parseSheet(const QString &part, SheetData &sheet, const QString
             // Left Unassigned: a type no writer uses.
         } else if (type == CellType::Shared) {
             int index = -1;
-            if (cell.hasValue && parseNumber(std::string_view(cell.value), index) && index >= 0
-                && size_t(index) < m_sharedStrings.size())
+            if (!cell.hasValue || cell.value.empty())
+                value = Variant::null();
+            else if (parseNumber(std::string_view(cell.value), index) && index >= 0
+                     && size_t(index) < m_sharedStrings.size())
                 value = Variant::oleText(m_sharedStrings[size_t(index)]);
         } else if (type == CellType::Inline) {
             if (cell.hasInline)
@@ -575,11 +580,8 @@ void XlsxReader::parseSheet(const QString &part, SheetData &sheet, const QString
             else if (v == "0" || v == "false")
                 value = Variant(false);
         } else if (type == CellType::Error) {
-            int code = cell.hasValue ? errorCode(std::string_view(cell.value)) : -1;
-            if (!cell.hasValue)
-                value = Variant::null();
-            else if (code >= 0)
-                value = Variant::error(code);
+            // Every error value, known or newer than this reader (#SPILL!, #CALC!, ...), is one.
+            value = cell.hasValue ? Variant::error(errorCode(std::string_view(cell.value))) : Variant::null();
         } else if (type == CellType::Date) {
             double date = 0;
             if (!cell.hasValue || cell.value.empty())
@@ -591,10 +593,8 @@ void XlsxReader::parseSheet(const QString &part, SheetData &sheet, const QString
             if (!cell.hasValue || cell.value.empty()) {
                 value = Variant::null();
             } else if (parseNumber(std::string_view(cell.value), number) && std::isfinite(number)) {
-                if (cell.style >= 0 && size_t(cell.style) < m_dateStyles.size() && m_dateStyles[size_t(cell.style)])
-                    value = Variant::date(serialToOleDate(number, m_date1904));
-                else
-                    value = Variant(number);
+                const bool dateStyle = cell.style >= 0 && size_t(cell.style) < m_dateStyles.size() && m_dateStyles[size_t(cell.style)];
+                value = dateStyle ? dateCellValue(number, m_date1904) : Variant(number);
             }
         }
         if (++recordedCells > maxRecordedCells)
@@ -689,8 +689,11 @@ void XlsxReader::parseSheet(const QString &part, SheetData &sheet, const QString
             } else if (inCols && name == "col") {
                 std::string_view text;
                 int first = 0, last = 0;
-                if (scanner.attribute("hidden", text) && isTrue(text) && scanner.attribute("min", text)
-                    && parseNumber(text, first)) {
+                // A column of width 0 is as hidden as one marked so.
+                double width = 1;
+                const bool hidden = (scanner.attribute("hidden", text) && isTrue(text))
+                                    || (scanner.attribute("width", text) && parseNumber(text, width) && width == 0);
+                if (hidden && scanner.attribute("min", text) && parseNumber(text, first)) {
                     if (!scanner.attribute("max", text) || !parseNumber(text, last))
                         last = first;
                     first = std::max(first, 1);

@@ -92,7 +92,7 @@ public:
         if (!std::isfinite(value))
             return Variant();
         if (xf < m_xfIsDate.size() && m_xfIsDate[xf])
-            return Variant::date(serialToOleDate(value, m_date1904));
+            return dateCellValue(value, m_date1904);
         return Variant(value);
     }
     // The cell just added is a formula whose text result follows in a STRING record.
@@ -357,12 +357,13 @@ void parseColInfo(RecordReader &in, SheetBuilder &sheet)
     in.require(10);
     const int first = in.u16();
     const int last = in.u16();
-    in.skip(4);
+    const int width = in.u16();
+    in.skip(2);
     const std::uint16_t flags = in.u16();
     // Some writers let the last column run one past the sheet (256); that is harmless.
     if (first > last || first >= maxColumns)
         throw Exception(QStringLiteral("неверный диапазон столбцов %1-%2").arg(first + 1).arg(last + 1));
-    if (flags & 0x0001) // fHidden
+    if ((flags & 0x0001) || width == 0) // fHidden, or no width at all
         sheet.hideColumns(first, last);
 }
 

@@ -9,7 +9,9 @@
 // strings) where building a tree would cost several times the part's size. The part may be held whole
 // or fed piece by piece: a piece that ends inside a token makes next() answer NeedMore.
 // Names are reported without their namespace prefix. Document type declarations are refused.
-// Malformed input ends in Exception (with the context given at construction), never in a crash.
+// Malformed input ends in Exception (with the context given at construction), never in a crash:
+// beside broken markup, invalid UTF-8, characters XML forbids, references to undefined entities,
+// a raw '<' in an attribute value and an attribute given twice.
 class XmlScanner
 {
 public:
@@ -19,6 +21,14 @@ public:
     XmlScanner(const char *begin, const char *end, QString context);
     // A scanner to be fed with feed().
     explicit XmlScanner(QString context);
+
+    // Scans the whole part only to refuse what is not well-formed, as the constructor above would.
+    static void check(const char *begin, const char *end, const QString &context);
+    // The same for a document that a tree is built from: a document type declaration is passed over,
+    // and the message is "<sourceName> не является правильным XML-документом: <what> (строка <n>)".
+    static void checkDocument(const char *begin, const char *end, const QString &sourceName);
+    // That message, shared with the tree parser's own refusals.
+    static QString notWellFormed(const QString &sourceName, const QString &what, int line);
 
     // Continues in [begin, end), which must start with the bytes not yet consumed (see consumed());
     // last tells that the part ends there.
@@ -46,7 +56,16 @@ public:
     static bool isPlain(std::string_view raw);
 
 private:
+    enum class Mode { Part, Document };
+    XmlScanner(const char *begin, const char *end, QString context, Mode mode);
+
     [[noreturn]] void fail(const char *what) const;
+    [[noreturn]] void failAt(const char *at, const QString &what) const;
+    // Refuses invalid UTF-8 and characters XML forbids in [from, to).
+    void checkCharacters(const char *from, const char *to);
+    // Refuses a reference that is not a predefined entity or a character reference to an allowed
+    // character, and a raw '<' when inAttribute.
+    void checkCharacterData(const char *from, const char *to, bool inAttribute);
     // At the end of the piece inside a token that began at start: NeedMore, or a failure at the last piece.
     Token incomplete(const char *start, const char *what);
     bool skipPast(std::string_view terminator);
@@ -60,6 +79,8 @@ private:
     std::string_view m_name, m_text;
     bool m_cdata = false;
     bool m_pendingEnd = false;
+    Mode m_mode = Mode::Part;
+    std::vector<std::string_view> m_rawNames; // of the current tag's attributes, for the duplicate check
     struct Attribute { std::string_view name, value; };
     std::vector<Attribute> m_attributes;
 };

@@ -78,8 +78,8 @@ private:
 class CodePage
 {
 public:
-    // Windows-1252 until set.
-    CodePage() { set(1252); }
+    // The regional 8-bit code page until set: BIFF5 files without a CODEPAGE record were written in it.
+    CodePage();
     // Selects the code page; false when no decoder exists for it (the previous one stays).
     bool set(int codePage);
     int value() const { return m_codePage; }

@@ -46,3 +46,11 @@ double serialToOleDate(double serial, bool date1904)
         return serial + 1;
     return serial;
 }
+
+Variant dateCellValue(double serial, bool date1904)
+{
+    // 2958466 is 10000-01-01.
+    constexpr double firstDayPastTheCalendar = 2958466;
+    const double date = serialToOleDate(serial, date1904);
+    return date < firstDayPastTheCalendar ? Variant::date(date) : Variant(serial);
+}

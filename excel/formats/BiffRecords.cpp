@@ -1,6 +1,7 @@
 #include "BiffRecords.h"
 
 #include "Exception.h"
+#include "RegionalSettings.h"
 
 #include <algorithm>
 #include <cstring>
@@ -90,6 +91,15 @@ bool RecordIterator::next(Record &record)
 }
 
 // --- CodePage ---
+
+CodePage::CodePage()
+{
+    const QByteArray &regional = regionalSettings().ansiCodePage;
+    bool numbered = false;
+    const int number = regional.startsWith("windows-") ? regional.mid(8).toInt(&numbered) : 0;
+    if (!numbered || !set(number))
+        set(1252);
+}
 
 bool CodePage::set(int codePage)
 {

@@ -8,6 +8,3 @@
 #include "ExcelRows.h"
 #include "ExcelSheet.h"
 #include "ExcelSheets.h"
-#include "SpreadsheetApplication.h"
-#include "Workbook.h"
-#include "Worksheet.h"

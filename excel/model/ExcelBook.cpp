@@ -1,5 +1,6 @@
 #include "ExcelBook.h"
 
+#include "CellReference.h"
 #include "CellValueText.h"
 #include "CommonUtils.h"
 #include "ExcelMessages.h"
@@ -124,26 +125,31 @@ void TExcelBook::ReadSheet(const QString &aSheetName, bool AllowFormat)
     readSheets(Variant(), SheetReading::OneHiddenLeftOut, aSheetName, AllowFormat, false);
 }
 
-void TExcelBook::ReadSheetEx(const QString &aSheetName, bool AllowFormat, bool ShowDetail)
+TExcelSheet *TExcelBook::ReadSheetEx(const QString &aSheetName, bool AllowFormat, bool ShowDetail)
 {
-    readSheets(Variant(), SheetReading::OneDetailed, aSheetName, AllowFormat, ShowDetail);
+    return readSheets(Variant(), SheetReading::OneDetailed, aSheetName, AllowFormat, ShowDetail);
 }
 
-void TExcelBook::readSheets(const Variant &given, SheetReading how, const QString &sheetName, bool AllowFormat,
+TExcelSheet *TExcelBook::ReadSheetEx(const Variant &aWorkBook, const QString &aSheetName, bool AllowFormat, bool ShowDetail)
+{
+    return readSheets(aWorkBook, SheetReading::OneDetailed, aSheetName, AllowFormat, ShowDetail);
+}
+
+TExcelSheet *TExcelBook::readSheets(const Variant &given, SheetReading how, const QString &sheetName, bool AllowFormat,
                             bool ShowDetail)
 {
     checkFileExists();
     FSheets->Clear();
     ReadSession session(FFileName, given);
     Workbook &workbook = session.workbook();
-    bool found = false;
+    TExcelSheet *found = nullptr;
     for (int i = 1; i <= workbook.worksheetCount(); ++i) {
         Worksheet &worksheet = workbook.worksheet(i);
         TExcelSheet *sheet = FSheets->Items(FSheets->Add(std::make_unique<TExcelSheet>()));
         if (how == SheetReading::All) {
             sheet->ReadFromWorksheet(worksheet, AllowFormat);
         } else if (!found && worksheet.name() == sheetName) {
-            found = true;
+            found = sheet;
             if (how == SheetReading::OneDetailed)
                 sheet->ReadFromWorksheetEx(worksheet, AllowFormat, ShowDetail);
             else
@@ -151,7 +157,8 @@ void TExcelBook::readSheets(const Variant &given, SheetReading how, const QStrin
         }
     }
     if (how != SheetReading::All && !found)
-        throw Exception(QStringLiteral("В книге %1 нет листа «%2»").arg(FFileName, sheetName));
+        throw Exception(QStringLiteral("Лист «%1» не найден в книге %2").arg(sheetName, FFileName));
+    return found;
 }
 
 int TExcelBook::sheetIndexOf(const TExcelRow *row) const
@@ -232,10 +239,26 @@ Variant FindOpenWorkbook(const QString &FileName)
     return Variant(false);
 }
 
-long long MergeAreaCellCount(const Variant &WB, const QString &SheetName, const QString &Address)
+namespace {
+
+Workbook &openWorkbookOf(const Variant &WB, const QString &what)
 {
-    std::shared_ptr<Workbook> workbook = workbookOf(WB);
+    const std::shared_ptr<Workbook> workbook = workbookOf(WB);
     if (!workbook || !workbook->isOpen())
-        throw Exception(QStringLiteral("Книга не открыта: нельзя узнать объединение ячейки %1 листа «%2»").arg(Address, SheetName));
-    return workbook->worksheet(SheetName).range(Address).mergeArea().cellCount();
+        throw Exception(QStringLiteral("Книга не открыта: нельзя узнать %1").arg(what));
+    return *workbook;
+}
+
+} // namespace
+
+long long MergeAreaCellCount(const Variant &WB, const QString &SheetName, int Row, int Column)
+{
+    Workbook &workbook = openWorkbookOf(WB, QStringLiteral("объединение ячейки %1 листа «%2»")
+                                               .arg(cellAddress(Row, Column), SheetName));
+    return workbook.worksheet(SheetName).cells(Row, Column).mergeArea().cellCount();
+}
+
+QStringList WorksheetNames(const Variant &WB)
+{
+    return openWorkbookOf(WB, QStringLiteral("её листы")).worksheetNames();
 }
