@@ -1,8 +1,11 @@
+#include "CliOutput.h"
 #include "ColumnRules.h"
 #include "CommandLine.h"
 #include "Exception.h"
 #include "ExportRun.h"
 #include "ExportSettings.h"
+#include "PriceBaseCommandLine.h"
+#include "PriceBaseCommands.h"
 #include "RegionalSettings.h"
 #include "SheetList.h"
 
@@ -16,13 +19,6 @@
 #include <unistd.h>
 
 namespace {
-
-void printTo(std::FILE *stream, const QString &text)
-{
-    const QByteArray bytes = text.toLocal8Bit();
-    std::fwrite(bytes.constData(), 1, std::size_t(bytes.size()), stream);
-    std::fflush(stream);
-}
 
 // The one-line progress display on a terminal.
 class ProgressLine
@@ -159,6 +155,15 @@ int main(int argc, char *argv[])
     QStringList arguments = QCoreApplication::arguments();
     arguments.removeFirst();
     try {
+        if (!arguments.isEmpty() && arguments.first() == QLatin1String("pricebase")) {
+            arguments.removeFirst();
+            const TPriceBaseCommand command = parsePriceBaseCommandLine(arguments);
+            if (command.kind == TPriceBaseCommand::Help) {
+                printTo(stdout, command.helpText);
+                return 0;
+            }
+            return runPriceBaseCommand(command);
+        }
         const TCliCommand command = parseCommandLine(arguments);
         switch (command.kind) {
         case TCliCommand::Help:

@@ -135,6 +135,17 @@ bool XmlNode::nameIs(const char *name) const
     return isElement() && std::strcmp(node().name(), name) == 0;
 }
 
+const char *XmlNode::nameUtf8() const
+{
+    return isElement() ? node().name() : "";
+}
+
+void XmlNode::forEachAttribute(const std::function<void(const char *, const char *)> &visit) const
+{
+    for (pugi::xml_attribute a = node().first_attribute(); a; a = a.next_attribute())
+        visit(a.name(), a.value());
+}
+
 int XmlNode::attributeCount() const
 {
     int n = 0;
