@@ -82,6 +82,41 @@ void TXML_Estimate_Document::WriteToXML(const QString &FileName)
     XmlStreamWriter::writeFile(FileName, XmlEncoding::Utf8, [this](XmlStreamWriter &out) { WriteToStream(out); });
 }
 
+void TXML_Estimate_Document::WriteToXMLWhileFilling(const QString &FileName,
+                                                    const std::function<void(const TChapterFlush &flush)> &fill)
+{
+    if (!Enabled() || !FChapters->Enabled() || holdsNestedDocument(*this)) {
+        fill([](TXML_Estimate_Item *) {});
+        WriteToXML(FileName);
+        return;
+    }
+    if (!isValidXmlName(Name()))
+        throw Exception(Name().isEmpty() ? EstimateMessages::noNodeName() : EstimateMessages::invalidXmlName(Name()));
+    XmlStreamWriter::writeFile(FileName, XmlEncoding::Utf8, [&](XmlStreamWriter &out) {
+        WriteStartToStream(out);
+        const int chaptersAt = IndexOf(FChapters);
+        for (int i = 0; i < chaptersAt; ++i)
+            GetItem(i)->WriteToStream(out);
+        FChapters->WriteStartToStream(out);
+        fill([this, &out](TXML_Estimate_Item *lastFinished) {
+            if (FChapters->IndexOf(lastFinished) < 0)
+                return;
+            for (bool done = false; !done;) {
+                TXML_Estimate_Item *chapter = FChapters->GetItem(0);
+                done = chapter == lastFinished;
+                chapter->WriteToStream(out);
+                FChapters->Delete(chapter, true);
+            }
+        });
+        for (int i = 0; i < FChapters->ItemCount(); ++i)
+            FChapters->GetItem(i)->WriteToStream(out);
+        out.endElement();
+        for (int i = IndexOf(FChapters) + 1; i < ItemCount(); ++i)
+            GetItem(i)->WriteToStream(out);
+        out.endElement();
+    });
+}
+
 void TXML_Estimate_Document::ReadFromXML(const QString &FileName)
 {
     XmlDocument dom;

@@ -50,6 +50,12 @@ const SheetData &Worksheet::data()
     return *m_data;
 }
 
+SheetData &Worksheet::takeData()
+{
+    load();
+    return *m_data;
+}
+
 Range Worksheet::usedRange()
 {
     load(false);

@@ -54,6 +54,9 @@ public:
     // Everything read from the file. Throws Exception naming the file and the sheet when the sheet
     // cannot be read, or the workbook is closed.
     const SheetData &data();
+    // The same for a caller that takes the cells over row by row, emptying each row's cells as it
+    // goes, and calls releaseCells() when done.
+    SheetData &takeData();
 
 private:
     // Reads the sheet unless it is read; withCells also reads the cells again after releaseCells.

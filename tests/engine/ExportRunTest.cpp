@@ -323,3 +323,30 @@ TEST(ExportRun, the_decimal_separator_comes_with_the_request)
     // The process keeps its own separator.
     EXPECT_EQ(regionalSettings().decimalSeparator, QLatin1Char(','));
 }
+
+TEST(ExportRun, a_resource_line_after_a_chapter_row_joins_the_position_before_it)
+{
+    // Chapters are written as soon as no later row can change them: not while their last position can
+    // still receive resource lines.
+    ScopedRegionalSettings regional(RegionalSettings::russian());
+    QTemporaryDir dir;
+    const QString workbook = dir.filePath(QStringLiteral("chapters.xlsx"));
+    const QString output = dir.filePath(QStringLiteral("out.xml"));
+    auto text = [](const char *ref, const char *value) {
+        return QByteArray("<c r=\"") + ref + "\" t=\"inlineStr\"><is><t>" + value + "</t></is></c>";
+    };
+    TestPackage::workbook(TestPackage::worksheet(
+                              "<row r=\"1\">" + text("A1", "Раздел 1") + "</row>"
+                              "<row r=\"2\">" + text("A2", "1") + text("B2", "01-01-001") + text("C2", "м3") + text("F2", "Разработка") + "</row>"
+                              "<row r=\"3\">" + text("A3", "Раздел 2") + "</row>"
+                              "<row r=\"4\">" + text("B4", "1-100-20") + text("C4", "чел.-ч") + text("F4", "Затраты труда") + "</row>"))
+        .save(workbook);
+    TExportRequest request = requestFor(runCases[2], workbook, output);
+    request.sheetName = QStringLiteral("Лист1");
+    bool processFlag = false;
+    const TExportSummary summary = TExportRun(request).execute(processFlag);
+    EXPECT_EQ(summary.resourceLines, 1);
+    const QByteArray written = readAll(output);
+    EXPECT_LT(written.indexOf("<Tzr "), written.indexOf("Раздел 2"));
+    EXPECT_TRUE(written.contains("<Chapter Caption=\"Раздел 2\" SysID=\"2\"/>"));
+}
