@@ -175,6 +175,22 @@ TEST(EstimateDocument, ChaptersWrittenWhileFillingGiveTheSameFile)
               }),
               QStringLiteral("stop"));
     EXPECT_EQ(fileBytes(f.path("filled.xml")), fileBytes(f.path("whole.xml")));
+
+    // So does a chapter that cannot be written, whether its error comes while filling goes on or after.
+    for (int later : {0, 50}) {
+        TXML_Estimate_Document unwritable;
+        EXPECT_EQ(thrownMessage([&] {
+                      unwritable.WriteToXMLWhileFilling(f.path("filled.xml"), [&](const TXML_Estimate_Document::TChapterFlush &flush) {
+                          TXML_Estimate_Container *bad = unwritable.Chapters()->AddChapter();
+                          bad->Add(std::make_unique<TXML_Estimate_Item>());
+                          flush(bad);
+                          for (int i = 0; i < later; ++i)
+                              flush(unwritable.Chapters()->AddChapter());
+                      });
+                  }),
+                  QStringLiteral("Не определено имя узла"));
+        EXPECT_EQ(fileBytes(f.path("filled.xml")), fileBytes(f.path("whole.xml")));
+    }
 }
 
 TEST(EstimateDocument, DocumentAttributesInCatalogueOrder)
