@@ -82,8 +82,15 @@ public:
     {
         return mapped(k) ? row.CellText(m_request.columns[k] - 1) : Variant(QString());
     }
-    // CellText is cleaned already; cleaning it again would change nothing.
-    QString firstLine(const TExcelRow &row, TSpecColumn k) const { return firstLineOf(cell(row, k).asText()); }
+    // CellText is cleaned already; cleaning it again would change nothing. A text value of the model
+    // is its own cleaned text (the sheet was read so), so it needs no CellText.
+    QString firstLine(const TExcelRow &row, TSpecColumn k) const
+    {
+        const int index = m_request.columns[k] - 1;
+        if (index >= 0 && index < int(row.Values().size()) && row.Values()[std::size_t(index)].isText())
+            return firstLineOf(row.Values()[std::size_t(index)].asText());
+        return firstLineOf(cell(row, k).asText());
+    }
     bool hasText(const TExcelRow &row, TSpecColumn k) const { return mapped(k) && !row.ValueIsEmpty(m_request.columns[k] - 1); }
 
     double num(const TExcelRow &row, TSpecColumn k) const
