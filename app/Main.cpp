@@ -4,7 +4,10 @@
 #include "CommonUtils.h"
 #include "Exception.h"
 #include "ExportRun.h"
+#include "ExcelMessages.h"
 #include "ExportSettings.h"
+#include "FileNames.h"
+#include "IniFile.h"
 #include "SheetList.h"
 
 #include <QAction>
@@ -13,6 +16,7 @@
 #include <QCheckBox>
 #include <QCloseEvent>
 #include <QComboBox>
+#include <QDir>
 #include <QDragEnterEvent>
 #include <QDropEvent>
 #include <QFileDialog>
@@ -28,6 +32,8 @@
 #include <QMimeData>
 #include <QProgressBar>
 #include <QRadioButton>
+#include <QScreen>
+#include <QScrollArea>
 #include <QStatusBar>
 #include <QTimer>
 #include <QToolButton>
@@ -88,9 +94,11 @@ TForm1::TForm1(const QString &settingsFileName, QWidget *parent)
 {
     setWindowTitle(QStringLiteral("Экспорт спецификации из Excel в XML QV"));
     setObjectName(QStringLiteral("Form1"));
-    setWindowIcon(QIcon::fromTheme(QStringLiteral("specexport")));
+    Q_INIT_RESOURCE(specexport); // the resources live in a static library
+    setWindowIcon(QIcon(QStringLiteral(":/icons/specexport.svg")));
     createActions();
     createControls();
+    setTabOrderAsOnScreen();
     setAcceptDrops(true);
     setWaitCursorHook([](bool busy) {
         if (busy)
@@ -114,25 +122,71 @@ TForm1::~TForm1()
 
 void TForm1::createActions()
 {
-    actOpenFiles = new QAction(QStringLiteral("Открыть ..."), this);
+    // The captions carry mnemonics ("&"); what is shown stays the caption itself.
+    actOpenFiles = new QAction(QStringLiteral("&Открыть ..."), this);
     actOpenFiles->setObjectName(QStringLiteral("actOpenFiles"));
     actOpenFiles->setIcon(style()->standardIcon(QStyle::SP_DialogOpenButton));
     actOpenFiles->setIconText(actOpenFiles->text()); // keep the dots on the button
     actOpenFiles->setShortcut(QKeySequence::Open);
-    actExecute = new QAction(QStringLiteral("Выполнить"), this);
+    actExecute = new QAction(QStringLiteral("&Выполнить"), this);
     actExecute->setObjectName(QStringLiteral("actExecute"));
     actExecute->setShortcut(Qt::Key_F9);
-    actStop = new QAction(QStringLiteral("Стоп"), this);
+    actStop = new QAction(QStringLiteral("&Стоп"), this);
     actStop->setObjectName(QStringLiteral("actStop"));
     actStop->setShortcut(Qt::Key_Escape);
+    auto *actExit = new QAction(QStringLiteral("В&ыход"), this);
+    actExit->setObjectName(QStringLiteral("actExit"));
+    actExit->setShortcut(QKeySequence::Quit);
+    actAbout = new QAction(QStringLiteral("&О программе"), this);
+    actAbout->setObjectName(QStringLiteral("actAbout"));
+    for (QAction *action : {actOpenFiles, actExecute, actStop})
+        action->setToolTip(QStringLiteral("%1 (%2)").arg(QString(action->text()).remove(QLatin1Char('&')),
+                                                         action->shortcut().toString(QKeySequence::NativeText)));
     connect(actOpenFiles, &QAction::triggered, this, &TForm1::actOpenFilesExecute);
     connect(actExecute, &QAction::triggered, this, &TForm1::actExecuteExecute);
     connect(actStop, &QAction::triggered, this, &TForm1::actStopExecute);
+    connect(actExit, &QAction::triggered, this, &QWidget::close);
+    connect(actAbout, &QAction::triggered, this, &TForm1::actAboutExecute);
 
-    QMenu *fileMenu = menuBar()->addMenu(QStringLiteral("Файл"));
+    // The menu bar keeps its three entries; the "Файл" menu also lists the commands with their keys,
+    // which a menu bar cannot show, and the recent workbooks.
+    QMenu *fileMenu = menuBar()->addMenu(QStringLiteral("&Файл"));
+    fileMenu->setObjectName(QStringLiteral("mnuFile"));
     fileMenu->addAction(actOpenFiles);
+    m_recentMenu = fileMenu->addMenu(QStringLiteral("&Последние файлы"));
+    m_recentMenu->setObjectName(QStringLiteral("mnuRecentFiles"));
+    connect(m_recentMenu, &QMenu::aboutToShow, this, &TForm1::fillRecentFilesMenu);
+    fileMenu->addSeparator();
+    fileMenu->addAction(actExecute);
+    fileMenu->addAction(actStop);
+    fileMenu->addSeparator();
+    fileMenu->addAction(actExit);
     menuBar()->addAction(actExecute);
     menuBar()->addAction(actStop);
+    QMenu *helpMenu = menuBar()->addMenu(QStringLiteral("&Справка"));
+    helpMenu->addAction(actAbout);
+}
+
+void TForm1::fillRecentFilesMenu()
+{
+    m_recentMenu->clear();
+    for (const QString &fileName : m_windowSettings.recentFiles) {
+        QAction *item = m_recentMenu->addAction(QDir::toNativeSeparators(fileName));
+        item->setEnabled(!ProcessFlag);
+        connect(item, &QAction::triggered, this, [this, fileName] { Edit1->setText(fileName); });
+    }
+    m_recentMenu->setEnabled(!m_windowSettings.recentFiles.isEmpty());
+}
+
+void TForm1::actAboutExecute()
+{
+    QMessageBox::about(this, QStringLiteral("О программе"),
+                       QStringLiteral("<p><b>%1</b><br>Версия %2</p>"
+                                      "<p>Переносит спецификацию или ведомость объёмов работ из листа книги Excel "
+                                      "(.xls, .xlsx) в файл сметы XML: разделы, заголовки, позиции, цены и "
+                                      "ресурсные строки.</p>"
+                                      "<p>Та же выгрузка из командной строки: <tt>specexport-cli --help</tt>.</p>")
+                           .arg(windowTitle().toHtmlEscaped(), QStringLiteral(SPECEXPORT_VERSION)));
 }
 
 void TForm1::createControls()
@@ -202,10 +256,20 @@ void TForm1::createControls()
     layout->addWidget(grbPriceLevel);
     layout->addWidget(grbDataType);
 
-    grbColumns = new QGroupBox(QStringLiteral("Столбцы данных"), central);
+    // The column grid scrolls when the window is too low for it (a small screen at a large scale), so
+    // that the window never has to be taller than the screen.
+    m_columnsScroll = new QScrollArea(central);
+    m_columnsScroll->setObjectName(QStringLiteral("scrColumns"));
+    m_columnsScroll->setWidgetResizable(true);
+    m_columnsScroll->setFrameShape(QFrame::NoFrame);
+    m_columnsScroll->setFocusPolicy(Qt::NoFocus);
+    m_columnsScroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    grbColumns = new QGroupBox(QStringLiteral("Столбцы данных"), m_columnsScroll);
     grbColumns->setObjectName(QStringLiteral("grbColumns"));
     createColumnGrid(grbColumns);
-    layout->addWidget(grbColumns, 1);
+    m_columnsScroll->setWidget(grbColumns);
+    m_columnsScroll->setMinimumHeight(90);
+    layout->addWidget(m_columnsScroll, 1);
 
     ProgressBar1 = new QProgressBar(central);
     ProgressBar1->setObjectName(QStringLiteral("ProgressBar1"));
@@ -221,7 +285,6 @@ void TForm1::createControls()
     setStatusBar(StatusBar);
     StatusBar->hide();
 
-    resize(629, 510 + menuBar()->sizeHint().height());
 
     connect(Edit1, &QLineEdit::textChanged, this, &TForm1::Edit1Change);
     connect(ComboBox1, &QComboBox::currentTextChanged, this, &TForm1::ActionList2Update);
@@ -257,6 +320,7 @@ void TForm1::createColumnGrid(QGroupBox *group)
         c.edit->setProperty(tagProperty, i);
         c.edit->setFixedWidth(32);
         c.edit->setAlignment(Qt::AlignCenter);
+        c.edit->setMaxLength(1);
         c.edit->installEventFilter(this);
         c.upDown = new TUpDown(group);
         c.upDown->setObjectName(QLatin1String(ControlPrefixes[2]) + name);
@@ -264,8 +328,10 @@ void TForm1::createColumnGrid(QGroupBox *group)
         c.upDown->setRange(1, 26);
         c.upDown->setPosition(1);
         for (QWidget *w : {static_cast<QWidget *>(c.check), static_cast<QWidget *>(c.edit),
-                           static_cast<QWidget *>(c.upDown)})
+                           static_cast<QWidget *>(c.upDown)}) {
             w->setEnabled(design.enabled);
+            w->setToolTip(specColumnDescription(column));
+        }
         const int row = design.gridLine - 1;
         const int col = design.gridColumn * 4;
         grid->addWidget(c.check, row, col);
@@ -278,6 +344,28 @@ void TForm1::createColumnGrid(QGroupBox *group)
     for (int col = 0; col < 3; ++col)
         grid->setColumnStretch(col * 4 + 3, 1);
     grid->setRowStretch(8, 1);
+}
+
+// Tab moves as the eye reads: the workbook fields, the two radio groups, then the column grid down
+// each of its three columns (check box, then letter).
+void TForm1::setTabOrderAsOnScreen()
+{
+    QList<QWidget *> chain{Edit1, findChild<QToolButton *>(QStringLiteral("btnOpenFiles")), ComboBox1,
+                           chbIncludeResource, edFirstRow};
+    for (QButtonGroup *group : {priceLevelButtons, dataTypeButtons}) {
+        for (QAbstractButton *button : group->buttons())
+            chain << button;
+    }
+    for (int gridColumn = 0; gridColumn < 3; ++gridColumn) {
+        for (int line = 1; line <= 8; ++line) {
+            for (int i = 0; i < SpecColumnCount; ++i) {
+                if (columnDesign[i].gridColumn == gridColumn && columnDesign[i].gridLine == line)
+                    chain << m_columns[i].check << m_columns[i].edit;
+            }
+        }
+    }
+    for (qsizetype i = 1; i < chain.size(); ++i)
+        setTabOrder(chain[i - 1], chain[i]);
 }
 
 void TForm1::FormCreate()
@@ -294,6 +382,19 @@ void TForm1::FormCreate()
     }
     for (int i = 0; i < SpecColumnCount; ++i)
         ShowColumnLetter(m_columns[i].upDown, m_columns[i].upDown->position());
+
+    IniFile ini;
+    ini.load(m_settingsFileName);
+    m_windowSettings = loadWindowSettings(ini);
+    if (m_windowSettings.geometry.isEmpty() || !restoreGeometry(m_windowSettings.geometry)) {
+        // The design size, but never more than the screen offers.
+        QSize size(629, 510 + menuBar()->sizeHint().height());
+        if (const QScreen *screen = this->screen())
+            size = size.boundedTo(screen->availableGeometry().size());
+        resize(size);
+    }
+    if (!m_windowSettings.lastWorkbook.isEmpty() && QFileInfo(m_windowSettings.lastWorkbook).isFile())
+        Edit1->setText(m_windowSettings.lastWorkbook);
 }
 
 bool TForm1::FormDestroy()
@@ -307,8 +408,14 @@ bool TForm1::FormDestroy()
         settings.columns[i] = m_columns[i].upDown->position();
         settings.checked[i] = m_columns[i].check->isChecked();
     }
+    m_windowSettings.geometry = saveGeometry();
+    m_windowSettings.lastWorkbook = QFileInfo(workbookFileName()).isFile() ? workbookFileName() : QString();
     try {
-        saveExportSettings(m_settingsFileName, settings);
+        IniFile ini;
+        ini.load(m_settingsFileName);
+        storeExportSettings(ini, settings);
+        storeWindowSettings(ini, m_windowSettings);
+        ini.save(m_settingsFileName);
     } catch (const Exception &e) {
         showMessage(e.message());
         return false;
@@ -382,8 +489,18 @@ int TForm1::tagOf(QObject *control) const
 // Key filtering of the column edits (letters only, shown in capitals) and of the first-row field (digits only).
 bool TForm1::eventFilter(QObject *watched, QEvent *event)
 {
+    if (event->type() == QEvent::FocusIn && tagOf(watched) >= 0) {
+        // The edit holds one letter: select it, so that the next letter typed replaces it.
+        auto *edit = static_cast<QLineEdit *>(watched);
+        QTimer::singleShot(0, edit, &QLineEdit::selectAll);
+    }
     if (event->type() == QEvent::KeyPress) {
         auto *keyEvent = static_cast<QKeyEvent *>(event);
+        const int key = keyEvent->key();
+        if ((key == Qt::Key_Up || key == Qt::Key_Down) && (watched == edFirstRow || tagOf(watched) >= 0)) {
+            stepUpDown(watched, key == Qt::Key_Up ? TUpDown::btNext : TUpDown::btPrev);
+            return true;
+        }
         const QString text = keyEvent->text();
         if (text.size() == 1 && !(keyEvent->modifiers() & (Qt::ControlModifier | Qt::AltModifier))) {
             QChar c = text.at(0);
@@ -435,6 +552,18 @@ void TForm1::udNumberClick(TUpDown::Button button)
     else
         value = p <= upDown->minimum() ? upDown->maximum() : p - 1;
     ShowColumnLetter(upDown, value);
+}
+
+void TForm1::stepUpDown(QObject *edit, TUpDown::Button button)
+{
+    if (edit == edFirstRow) {
+        udFirstRowClick(button);
+        return;
+    }
+    const int tag = tagOf(edit);
+    TUpDown *upDown = m_columns[tag].upDown;
+    if (upDown->isEnabled())
+        Q_EMIT upDown->clicked(button); // as a click on its arrow: the column handler moves the letter
 }
 
 void TForm1::ShowColumnLetter(TUpDown *upDown, int value)
@@ -495,20 +624,38 @@ void TForm1::udFirstRowClick(TUpDown::Button button)
     udFirstRow->setPosition(udFirstRow->position() + (button == TUpDown::btNext ? 1 : -1));
 }
 
+QString TForm1::workbookFileName() const
+{
+    return fileNameFromField(Edit1->text());
+}
+
+QString TForm1::proposedOutputFileName() const
+{
+    return ::proposedOutputFileName(workbookFileName(), ComboBox1->currentText());
+}
+
 void TForm1::Edit1Change()
 {
     ComboBox1->clear();
     ComboBox1->setCurrentIndex(-1);
     Edit1->setToolTip(Edit1->text());
-    const QString fileName = Edit1->text();
+    const QString fileName = workbookFileName();
     if (QFileInfo(fileName).isFile()) {
+        StatusBar->clearMessage();
         try {
             const QStringList names = workbookSheetNames(fileName);
             ComboBox1->addItems(names);
-            ComboBox1->setCurrentIndex(-1); // no sheet is preselected
+            // No sheet is preselected, unless there is nothing to choose from.
+            ComboBox1->setCurrentIndex(names.size() == 1 ? 0 : -1);
+            m_windowSettings.addRecentFile(QFileInfo(fileName).absoluteFilePath());
         } catch (const Exception &e) {
             showMessage(e.message());
         }
+    } else if (!fileName.isEmpty()) {
+        StatusBar->show();
+        StatusBar->showMessage(ExcelMessages::fileNotFound(fileName));
+    } else {
+        StatusBar->clearMessage();
     }
     ActionList2Update();
 }
@@ -516,7 +663,7 @@ void TForm1::Edit1Change()
 void TForm1::ActionList2Update()
 {
     const bool idle = !ProcessFlag;
-    actExecute->setEnabled(idle && QFileInfo(Edit1->text()).isFile() && !ComboBox1->currentText().isEmpty());
+    actExecute->setEnabled(idle && QFileInfo(workbookFileName()).isFile() && !ComboBox1->currentText().isEmpty());
     actStop->setEnabled(ProcessFlag);
     actOpenFiles->setEnabled(idle);
     grbExcelParams->setEnabled(idle);
@@ -526,7 +673,7 @@ void TForm1::ActionList2Update()
 
 void TForm1::actOpenFilesExecute()
 {
-    const QString fileName = QFileDialog::getOpenFileName(this, QString(), QFileInfo(Edit1->text()).absolutePath(),
+    const QString fileName = QFileDialog::getOpenFileName(this, QString(), QFileInfo(workbookFileName()).absolutePath(),
                                                           QStringLiteral("Excel (*.xls *.xlsx *.XLS *.XLSX)"));
     if (!fileName.isEmpty())
         Edit1->setText(fileName);
@@ -550,6 +697,9 @@ void TForm1::actExecuteExecute()
         dialog.setAcceptMode(QFileDialog::AcceptSave);
         dialog.setNameFilter(QStringLiteral("XML (*.XML *.xml)"));
         dialog.setDefaultSuffix(QStringLiteral("XML"));
+        const QString proposed = proposedOutputFileName();
+        dialog.setDirectory(QFileInfo(proposed).absolutePath());
+        dialog.selectFile(QFileInfo(proposed).fileName());
         if (dialog.exec() == QDialog::Accepted && !dialog.selectedFiles().isEmpty())
             fileName = dialog.selectedFiles().constFirst();
     }
@@ -563,7 +713,7 @@ void TForm1::executeTo(const QString &fileName)
     if (ProcessFlag)
         return;
     TExportRequest request;
-    request.workbookFileName = Edit1->text();
+    request.workbookFileName = workbookFileName();
     request.sheetName = ComboBox1->currentText();
     request.firstRow = VarToInt64Def(Variant(edFirstRow->text()), 1);
     request.priceLevelIndex = priceLevelIndex();

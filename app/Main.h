@@ -2,6 +2,7 @@
 
 #include "SpecColumn.h"
 #include "TUpDown.h"
+#include "WindowSettings.h"
 
 #include <QMainWindow>
 #include <array>
@@ -13,7 +14,9 @@ class QCheckBox;
 class QComboBox;
 class QGroupBox;
 class QLineEdit;
+class QMenu;
 class QProgressBar;
+class QScrollArea;
 class QStatusBar;
 class QTimer;
 
@@ -41,6 +44,12 @@ public:
     void executeTo(const QString &fileName);
     // Takes dropped files: the last ".xls"/".xlsx" (any letter case) becomes the file name.
     void dropFiles(const QStringList &fileNames);
+    // The workbook the file field names (quotes, surrounding spaces and a file: URL understood).
+    QString workbookFileName() const;
+    // The recent workbooks, the latest first.
+    const QStringList &recentFiles() const { return m_windowSettings.recentFiles; }
+    // The file the save dialog proposes for the chosen workbook and sheet.
+    QString proposedOutputFileName() const;
     // The selected items of the two radio groups.
     int priceLevelIndex() const;
     int dataTypeIndex() const;
@@ -75,6 +84,8 @@ private Q_SLOTS:
     void chbIncludeResourceClick();
     void edFirstRowChange();
     void udFirstRowClick(TUpDown::Button button);
+    void actAboutExecute();
+    void fillRecentFilesMenu();
 
 private:
     struct ColumnControls
@@ -87,6 +98,9 @@ private:
     void createActions();
     void createControls();
     void createColumnGrid(QGroupBox *group);
+    void setTabOrderAsOnScreen();
+    // Steps a column letter or the first row as a click on the up-down's arrow does.
+    void stepUpDown(QObject *edit, TUpDown::Button button);
     void FormCreate();
     // Writes Setting.ini; false (after a message) when that failed.
     bool FormDestroy();
@@ -97,12 +111,15 @@ private:
     QString m_settingsFileName;
     std::function<void(const QString &)> m_messageHandler;
     std::function<QString()> m_saveFileNameProvider;
+    TWindowSettings m_windowSettings;
     bool m_settingsWritten = false;
     bool m_closeAfterRun = false;
 
     QAction *actOpenFiles = nullptr;
     QAction *actExecute = nullptr;
     QAction *actStop = nullptr;
+    QAction *actAbout = nullptr;
+    QMenu *m_recentMenu = nullptr;
     QGroupBox *grbExcelParams = nullptr;
     QLineEdit *Edit1 = nullptr;
     QComboBox *ComboBox1 = nullptr;
@@ -114,6 +131,7 @@ private:
     QGroupBox *grbDataType = nullptr;
     QButtonGroup *dataTypeButtons = nullptr;
     QGroupBox *grbColumns = nullptr;
+    QScrollArea *m_columnsScroll = nullptr;
     std::array<ColumnControls, SpecColumnCount> m_columns;
     QProgressBar *ProgressBar1 = nullptr;
     QStatusBar *StatusBar = nullptr;

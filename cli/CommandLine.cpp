@@ -48,7 +48,7 @@ QString mainHelp()
         "  sheets   вывести имена листов книги, по одному в строке\n"
         "  export   выгрузить лист книги в файл XML\n"
         "\n"
-        "Справка по команде: %1 КОМАНДА --help\n"
+        "Справка по команде: %1 КОМАНДА --help; версия программы: %1 --version\n"
         "Коды завершения: 0 - успех, 1 - ошибка выполнения, 2 - неверный вызов.\n").arg(programName);
 }
 
@@ -98,6 +98,10 @@ TCliCommand parseCommandLine(const QStringList &arguments)
     const QString &verb = arguments.first();
     if (isHelp(verb)) {
         command.helpText = mainHelp();
+        return command;
+    }
+    if (verb == QLatin1String("--version")) {
+        command.helpText = QStringLiteral("%1 %2\n").arg(programName, QStringLiteral(SPECEXPORT_VERSION));
         return command;
     }
     if (verb != QLatin1String("sheets") && verb != QLatin1String("export"))

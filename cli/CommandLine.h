@@ -24,7 +24,7 @@ struct TCliCommand
 {
     enum Kind { Help, Sheets, Export };
     Kind kind = Help;
-    // For Help: the text to print.
+    // For Help (also --version): the text to print.
     QString helpText;
     QString workbook;
     QString sheet;

@@ -3,6 +3,7 @@
 #include "ColumnRules.h"
 #include "CommonUtils.h"
 #include "Exception.h"
+#include "FileNames.h"
 #include "ExcelReader.h"
 #include "QvEstimateClasses.h"
 #include "RegionalSettings.h"
@@ -367,6 +368,7 @@ TExportSummary TExportRun::execute(bool &processFlag)
         const QFileInfo output(m_request.outputFileName);
         if (input.exists() && output.exists() && input.canonicalFilePath() == output.canonicalFilePath())
             throw Exception(QStringLiteral("Нельзя записать XML в файл самой книги %1: выберите другой файл").arg(m_request.outputFileName));
+        checkOutputFolderWritable(m_request.outputFileName);
 
         book->SetFileName(m_request.workbookFileName);
         status(QStringLiteral("Открытие книги ..."));

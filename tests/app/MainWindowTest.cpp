@@ -1,5 +1,6 @@
 #include "ColumnRules.h"
 #include "Main.h"
+#include "QtTranslations.h"
 
 #include <QAction>
 #include <QCheckBox>
@@ -7,8 +8,11 @@
 #include <QFile>
 #include <QGroupBox>
 #include <QLineEdit>
+#include <QMenu>
 #include <QMimeData>
 #include <QRadioButton>
+#include <QStatusBar>
+#include <QTranslator>
 #include <QSignalSpy>
 #include <QTemporaryDir>
 #include <QToolButton>
@@ -106,8 +110,9 @@ private Q_SLOTS:
         QVERIFY(saved.startsWith("[FirstRow]\r\nValue=1\r\n[IncludeResource]\r\nValue=0\r\n[DataType]\r\n"
                                  "DataTypeItemIndex=0\r\n[PriceLevel]\r\nPriceLevelIndex=0\r\n[CommentText]\r\n0=1\r\n"));
         QVERIFY(saved.contains("16=17\r\n[CheckBoxChecked]\r\n0=1\r\n"));
-        QVERIFY(saved.endsWith("16=1\r\n"));
-        QCOMPARE(saved.count("\r\n"), 4 * 2 + 2 * 18);
+        // The window's own sections follow the complete set of the export's.
+        QVERIFY(saved.contains("16=1\r\n[Window]\r\nGeometry="));
+        QVERIFY(saved.contains("\r\n[RecentFiles]\r\n0=\r\n"));
     }
 
     void stored_settings_pass_through_the_controls()
@@ -149,7 +154,7 @@ private Q_SLOTS:
         QTest::newRow("digit") << QStringLiteral("1") << QString() << 0;
         QTest::newRow("punctuation") << QStringLiteral("!-.") << QString() << 0;
         QTest::newRow("Cyrillic") << QStringLiteral("б") << QString() << 0;
-        QTest::newRow("two letters") << QStringLiteral("ab") << QStringLiteral("AB") << 1;
+        QTest::newRow("two letters: the edit holds one") << QStringLiteral("ab") << QStringLiteral("A") << 1;
     }
 
     void typing_column_letters()
@@ -410,6 +415,151 @@ private Q_SLOTS:
         w->executeTo(m_dir->filePath(QStringLiteral("out.xml")));
         QCOMPARE(m_messages, QStringList{QStringLiteral("Лист «Смета» не найден в книге ") + book});
         QVERIFY(!QFile::exists(m_dir->filePath(QStringLiteral("out.xml"))));
+    }
+
+    void keys_step_letters_and_first_row_as_the_arrows_do()
+    {
+        auto w = makeWindow();
+        QLineEdit *edit = w->columnEdit(scCaption); // F
+        QTest::keyClick(edit, Qt::Key_Up);
+        QCOMPARE(edit->text(), QStringLiteral("G"));
+        QCOMPARE(w->ColumnNumbers[scCaption], 7);
+        QTest::keyClick(edit, Qt::Key_Down);
+        QTest::keyClick(edit, Qt::Key_Down);
+        QCOMPARE(edit->text(), QStringLiteral("E"));
+        w->columnEdit(scCode)->setText(QStringLiteral("Z"));
+        QTest::keyClick(w->columnEdit(scCode), Qt::Key_Up);
+        QCOMPARE(w->columnEdit(scCode)->text(), QStringLiteral("A"));
+        auto *firstRow = child<QLineEdit>(*w, "edFirstRow");
+        QTest::keyClick(firstRow, Qt::Key_Down); // stays at the minimum
+        QCOMPARE(firstRow->text(), QStringLiteral("1"));
+        QTest::keyClick(firstRow, Qt::Key_Up);
+        QTest::keyClick(firstRow, Qt::Key_Up);
+        QCOMPARE(firstRow->text(), QStringLiteral("3"));
+        // A disabled column does not move.
+        QTest::keyClick(w->columnEdit(scPrice), Qt::Key_Up);
+        QCOMPARE(w->columnEdit(scPrice)->text(), QStringLiteral("E"));
+    }
+
+    void tab_order_follows_the_screen()
+    {
+        auto w = makeWindow();
+        w->show();
+        QVERIFY(QTest::qWaitForWindowActive(w.get()));
+        auto *edit1 = child<QLineEdit>(*w, "Edit1");
+        edit1->setFocus();
+        QStringList order;
+        for (int i = 0; i < 40 && (order.isEmpty() || QApplication::focusWidget() != edit1); ++i) {
+            order << QApplication::focusWidget()->objectName();
+            QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+        }
+        const QStringList expected{
+            "Edit1", "btnOpenFiles", "ComboBox1", "chbIncludeResource", "edFirstRow", "grbPriceLevel0", "grbDataType0",
+            "chNumber", "edNumber", "chCode", "edCode", "chCaption", "edCaption", "chCaption1", "edCaption1",
+            "chUnit", "edUnit", "chCount", "edCount", "edResCount", "chComment", "edComment", // chResCount is disabled
+            "chPZ", "edPZ", "chOZP", "edOZP", "chEM", "edEM", "chZPM", "edZPM", "chMAT", "edMAT", "chTZ", "edTZ",
+            "chTZM", "edTZM"};
+        QCOMPARE(order, expected);
+    }
+
+    void tooltips_name_each_cost_column_in_full()
+    {
+        auto w = makeWindow();
+        QCOMPARE(w->columnCheckBox(scPZ)->toolTip(), QStringLiteral("Прямые затраты (расценки)"));
+        QCOMPARE(w->columnEdit(scZPM)->toolTip(), specColumnDescription(scZPM));
+        QVERIFY(w->columnCheckBox(scZPM)->toolTip() != w->columnCheckBox(scPriceZPM)->toolTip());
+    }
+
+    void shortcuts_and_mnemonics_show_in_the_menu()
+    {
+        auto w = makeWindow();
+        QCOMPARE(action(*w, "actExecute")->shortcut(), QKeySequence(Qt::Key_F9));
+        QCOMPARE(action(*w, "actStop")->shortcut(), QKeySequence(Qt::Key_Escape));
+        QCOMPARE(action(*w, "actExecute")->iconText(), QStringLiteral("Выполнить"));
+        auto *fileMenu = child<QMenu>(*w, "mnuFile");
+        QCOMPARE(fileMenu->title(), QStringLiteral("&Файл"));
+        QVERIFY(fileMenu->actions().contains(action(*w, "actExecute")));
+        QVERIFY(fileMenu->actions().contains(action(*w, "actStop")));
+        QVERIFY(!w->windowIcon().isNull());
+        QVERIFY(!w->windowIcon().pixmap(32, 32).isNull());
+    }
+
+    void file_field_understands_quotes_urls_and_says_when_missing()
+    {
+        auto w = makeWindow();
+        auto *edit1 = child<QLineEdit>(*w, "Edit1");
+        auto *sheets = child<QComboBox>(*w, "ComboBox1");
+        const QString book = dataDir + QStringLiteral("/second.xlsx");
+        edit1->setText(QStringLiteral("  \"%1\" ").arg(book));
+        QCOMPARE(sheets->count(), 2);
+        QCOMPARE(w->workbookFileName(), book);
+        edit1->setText(QUrl::fromLocalFile(book).toString());
+        QCOMPARE(sheets->count(), 2);
+        sheets->setCurrentIndex(1);
+        QVERIFY(action(*w, "actExecute")->isEnabled());
+        QCOMPARE(w->proposedOutputFileName(), dataDir + QStringLiteral("/second_Лист2.xml"));
+
+        const QString missing = m_dir->filePath(QStringLiteral("missing.xlsx"));
+        edit1->setText(missing);
+        auto *status = child<QStatusBar>(*w, "StatusBar");
+        QCOMPARE(status->currentMessage(), QStringLiteral("Файл %1 не найден").arg(missing));
+        QVERIFY(m_messages.isEmpty());
+        // With one sheet there is nothing to choose.
+        edit1->setText(dataDir + QStringLiteral("/unreadable-cell.xlsx"));
+        QCOMPARE(sheets->currentText(), QStringLiteral("Лист1"));
+        QCOMPARE(status->currentMessage(), QString());
+    }
+
+    void geometry_last_workbook_and_recent_files_are_remembered()
+    {
+        const QStringList books{dataDir + QStringLiteral("/second.xlsx"), dataDir + QStringLiteral("/export-rules.xlsx"),
+                                dataDir + QStringLiteral("/second.xls")};
+        {
+            auto w = makeWindow();
+            w->show();
+            w->resize(700, 420);
+            for (const QString &book : books)
+                child<QLineEdit>(*w, "Edit1")->setText(book);
+            child<QLineEdit>(*w, "Edit1")->setText(books[0]);
+            w->close();
+        }
+        auto w = makeWindow();
+        QCOMPARE(child<QLineEdit>(*w, "Edit1")->text(), books[0]);
+        QCOMPARE(w->recentFiles(), (QStringList{books[0], books[2], books[1]}));
+        QCOMPARE(w->size(), QSize(700, 420));
+        const QByteArray saved = readAll(settingsFile());
+        QVERIFY(saved.startsWith("[FirstRow]\r\nValue=1\r\n"));
+    }
+
+    void window_fits_a_small_screen_and_does_not_grow_after_a_run()
+    {
+        auto w = makeWindow();
+        // 1366 x 768 at 150 %: 910 x 512 device-independent pixels, less a panel and the title bar.
+        QVERIFY2(w->minimumSizeHint().height() <= 440, qPrintable(QString::number(w->minimumSizeHint().height())));
+        QVERIFY(w->minimumSizeHint().width() <= 900);
+        w->show();
+        child<QLineEdit>(*w, "Edit1")->setText(dataDir + QStringLiteral("/export-rules.xlsx"));
+        child<QComboBox>(*w, "ComboBox1")->setCurrentIndex(0);
+        const QSize before = w->size();
+        w->executeTo(m_dir->filePath(QStringLiteral("out.xml")));
+        QCOMPARE(w->size(), before);
+    }
+
+    void unwritable_output_folder_is_refused_before_the_workbook_is_read()
+    {
+        auto w = makeWindow();
+        child<QLineEdit>(*w, "Edit1")->setText(dataDir + QStringLiteral("/export-rules.xlsx"));
+        child<QComboBox>(*w, "ComboBox1")->setCurrentIndex(0);
+        w->executeTo(QStringLiteral("/proc/out.xml"));
+        QCOMPARE(m_messages, QStringList{QStringLiteral("Нельзя записать файл /proc/out.xml: папка /proc закрыта для записи")});
+    }
+
+    void qt_texts_follow_the_locale()
+    {
+        QVERIFY(installQtTranslations(*QCoreApplication::instance(), QLocale(QLocale::Russian, QLocale::Russia)));
+        QCOMPARE(QCoreApplication::translate("QPlatformTheme", "Cancel"), QStringLiteral("Отмена"));
+        qDeleteAll(QCoreApplication::instance()->findChildren<QTranslator *>());
+        QCOMPARE(QCoreApplication::translate("QPlatformTheme", "Cancel"), QStringLiteral("Cancel"));
     }
 
     void settings_write_failure_is_shown()

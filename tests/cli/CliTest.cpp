@@ -232,3 +232,10 @@ TEST(Cli, unreadable_cells_go_to_stderr_and_the_export_goes_on)
     EXPECT_EQ(r.err.toStdString(), "specexport-cli: Ошибка чтения данных: колонка i 4 строка j 1\n");
     EXPECT_TRUE(readAll(out).contains("<Position Caption=\"Разработка грунта\""));
 }
+
+TEST(Cli, version)
+{
+    const Result result = run({QStringLiteral("--version")});
+    EXPECT_EQ(result.exitCode, 0);
+    EXPECT_EQ(result.out, QStringLiteral("specexport-cli %1\n").arg(QStringLiteral(SPECEXPORT_VERSION)));
+}
