@@ -5,6 +5,9 @@
 #include <QString>
 #include <functional>
 
+class TExcelRow;
+struct TRowClass;
+
 // What one export needs: the workbook and sheet, the first data row, the run's column table and the
 // choices of the window.
 struct TExportRequest
@@ -42,6 +45,9 @@ struct TExportHooks
     std::function<void()> processEvents;
     // A cell that could not be read; the run goes on.
     std::function<void(const QString &message)> cellMessage;
+    // What the run makes of each row, in sheet order: the rows above the first data row, then every
+    // row the scan reaches (not those after "Стоп").
+    std::function<void(const TExcelRow &row, const TRowClass &rowClass)> rowClassified;
 };
 
 // What a finished run made.
@@ -53,6 +59,10 @@ struct TExportSummary
     int resourceLines = 0;
     // Rows that reached the row end (empty rows included).
     int rowsScanned = 0;
+    // Of those, the empty ones.
+    int rowsEmpty = 0;
+    // Rows skipped for their merged cell A or as a single value that is not a chapter.
+    int rowsSkipped = 0;
     // The run was stopped through the process flag before the last row.
     bool stopped = false;
 };
