@@ -22,7 +22,7 @@ private:
 // One parsed command of specexport-cli.
 struct TCliCommand
 {
-    enum Kind { Help, Sheets, Export };
+    enum Kind { Help, Sheets, Export, Preview };
     Kind kind = Help;
     // For Help (also --version): the text to print.
     QString helpText;
@@ -30,6 +30,10 @@ struct TCliCommand
     QString sheet;
     QString outputFile;
     QString settingsFile;
+    // export --report: the CSV table of what each row became.
+    QString reportFile;
+    // preview --rows: how many rows of the sheet to show.
+    int previewRows = 50;
     std::optional<long long> firstRow;
     std::optional<int> priceLevelIndex;
     std::optional<int> dataTypeIndex;
@@ -45,3 +49,4 @@ TCliCommand parseCommandLine(const QStringList &arguments);
 QString mainHelp();
 QString sheetsHelp();
 QString exportHelp();
+QString previewHelp();

@@ -2,9 +2,14 @@
 #include "CommandLine.h"
 #include "Exception.h"
 #include "ExportRun.h"
+#include "ExcelRow.h"
+#include "ExcelSheet.h"
 #include "ExportSettings.h"
+#include "FileNames.h"
 #include "RegionalSettings.h"
+#include "RowReport.h"
 #include "SheetList.h"
+#include "SheetPreview.h"
 
 #include <QCoreApplication>
 #include <QElapsedTimer>
@@ -12,6 +17,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <optional>
 #include <string>
 #include <unistd.h>
 
@@ -79,7 +85,8 @@ int runSheets(const TCliCommand &command)
     return 0;
 }
 
-int runExport(const TCliCommand &command)
+// The run request of an export or a preview: Setting.ini (when given) with the options over it.
+TExportRequest requestFor(const TCliCommand &command)
 {
     TExportSettings settings;
     if (!command.settingsFile.isEmpty()) {
@@ -119,6 +126,27 @@ int runExport(const TCliCommand &command)
                                 .arg(specColumnShortName(kind),
                                      kind == scResCount ? QStringLiteral(" без --include-resource") : QString()));
     }
+    return request;
+}
+
+int runPreview(const TCliCommand &command)
+{
+    const TExportRequest request = requestFor(command);
+    const TSheetPreview preview(request.workbookFileName, request.sheetName);
+    for (const QString &message : preview.cellMessages())
+        printTo(stderr, QStringLiteral("specexport-cli: ") + message + QLatin1Char('\n'));
+    TSheetClassification classes(preview.sheet(), request, preview.mergeCount());
+    QByteArray table = TRowReport().csv();
+    const int rows = std::min(command.previewRows, preview.rowCount());
+    for (int n = 0; n < rows; ++n)
+        table += TRowReport::line(preview.sheet().Rows().Items(n)->RowIndex(), classes.at(n));
+    std::fwrite(table.constData(), 1, std::size_t(table.size()), stdout);
+    return 0;
+}
+
+int runExport(const TCliCommand &command)
+{
+    const TExportRequest request = requestFor(command);
 
     ProgressLine progress(isatty(STDERR_FILENO) == 1);
     TExportHooks hooks;
@@ -135,8 +163,18 @@ int runExport(const TCliCommand &command)
         progress.clear();
         printTo(stderr, QStringLiteral("specexport-cli: ") + message + QLatin1Char('\n'));
     };
+    std::optional<TRowReport> report;
+    if (!command.reportFile.isEmpty()) {
+        checkOutputFolderWritable(command.reportFile);
+        report.emplace();
+        hooks.rowClassified = [&report](const TExcelRow &row, const TRowClass &rowClass) {
+            report->add(row.RowIndex(), rowClass);
+        };
+    }
     bool processFlag = false;
     TExportRun(request, hooks).execute(processFlag);
+    if (report)
+        report->save(command.reportFile);
     return 0;
 }
 
@@ -178,6 +216,8 @@ int main(int argc, char *argv[])
             return runSheets(command);
         case TCliCommand::Export:
             return runExport(command);
+        case TCliCommand::Preview:
+            return runPreview(command);
         }
     } catch (const UsageError &e) {
         printTo(stderr, QStringLiteral("specexport-cli: %1\nСправка: specexport-cli --help\n").arg(e.message()));

@@ -292,18 +292,16 @@ TExportSummary TExportRun::execute(bool &processFlag)
         if (!sheet || sheet->Name().isEmpty())
             throw sheetNotFound(m_request);
         const long long firstRow = m_request.firstRow;
-        if (firstRow < 1)
-            throw Exception(QStringLiteral("Номер первой строки данных должен быть не меньше 1, задан %1").arg(firstRow));
-
         TExcelRows &rows = sheet->Rows();
         const int rowCount = rows.Count();
         const int columnCount = sheet->ColumnCount();
-        if (m_hooks.startProgress)
-            m_hooks.startProgress(rowCount);
         const QString sheetName = sheet->Name();
         auto mergeCount = [&workbook, &sheetName](int row, int column) {
             return MergeAreaCellCount(workbook, sheetName, columnLetter(column) + QString::number(row));
         };
+        TRowClassifier classifier(m_request, columnCount, mergeCount); // refuses a first row below 1
+        if (m_hooks.startProgress)
+            m_hooks.startProgress(rowCount);
 
         if (m_hooks.rowClassified) {
             TRowClass before;
@@ -311,7 +309,6 @@ TExportSummary TExportRun::execute(bool &processFlag)
             for (long long n = 0; n < std::min<long long>(firstRow - 1, rowCount); ++n)
                 m_hooks.rowClassified(*rows.Items(int(n)), before);
         }
-        TRowClassifier classifier(m_request, columnCount, mergeCount);
         RowScan scan(m_request, classifier, *document, summary);
         for (long long n = firstRow - 1; n < rowCount; ++n) {
             const TExcelRow &row = *rows.Items(int(n));

@@ -2,6 +2,7 @@
 
 #include "ColumnRules.h"
 #include "CommonUtils.h"
+#include "Exception.h"
 #include "ExcelRow.h"
 #include "ExcelSheet.h"
 #include "RegionalSettings.h"
@@ -101,6 +102,8 @@ QString rowClassText(const TRowClass &c)
 TRowClassifier::TRowClassifier(const TExportRequest &request, int columnCount, TMergeCount mergeCount)
     : m_request(request), m_columnCount(columnCount), m_mergeCount(std::move(mergeCount))
 {
+    if (request.firstRow < 1)
+        throw Exception(QStringLiteral("Номер первой строки данных должен быть не меньше 1, задан %1").arg(request.firstRow));
 }
 
 QString TRowClassifier::firstLine(const TExcelRow &row, TSpecColumn k) const

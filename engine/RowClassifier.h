@@ -61,7 +61,8 @@ using TMergeCount = std::function<long long(int row, int column)>;
 class TRowClassifier
 {
 public:
-    // columnCount: the sheet's ColumnCount; mergeCount answers the merge question for cell A.
+    // columnCount: the sheet's ColumnCount; mergeCount answers the merge question for cell A. Throws
+    // Exception when the request's first data row is below 1.
     TRowClassifier(const TExportRequest &request, int columnCount, TMergeCount mergeCount);
 
     // The next row of the scan (the first call takes the row at list index firstRow - 1).
