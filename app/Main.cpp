@@ -8,7 +8,10 @@
 #include "ExportSettings.h"
 #include "FileNames.h"
 #include "IniFile.h"
+#include "PreviewModel.h"
+#include "RunReportDialog.h"
 #include "SheetList.h"
+#include "SheetPreview.h"
 
 #include <QAction>
 #include <QApplication>
@@ -24,6 +27,7 @@
 #include <QGridLayout>
 #include <QGroupBox>
 #include <QHBoxLayout>
+#include <QHeaderView>
 #include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
@@ -34,11 +38,14 @@
 #include <QRadioButton>
 #include <QScreen>
 #include <QScrollArea>
+#include <QSplitter>
+#include <QTableView>
 #include <QStatusBar>
 #include <QTimer>
 #include <QToolButton>
 #include <QVBoxLayout>
 #include <algorithm>
+#include <optional>
 
 namespace {
 
@@ -192,6 +199,7 @@ void TForm1::actAboutExecute()
 void TForm1::createControls()
 {
     auto *central = new QWidget(this);
+    central->setObjectName(QStringLiteral("pnlControls"));
     auto *layout = new QVBoxLayout(central);
 
     grbExcelParams = new QGroupBox(QStringLiteral("Параметры книги Excel"), central);
@@ -277,7 +285,32 @@ void TForm1::createControls()
     ProgressBar1->setValue(0);
     ProgressBar1->hide();
     layout->addWidget(ProgressBar1);
-    setCentralWidget(central);
+
+    // The preview beside the controls: what each row of the chosen sheet becomes.
+    m_previewModel = new TPreviewModel(this);
+    m_preview = new QTableView(this);
+    m_preview->setObjectName(QStringLiteral("tblPreview"));
+    m_preview->setModel(m_previewModel);
+    m_preview->setEditTriggers(QAbstractItemView::NoEditTriggers);
+    m_preview->setWordWrap(false);
+    m_preview->verticalHeader()->setDefaultSectionSize(m_preview->fontMetrics().height() + 6);
+    m_preview->horizontalHeader()->setSectionsClickable(true);
+    m_preview->horizontalHeader()->setDefaultSectionSize(90);
+    connect(m_preview->horizontalHeader(), &QHeaderView::sectionClicked, this, &TForm1::previewHeaderClicked);
+    m_previewTimer = new QTimer(this);
+    m_previewTimer->setSingleShot(true);
+    m_previewTimer->setInterval(30); // one update for a burst of changes (loading settings, typing)
+    connect(m_previewTimer, &QTimer::timeout, this, &TForm1::updatePreview);
+
+    auto *splitter = new QSplitter(Qt::Horizontal, this);
+    splitter->setObjectName(QStringLiteral("splMain"));
+    splitter->addWidget(central);
+    splitter->addWidget(m_preview);
+    splitter->setStretchFactor(0, 0);
+    splitter->setStretchFactor(1, 1);
+    splitter->setCollapsible(0, false);
+    splitter->setSizes({629, previewDesignWidth});
+    setCentralWidget(splitter);
 
     StatusBar = new QStatusBar(this);
     StatusBar->setObjectName(QStringLiteral("StatusBar"));
@@ -288,6 +321,11 @@ void TForm1::createControls()
 
     connect(Edit1, &QLineEdit::textChanged, this, &TForm1::Edit1Change);
     connect(ComboBox1, &QComboBox::currentTextChanged, this, &TForm1::ActionList2Update);
+    connect(ComboBox1, &QComboBox::currentTextChanged, this, &TForm1::loadPreview);
+    connect(chbIncludeResource, &QCheckBox::toggled, this, &TForm1::schedulePreviewUpdate);
+    connect(edFirstRow, &QLineEdit::textChanged, this, &TForm1::schedulePreviewUpdate);
+    connect(priceLevelButtons, &QButtonGroup::idToggled, this, &TForm1::schedulePreviewUpdate);
+    connect(dataTypeButtons, &QButtonGroup::idToggled, this, &TForm1::schedulePreviewUpdate);
     connect(edFirstRow, &QLineEdit::textChanged, this, &TForm1::edFirstRowChange);
     connect(udFirstRow, &TUpDown::clicked, this, &TForm1::udFirstRowClick);
     connect(udFirstRow, &TUpDown::positionChanged, this, [this](int position) {
@@ -340,6 +378,8 @@ void TForm1::createColumnGrid(QGroupBox *group)
         connect(c.check, &QCheckBox::toggled, this, &TForm1::chNumberClick);
         connect(c.edit, &QLineEdit::textChanged, this, &TForm1::edNumberChange);
         connect(c.upDown, &TUpDown::clicked, this, &TForm1::udNumberClick);
+        connect(c.check, &QCheckBox::toggled, this, &TForm1::schedulePreviewUpdate);
+        connect(c.edit, &QLineEdit::textChanged, this, &TForm1::schedulePreviewUpdate);
     }
     for (int col = 0; col < 3; ++col)
         grid->setColumnStretch(col * 4 + 3, 1);
@@ -387,8 +427,8 @@ void TForm1::FormCreate()
     ini.load(m_settingsFileName);
     m_windowSettings = loadWindowSettings(ini);
     if (m_windowSettings.geometry.isEmpty() || !restoreGeometry(m_windowSettings.geometry)) {
-        // The design size, but never more than the screen offers.
-        QSize size(629, 510 + menuBar()->sizeHint().height());
+        // The design size with the preview beside it, but never more than the screen offers.
+        QSize size(629 + previewDesignWidth, 510 + menuBar()->sizeHint().height());
         if (const QScreen *screen = this->screen())
             size = size.boundedTo(screen->availableGeometry().size());
         resize(size);
@@ -636,6 +676,7 @@ QString TForm1::proposedOutputFileName() const
 
 void TForm1::Edit1Change()
 {
+    m_previewModel->setSheet(nullptr, currentRequest());
     ComboBox1->clear();
     ComboBox1->setCurrentIndex(-1);
     Edit1->setToolTip(Edit1->text());
@@ -708,10 +749,8 @@ void TForm1::actExecuteExecute()
     executeTo(fileName);
 }
 
-void TForm1::executeTo(const QString &fileName)
+TExportRequest TForm1::currentRequest() const
 {
-    if (ProcessFlag)
-        return;
     TExportRequest request;
     request.workbookFileName = workbookFileName();
     request.sheetName = ComboBox1->currentText();
@@ -723,6 +762,95 @@ void TForm1::executeTo(const QString &fileName)
     for (int i = 0; i < SpecColumnCount; ++i)
         checked[i] = m_columns[i].check->isChecked();
     request.columns = runColumnTable(ColumnNumbers, checked, request.dataTypeIndex, request.includeResource);
+    return request;
+}
+
+void TForm1::loadPreview()
+{
+    m_previewTimer->stop();
+    const QString sheetName = ComboBox1->currentText();
+    const QString fileName = workbookFileName();
+    if (sheetName.isEmpty() || !QFileInfo(fileName).isFile()) {
+        m_previewModel->setSheet(nullptr, currentRequest());
+        return;
+    }
+    QApplication::setOverrideCursor(Qt::WaitCursor);
+    try {
+        m_previewModel->setSheet(std::make_unique<TSheetPreview>(fileName, sheetName), currentRequest());
+        applyPreviewSpans();
+    } catch (const Exception &e) {
+        // The preview is a help, not a step: its failure goes to the status bar, the run will say it again.
+        m_previewModel->setSheet(nullptr, currentRequest());
+        StatusBar->show();
+        StatusBar->showMessage(e.message());
+    }
+    QApplication::restoreOverrideCursor();
+}
+
+void TForm1::applyPreviewSpans()
+{
+    m_preview->clearSpans();
+    const TSheetPreview *sheet = m_previewModel->sheet();
+    if (!sheet)
+        return;
+    // Rows are listed from row 1 on, so a row's list index is its number - 1; column 0 holds the class.
+    const int rows = sheet->rowCount();
+    const int columns = sheet->columnCount();
+    int shown = 0;
+    for (const CellRange &merge : sheet->merges()) {
+        if (merge.firstRow > rows || merge.firstColumn > columns || ++shown > maxPreviewSpans)
+            continue;
+        const int rowSpan = std::min(merge.lastRow, rows) - merge.firstRow + 1;
+        const int columnSpan = std::min(merge.lastColumn, columns) - merge.firstColumn + 1;
+        if (rowSpan > 1 || columnSpan > 1)
+            m_preview->setSpan(merge.firstRow - 1, merge.firstColumn, rowSpan, columnSpan);
+    }
+}
+
+void TForm1::schedulePreviewUpdate()
+{
+    if (m_previewModel && m_previewModel->sheet())
+        m_previewTimer->start();
+}
+
+void TForm1::updatePreview()
+{
+    m_previewModel->setRequest(currentRequest());
+}
+
+void TForm1::previewHeaderClicked(int section)
+{
+    if (section < 1 || section > 26 || ProcessFlag)
+        return;
+    delete m_previewMenu;
+    m_previewMenu = new QMenu(this);
+    m_previewMenu->setObjectName(QStringLiteral("mnuPreviewColumn"));
+    m_previewMenu->setAttribute(Qt::WA_DeleteOnClose, false);
+    m_previewMenu->addSection(QStringLiteral("Столбец %1").arg(columnLetter(section)));
+    for (int i = 0; i < SpecColumnCount; ++i) {
+        const auto column = TSpecColumn(i);
+        QAction *item = m_previewMenu->addAction(specColumnDescription(column));
+        item->setData(i);
+        item->setCheckable(true);
+        item->setChecked(m_columns[i].check->isChecked() && ColumnNumbers[i] == section);
+        item->setEnabled(m_columns[i].check->isEnabled());
+        connect(item, &QAction::triggered, this, [this, column, section] { assignColumn(column, section); });
+    }
+    const QHeaderView *header = m_preview->horizontalHeader();
+    m_previewMenu->popup(header->mapToGlobal(QPoint(header->sectionViewportPosition(section), header->height())));
+}
+
+void TForm1::assignColumn(TSpecColumn column, int number)
+{
+    m_columns[column].check->setChecked(true);
+    m_columns[column].edit->setText(columnLetter(number));
+}
+
+void TForm1::executeTo(const QString &fileName)
+{
+    if (ProcessFlag)
+        return;
+    TExportRequest request = currentRequest();
     request.outputFileName = fileName;
 
     TExportHooks hooks;
@@ -749,18 +877,34 @@ void TForm1::executeTo(const QString &fileName)
         ActionList2Update();
         QCoreApplication::processEvents();
     };
-    hooks.cellMessage = [this](const QString &message) { showMessage(message); };
+    // The cells that cannot be read are told together at the end, not one message box each.
+    QStringList cellMessages;
+    const QString bookName = QFileInfo(request.workbookFileName).fileName();
+    hooks.cellMessage = [&cellMessages, &bookName](const QString &message, const QString &cell) {
+        cellMessages << QStringLiteral("%1, %2: %3").arg(bookName, cell, message);
+    };
 
+    std::optional<TExportSummary> summary;
+    QString error;
     try {
-        TExportRun(request, hooks).execute(ProcessFlag);
+        summary = TExportRun(request, hooks).execute(ProcessFlag);
     } catch (const Exception &e) {
-        showMessage(e.message());
+        error = e.message();
     } catch (const std::exception &e) {
-        showMessage(QStringLiteral("Экспорт прерван: %1").arg(QString::fromLocal8Bit(e.what())));
+        error = QStringLiteral("Экспорт прерван: %1").arg(QString::fromLocal8Bit(e.what()));
     }
     ProcessFlag = false;
     StatusBar->hide();
     ActionList2Update();
+    if (summary) {
+        StatusBar->show();
+        StatusBar->showMessage(TRunReportDialog::summaryText(fileName, *summary));
+        delete m_reportDialog;
+        m_reportDialog = new TRunReportDialog(fileName, *summary, cellMessages, this);
+        m_reportDialog->open();
+    } else {
+        showMessage(cellMessages.isEmpty() ? error : error + QStringLiteral("\n\n") + cellMessages.join(QLatin1Char('\n')));
+    }
     if (m_closeAfterRun)
         QTimer::singleShot(0, this, &QWidget::close);
 }

@@ -17,6 +17,10 @@ class QLineEdit;
 class QMenu;
 class QProgressBar;
 class QScrollArea;
+class QTableView;
+class TPreviewModel;
+class TRunReportDialog;
+struct TExportRequest;
 class QStatusBar;
 class QTimer;
 
@@ -50,6 +54,13 @@ public:
     const QStringList &recentFiles() const { return m_windowSettings.recentFiles; }
     // The file the save dialog proposes for the chosen workbook and sheet.
     QString proposedOutputFileName() const;
+    // The run request of the controls as they stand (no output file).
+    TExportRequest currentRequest() const;
+    // The preview's table, and the kind of data a click on its column header assigned.
+    TPreviewModel *previewModel() const { return m_previewModel; }
+    QTableView *preview() const { return m_preview; }
+    // Checks the kind's box and shows the column's letter in its edit, as the preview's menu does.
+    void assignColumn(TSpecColumn column, int number);
     // The selected items of the two radio groups.
     int priceLevelIndex() const;
     int dataTypeIndex() const;
@@ -85,6 +96,10 @@ private Q_SLOTS:
     void edFirstRowChange();
     void udFirstRowClick(TUpDown::Button button);
     void actAboutExecute();
+    void loadPreview();
+    void schedulePreviewUpdate();
+    void updatePreview();
+    void previewHeaderClicked(int section);
     void fillRecentFilesMenu();
 
 private:
@@ -99,6 +114,10 @@ private:
     void createControls();
     void createColumnGrid(QGroupBox *group);
     void setTabOrderAsOnScreen();
+    // Shows the sheet's merged areas as spans of the preview (the first ones, on a sheet with very many).
+    void applyPreviewSpans();
+    static constexpr int maxPreviewSpans = 20000;
+    static constexpr int previewDesignWidth = 560;
     // Steps a column letter or the first row as a click on the up-down's arrow does.
     void stepUpDown(QObject *edit, TUpDown::Button button);
     void FormCreate();
@@ -136,4 +155,9 @@ private:
     QProgressBar *ProgressBar1 = nullptr;
     QStatusBar *StatusBar = nullptr;
     QTimer *m_updateTimer = nullptr;
+    TPreviewModel *m_previewModel = nullptr;
+    QTableView *m_preview = nullptr;
+    QTimer *m_previewTimer = nullptr;
+    QMenu *m_previewMenu = nullptr;
+    TRunReportDialog *m_reportDialog = nullptr;
 };

@@ -159,7 +159,7 @@ int runExport(const TCliCommand &command)
     hooks.startProgress = [&progress](int maximum) { progress.start(maximum); };
     hooks.stepProgress = [&progress] { progress.step(); };
     hooks.endProgress = [&progress] { progress.clear(); };
-    hooks.cellMessage = [&progress](const QString &message) {
+    hooks.cellMessage = [&progress](const QString &message, const QString &) {
         progress.clear();
         printTo(stderr, QStringLiteral("specexport-cli: ") + message + QLatin1Char('\n'));
     };

@@ -1,5 +1,6 @@
 #include "ExportRun.h"
 
+#include "CellReference.h"
 #include "ColumnRules.h"
 #include "CommonUtils.h"
 #include "Exception.h"
@@ -244,8 +245,11 @@ TExportSummary TExportRun::execute(bool &processFlag)
     auto document = std::make_unique<TXML_Estimate_Document>(nullptr);
     Variant workbook;
     bool bookIsOpen = false;
-    if (m_hooks.cellMessage)
-        setCellMessageHandler(m_hooks.cellMessage);
+    if (m_hooks.cellMessage) {
+        setCellMessageHandler([this](const QString &message, int column, int row) {
+            m_hooks.cellMessage(message, cellAddress(row, column));
+        });
+    }
     // The clean-up runs however the run ends.
     auto cleanUp = [&] {
         setCellMessageHandler(nullptr);
@@ -297,7 +301,7 @@ TExportSummary TExportRun::execute(bool &processFlag)
         const int columnCount = sheet->ColumnCount();
         const QString sheetName = sheet->Name();
         auto mergeCount = [&workbook, &sheetName](int row, int column) {
-            return MergeAreaCellCount(workbook, sheetName, columnLetter(column) + QString::number(row));
+            return MergeAreaCellCount(workbook, sheetName, cellAddress(row, column));
         };
         TRowClassifier classifier(m_request, columnCount, mergeCount); // refuses a first row below 1
         if (m_hooks.startProgress)

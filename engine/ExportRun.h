@@ -43,8 +43,8 @@ struct TExportHooks
     std::function<void()> endProgress;
     // Lets pending events through (at each status change and after each scanned row).
     std::function<void()> processEvents;
-    // A cell that could not be read; the run goes on.
-    std::function<void(const QString &message)> cellMessage;
+    // A cell that could not be read, with its address ("B14"); the run goes on.
+    std::function<void(const QString &message, const QString &cell)> cellMessage;
     // What the run makes of each row, in sheet order: the rows above the first data row, then every
     // row the scan reaches (not those after "Стоп").
     std::function<void(const TExcelRow &row, const TRowClass &rowClass)> rowClassified;

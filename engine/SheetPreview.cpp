@@ -8,7 +8,7 @@ TSheetPreview::TSheetPreview(const QString &workbookFileName, const QString &she
     m_book->SetFileName(workbookFileName);
     bool bookIsOpen = false;
     Variant workbook = m_book->Open(bookIsOpen);
-    setCellMessageHandler([this](const QString &message) { m_cellMessages << message; });
+    setCellMessageHandler([this](const QString &message, int, int) { m_cellMessages << message; });
     try {
         // The layout first: reading the rows lets the worksheet's cells go.
         if (const std::shared_ptr<Workbook> opened = workbookOf(workbook)) {
@@ -29,6 +29,7 @@ TSheetPreview::TSheetPreview(const QString &workbookFileName, const QString &she
                         m_hiddenColumns.resize(size_t(column) + 1);
                     m_hiddenColumns[size_t(column)] = true;
                 }
+                m_mergeList = data.merges;
                 m_merges = MergeIndex(data.merges);
                 break;
             }

@@ -34,6 +34,8 @@ public:
     bool columnHidden(int column) const;
     // The merged area holding the cell (1-based), or null when it is not merged.
     const CellRange *mergeAt(int row, int column) const { return m_merges.find(row, column); }
+    // Every merged area, as the file lists them.
+    const std::vector<CellRange> &merges() const { return m_mergeList; }
     // The merge question of the export run, answered from the layout read.
     TMergeCount mergeCount() const;
     // The messages about cells that could not be read.
@@ -45,6 +47,7 @@ private:
     const TExcelSheet *m_sheet = nullptr;
     std::vector<bool> m_hiddenRows;    // by row number
     std::vector<bool> m_hiddenColumns; // by column number
+    std::vector<CellRange> m_mergeList;
     MergeIndex m_merges;
     QStringList m_cellMessages;
 };

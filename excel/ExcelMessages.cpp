@@ -59,10 +59,10 @@ void setCellMessageHandler(CellMessageHandler handler)
     cellHandler() = std::move(handler);
 }
 
-void reportCellMessage(const QString &message)
+void reportCellMessage(const QString &message, int column, int row)
 {
     if (cellHandler()) {
-        cellHandler()(message);
+        cellHandler()(message, column, row);
         return;
     }
     QByteArray line = message.toUtf8() + '\n';

@@ -1,5 +1,9 @@
 #include "ColumnRules.h"
+#include "ExcelRow.h"
+#include "ExportRun.h"
 #include "Main.h"
+#include "PreviewModel.h"
+#include "RowClassifier.h"
 #include "QtTranslations.h"
 
 #include <QAction>
@@ -11,7 +15,14 @@
 #include <QMenu>
 #include <QMimeData>
 #include <QRadioButton>
+#include <QDesktopServices>
+#include <QDialog>
+#include <QHeaderView>
+#include <QLabel>
+#include <QPlainTextEdit>
+#include <QPushButton>
 #include <QStatusBar>
+#include <QTableView>
 #include <QTranslator>
 #include <QSignalSpy>
 #include <QTemporaryDir>
@@ -40,6 +51,16 @@ void typeText(QWidget *widget, const QString &text)
         QApplication::sendEvent(widget, &release);
     }
 }
+
+// Receives the URLs the desktop is asked to open.
+class UrlCatcher : public QObject
+{
+    Q_OBJECT
+public:
+    QList<QUrl> urls;
+public Q_SLOTS:
+    void open(const QUrl &url) { urls << url; }
+};
 
 } // namespace
 
@@ -458,7 +479,7 @@ private Q_SLOTS:
             "chNumber", "edNumber", "chCode", "edCode", "chCaption", "edCaption", "chCaption1", "edCaption1",
             "chUnit", "edUnit", "chCount", "edCount", "edResCount", "chComment", "edComment", // chResCount is disabled
             "chPZ", "edPZ", "chOZP", "edOZP", "chEM", "edEM", "chZPM", "edZPM", "chMAT", "edMAT", "chTZ", "edTZ",
-            "chTZM", "edTZM"};
+            "chTZM", "edTZM", "tblPreview"};
         QCOMPARE(order, expected);
     }
 
@@ -560,6 +581,155 @@ private Q_SLOTS:
         QCOMPARE(QCoreApplication::translate("QPlatformTheme", "Cancel"), QStringLiteral("Отмена"));
         qDeleteAll(QCoreApplication::instance()->findChildren<QTranslator *>());
         QCOMPARE(QCoreApplication::translate("QPlatformTheme", "Cancel"), QStringLiteral("Cancel"));
+    }
+
+    // What the preview's first column says of each row is what the run makes of it.
+    static QStringList previewClasses(TForm1 &w)
+    {
+        QStringList classes;
+        TPreviewModel *model = w.previewModel();
+        for (int row = 0; row < model->rowCount(); ++row)
+            classes << rowClassText(model->rowClass(row));
+        return classes;
+    }
+
+    static QStringList runClasses(TForm1 &w, const QString &output)
+    {
+        QStringList classes;
+        TExportHooks hooks;
+        hooks.rowClassified = [&](const TExcelRow &, const TRowClass &c) { classes << rowClassText(c); };
+        TExportRequest request = w.currentRequest();
+        request.outputFileName = output;
+        bool processFlag = false;
+        TExportRun(request, hooks).execute(processFlag);
+        return classes;
+    }
+
+    void preview_shows_what_the_run_makes_of_each_row_and_follows_changes()
+    {
+        auto w = makeWindow();
+        const QString output = m_dir->filePath(QStringLiteral("out.xml"));
+        child<QLineEdit>(*w, "Edit1")->setText(dataDir + QStringLiteral("/export-rules.xlsx"));
+        child<QComboBox>(*w, "ComboBox1")->setCurrentIndex(0); // Смета
+        child<QLineEdit>(*w, "edFirstRow")->setText(QStringLiteral("3"));
+        TPreviewModel *model = w->previewModel();
+        QTRY_COMPARE(model->data(model->index(0, 0)).toString(), QStringLiteral("пропущена"));
+        QCOMPARE(model->rowCount(), 18);
+        QCOMPARE(model->columnCount(), 1 + 18); // the class, then A to R
+        QCOMPARE(model->headerData(6, Qt::Horizontal).toString(), QStringLiteral("F\nНаименование"));
+        QCOMPARE(model->headerData(17, Qt::Horizontal).toString(), QStringLiteral("Q\nПримечание"));
+        QCOMPARE(model->headerData(18, Qt::Horizontal).toString(), QStringLiteral("R"));
+        QCOMPARE(model->headerData(2, Qt::Vertical).toString(), QStringLiteral("3"));
+        QCOMPARE(model->data(model->index(2, 6)).toString(), QStringLiteral("Разработка грунта"));
+        QCOMPARE(model->data(model->index(2, 0)).toString(), QStringLiteral("позиция 1"));
+        QVERIFY(model->data(model->index(2, 6), Qt::BackgroundRole).isValid()); // mapped: tinted
+        QVERIFY(!model->data(model->index(2, 18), Qt::BackgroundRole).isValid());
+        QCOMPARE(w->preview()->columnSpan(0, 1), 18); // row 1 merged A:R
+        QCOMPARE(w->preview()->columnSpan(9, 1), 3);  // row 10 merged A:C
+        QCOMPARE(previewClasses(*w), runClasses(*w, output));
+
+        // Unmapping the code column turns the ditto rows' codes; mapping it to R changes the tints.
+        w->columnCheckBox(scCode)->setChecked(false);
+        w->columnEdit(scComment)->setText(QStringLiteral("R"));
+        QTRY_VERIFY(model->data(model->index(2, 18), Qt::BackgroundRole).isValid());
+        QCOMPARE(model->headerData(18, Qt::Horizontal).toString(), QStringLiteral("R\nПримечание"));
+        QCOMPARE(previewClasses(*w), runClasses(*w, output));
+
+        // The first data row moves the start of the scan.
+        child<QLineEdit>(*w, "edFirstRow")->setText(QStringLiteral("11"));
+        QTRY_COMPARE(model->data(model->index(10, 0)).toString(), QStringLiteral("позиция 1"));
+        QCOMPARE(previewClasses(*w), runClasses(*w, output));
+
+        // The resource option on the resource sheet.
+        child<QComboBox>(*w, "ComboBox1")->setCurrentIndex(1); // Ресурсы
+        child<QLineEdit>(*w, "edFirstRow")->setText(QStringLiteral("1"));
+        child<QCheckBox>(*w, "chbIncludeResource")->setChecked(true);
+        w->columnCheckBox(scResCount)->setChecked(true);
+        w->columnEdit(scResCount)->setText(QStringLiteral("P"));
+        w->columnCheckBox(scCode)->setChecked(true);
+        QTRY_COMPARE(model->data(model->index(1, 0)).toString(), QStringLiteral("ресурсная строка → 1"));
+        QCOMPARE(previewClasses(*w), runClasses(*w, output));
+    }
+
+    void clicking_a_preview_column_header_assigns_its_letter()
+    {
+        auto w = makeWindow();
+        w->show();
+        child<QLineEdit>(*w, "Edit1")->setText(dataDir + QStringLiteral("/export-rules.xlsx"));
+        child<QComboBox>(*w, "ComboBox1")->setCurrentIndex(0);
+        w->columnCheckBox(scComment)->setChecked(false);
+        Q_EMIT w->preview()->horizontalHeader()->sectionClicked(18); // R
+        auto *menu = w->findChild<QMenu *>(QStringLiteral("mnuPreviewColumn"));
+        QVERIFY(menu);
+        QAction *comment = nullptr;
+        for (QAction *item : menu->actions()) {
+            if (item->data().toInt() == scComment && !item->isSeparator() && item->data().isValid())
+                comment = item;
+            if (item->data().isValid() && item->data().toInt() == scPrice)
+                QVERIFY(!item->isEnabled()); // not for rates
+        }
+        QVERIFY(comment);
+        comment->trigger();
+        QVERIFY(w->columnCheckBox(scComment)->isChecked());
+        QCOMPARE(w->columnEdit(scComment)->text(), QStringLiteral("R"));
+        QCOMPARE(w->ColumnNumbers[scComment], 18);
+        TPreviewModel *model = w->previewModel();
+        QTRY_COMPARE(model->headerData(18, Qt::Horizontal).toString(), QStringLiteral("R\nПримечание"));
+    }
+
+    void run_report_says_what_was_written()
+    {
+        auto w = makeWindow();
+        child<QLineEdit>(*w, "Edit1")->setText(dataDir + QStringLiteral("/export-rules.xlsx"));
+        child<QComboBox>(*w, "ComboBox1")->setCurrentIndex(0);
+        child<QLineEdit>(*w, "edFirstRow")->setText(QStringLiteral("3"));
+        const QString output = m_dir->filePath(QStringLiteral("out.xml"));
+        w->executeTo(output);
+        auto *dialog = w->findChild<QDialog *>(QStringLiteral("dlgRunReport"));
+        QVERIFY(dialog && dialog->isVisible());
+        QCOMPARE(dialog->windowTitle(), QStringLiteral("Экспорт выполнен"));
+        QCOMPARE(dialog->findChild<QLabel *>(QStringLiteral("lblFile"))->text(), QStringLiteral("Записан файл ") + output);
+        QCOMPARE(dialog->findChild<QLabel *>(QStringLiteral("lblChapters"))->text(), QStringLiteral("3"));
+        QCOMPARE(dialog->findChild<QLabel *>(QStringLiteral("lblHeaders"))->text(), QStringLiteral("2"));
+        QCOMPARE(dialog->findChild<QLabel *>(QStringLiteral("lblPositions"))->text(), QStringLiteral("7"));
+        QCOMPARE(dialog->findChild<QLabel *>(QStringLiteral("lblResourceLines"))->text(), QStringLiteral("0"));
+        QCOMPARE(dialog->findChild<QLabel *>(QStringLiteral("lblSkipped"))->text(), QStringLiteral("3 (и пустых 2)"));
+        QVERIFY(!dialog->findChild<QLabel *>(QStringLiteral("lblPartial")));
+        QCOMPARE(child<QStatusBar>(*w, "StatusBar")->currentMessage(),
+                 QStringLiteral("Записан файл %1: разделов 3, заголовков 2, позиций 7, ресурсных строк 0, пропущено строк 3").arg(output));
+
+        // The folder opens through the desktop.
+        UrlCatcher catcher;
+        QDesktopServices::setUrlHandler(QStringLiteral("file"), &catcher, "open");
+        QTest::mouseClick(dialog->findChild<QPushButton *>(QStringLiteral("btnOpenFolder")), Qt::LeftButton);
+        QDesktopServices::unsetUrlHandler(QStringLiteral("file"));
+        QCOMPARE(catcher.urls, QList<QUrl>{QUrl::fromLocalFile(m_dir->path())});
+
+        // After "Стоп" the report says that the file is partial.
+        QAction *stop = action(*w, "actStop");
+        const auto connection = connect(stop, &QAction::enabledChanged, stop, [stop](bool enabled) {
+            if (enabled)
+                stop->trigger();
+        });
+        w->executeTo(output);
+        disconnect(connection);
+        dialog = w->findChild<QDialog *>(QStringLiteral("dlgRunReport"));
+        QCOMPARE(dialog->windowTitle(), QStringLiteral("Экспорт остановлен"));
+        QVERIFY(dialog->findChild<QLabel *>(QStringLiteral("lblPartial")));
+        QVERIFY(child<QStatusBar>(*w, "StatusBar")->currentMessage().endsWith(QStringLiteral(" (остановлено: файл неполный)")));
+        QCOMPARE(w->findChildren<QDialog *>(QStringLiteral("dlgRunReport")).size(), 1);
+    }
+
+    void unreadable_cells_are_told_together_after_the_run()
+    {
+        auto w = makeWindow();
+        child<QLineEdit>(*w, "Edit1")->setText(dataDir + QStringLiteral("/unreadable-cell.xlsx"));
+        w->executeTo(m_dir->filePath(QStringLiteral("out.xml")));
+        QVERIFY(m_messages.isEmpty()); // no message box per cell
+        auto *dialog = w->findChild<QDialog *>(QStringLiteral("dlgRunReport"));
+        QVERIFY(dialog);
+        QCOMPARE(dialog->findChild<QPlainTextEdit *>(QStringLiteral("txtCellMessages"))->toPlainText(),
+                 QStringLiteral("unreadable-cell.xlsx, D1: Ошибка чтения данных: колонка i 4 строка j 1"));
     }
 
     void settings_write_failure_is_shown()

@@ -285,10 +285,10 @@ TEST(ExportRun, unreadable_cells_are_reported_and_the_run_goes_on)
     request.firstRow = 1;
     QStringList messages;
     TExportHooks hooks;
-    hooks.cellMessage = [&](const QString &message) { messages << message; };
+    hooks.cellMessage = [&](const QString &message, const QString &cell) { messages << cell + QStringLiteral(": ") + message; };
     bool processFlag = false;
     const TExportSummary summary = TExportRun(request, hooks).execute(processFlag);
-    EXPECT_EQ(messages, QStringList{QStringLiteral("Ошибка чтения данных: колонка i 4 строка j 1")});
+    EXPECT_EQ(messages, QStringList{QStringLiteral("D1: Ошибка чтения данных: колонка i 4 строка j 1")});
     EXPECT_EQ(summary.positions, 1);
     EXPECT_TRUE(readAll(output).contains("Units=\"м3\" Quantity=\"\" Comment=\"\""));
 }

@@ -37,7 +37,7 @@ QStringList show(const TExcelRow *row)
 struct CellMessages
 {
     QStringList messages;
-    CellMessages() { setCellMessageHandler([this](const QString &m) { messages << m; }); }
+    CellMessages() { setCellMessageHandler([this](const QString &m, int, int) { messages << m; }); }
     ~CellMessages() { setCellMessageHandler({}); }
 };
 
