@@ -778,6 +778,8 @@ void TForm1::loadPreview()
     try {
         m_previewModel->setSheet(std::make_unique<TSheetPreview>(fileName, sheetName), currentRequest());
         applyPreviewSpans();
+        // Wide enough for the longest class text; measuring the column would classify every row.
+        m_preview->setColumnWidth(0, m_preview->fontMetrics().horizontalAdvance(QStringLiteral("ресурсная строка → 0000")) + 12);
     } catch (const Exception &e) {
         // The preview is a help, not a step: its failure goes to the status bar, the run will say it again.
         m_previewModel->setSheet(nullptr, currentRequest());
