@@ -147,9 +147,18 @@ TRowClass TRowClassifier::classify(const TExcelRow &row)
         result.chapter = m_chapter;
         return result;
     }
-    TIntegerArray filled;
-    if (row.FiledValuesCount(&filled) == 1) {
-        result.valueIndex = filled.front();
+    // Whether the row holds exactly one value, and where; counting stops at the second.
+    int filled = 0;
+    int single = -1;
+    const int valueCount = int(row.Values().size());
+    for (int i = 0; i < valueCount && filled < 2; ++i) {
+        if (!row.ValueIsEmpty(i)) {
+            ++filled;
+            single = i;
+        }
+    }
+    if (filled == 1) {
+        result.valueIndex = single;
         const QString lower = toLowerRegional(row.CellText(result.valueIndex).asText()).trimmed();
         if (lower.startsWith(QStringLiteral("раздел"))) {
             result.kind = TRowKind::Chapter;
