@@ -2,107 +2,57 @@
 
 #include <initializer_list>
 
-TEstimateNameTable::TEstimateNameTable(TStringArray names) : m_names(std::move(names))
-{
-    m_utf8.reserve(std::size_t(m_names.size()));
-    m_isOptions.reserve(std::size_t(m_names.size()));
-    m_index.reserve(m_names.size());
-    for (int i = 0; i < count(); ++i) {
-        const QString &n = m_names[i];
-        m_utf8.push_back(n.toUtf8());
-        m_isOptions.push_back(n == QLatin1String("Options"));
-        if (m_isOptions.back())
-            m_optionsIndexes.push_back(i);
-        if (m_index.contains(n))
-            m_hasDuplicates = true;
-        else
-            m_index.insert(n, i);
-        if (m_firstInvalid < 0 && !isValidXmlName(n))
-            m_firstInvalid = i;
-    }
-}
-
-int TEstimateNameTable::indexOf(const QString &name) const
-{
-    const auto it = m_index.constFind(name);
-    return it == m_index.constEnd() ? -1 : it.value();
-}
-
-TEstimateNames makeEstimateNames(const TStringArray &names, int highIndex)
-{
-    if (names.isEmpty())
-        return nullptr;
-    const qsizetype count = highIndex < 0 ? names.size() : std::min<qsizetype>(names.size(), qsizetype(highIndex) + 1);
-    return std::make_shared<const TEstimateNameTable>(names.mid(0, count));
-}
-
-bool isValidXmlName(QStringView text)
-{
-    if (text.isEmpty())
-        return false;
-    for (qsizetype i = 0; i < text.size(); ++i) {
-        const QChar c = text[i];
-        const bool startChar = c.isLetter() || c == u'_' || c == u':';
-        if (i == 0 ? !startChar : !(startChar || c.isDigit() || c == u'-' || c == u'.'))
-            return false;
-    }
-    return true;
-}
-
 namespace {
 
 using Names = std::initializer_list<const char16_t *>;
 
-TEstimateNames table(Names names)
+TNames table(Names names)
 {
-    TStringArray list;
-    for (const char16_t *n : names)
-        list.append(QString::fromUtf16(n));
-    return makeEstimateNames(list);
+    return makeNames(names);
 }
 
 std::vector<TEstimateElementKind> buildCatalogue()
 {
     using E = EstimateElement;
-    const TEstimateNames document = table({u"Generator", u"DocumentType", u"LastModifiedDate", u"Comment"});
-    const TEstimateNames parameters = table({u"Options", u"BasePrices", u"BaseCalcVrs", u"BlockRoundMode", u"TempZone",
+    const TNames document = table({u"Generator", u"DocumentType", u"LastModifiedDate", u"Comment"});
+    const TNames parameters = table({u"Options", u"BasePrices", u"BaseCalcVrs", u"BlockRoundMode", u"TempZone",
                                              u"MatRoundMode", u"pdMatDigits", u"pdFirstItogItem", u"pdItogExpandTo"});
-    const TEstimateNames parameterOptions = table({u"AddZatr", u"SeparateFot", u"AutoIndexes", u"AutoIndexUseCode",
+    const TNames parameterOptions = table({u"AddZatr", u"SeparateFot", u"AutoIndexes", u"AutoIndexUseCode",
                                                    u"MtsnMode", u"Mtsn1998", u"NaklByIndex", u"PlanByIndex",
                                                    u"WintByIndex", u"CustNPZpm"});
-    const TEstimateNames indexes = table({u"IndexesMode", u"IndexesLinkMode"});
-    const TEstimateNames commonIndex = table({u"Options", u"Caption", u"Formula"});
-    const TEstimateNames k = table({u"Caption", u"Options", u"Value_PZ", u"Value_OZ", u"Value_EM", u"Value_ZM",
+    const TNames indexes = table({u"IndexesMode", u"IndexesLinkMode"});
+    const TNames commonIndex = table({u"Options", u"Caption", u"Formula"});
+    const TNames k = table({u"Caption", u"Options", u"Value_PZ", u"Value_OZ", u"Value_EM", u"Value_ZM",
                                     u"Value_MT", u"Level", u"AllChapters", u"ChaptersLinks", u"AllVidRabs",
                                     u"VrGroupsLinks", u"VrsLinks", u"Value"});
-    const TEstimateNames kOptions = table({u"Base", u"Curr", u"OzpTz", u"ZpmTz", u"PzAll", u"EmAll", u"MatQty", u"Percent"});
-    const TEstimateNames captionId = table({u"Caption", u"ID"});
-    const TEstimateNames vidsRab = table({u"Type"});
-    const TEstimateNames winterCatalog = table({u"Options", u"WinterMode", u"WinterLinkMode"});
-    const TEstimateNames chapter = table({u"Caption", u"SysID"});
-    const TEstimateNames addZatrGlava = table({u"Glava"});
-    const TEstimateNames variables = table({u"Caption", u"Identifier", u"Value"});
-    const TEstimateNames position = table({u"Caption", u"Number", u"Code", u"Units", u"Quantity", u"Comment",
+    const TNames kOptions = table({u"Base", u"Curr", u"OzpTz", u"ZpmTz", u"PzAll", u"EmAll", u"MatQty", u"Percent"});
+    const TNames captionId = table({u"Caption", u"ID"});
+    const TNames vidsRab = table({u"Type"});
+    const TNames winterCatalog = table({u"Options", u"WinterMode", u"WinterLinkMode"});
+    const TNames chapter = table({u"Caption", u"SysID"});
+    const TNames addZatrGlava = table({u"Glava"});
+    const TNames variables = table({u"Caption", u"Identifier", u"Value"});
+    const TNames position = table({u"Caption", u"Number", u"Code", u"Units", u"Quantity", u"Comment",
                                            u"PriceLevel", u"IndexCode", u"Index8401Code", u"Options", u"Vr1984",
                                            u"Vr2001", u"NKB", u"PNB", u"NKI", u"PKI", u"NKR", u"PKR", u"Performer",
                                            u"PriceBase", u"PriceCurr", u"Attribs", u"WorkClass", u"Mass", u"WinterK"});
-    const TEstimateNames positionOptions = table({u"CustNaclBase", u"CustNaclCurr", u"OnlyPosNk", u"OnlyPosPk",
+    const TNames positionOptions = table({u"CustNaclBase", u"CustNaclCurr", u"OnlyPosNk", u"OnlyPosPk",
                                                   u"Inactive", u"NotCount", u"Project", u"Deleted", u"Added",
                                                   u"Replaced"});
-    const TEstimateNames price = table({u"Value", u"PZ", u"OZ", u"EM", u"ZM", u"MT"});
-    const TEstimateNames index = table({u"Code", u"Caption", u"PZ", u"OZ", u"EM", u"ZM", u"MT", u"Options"});
-    const TEstimateNames addOn = table({u"PZ", u"OZ", u"EM", u"ZM", u"MT", u"Type"});
-    const TEstimateNames implementationItem = table({u"Year", u"Month", u"Quantity"});
-    const TEstimateNames works = table({u"Caption"});
-    const TEstimateNames customNP = table({u"Nacl", u"NaclMask", u"Plan", u"PlanMask"});
-    const TEstimateNames commonK = table({u"ActiveItems", u"CommonK"});
-    const TEstimateNames mtsn = table({u"NB", u"PB", u"NC", u"PC"});
-    const TEstimateNames vidRab = table({u"ID", u"Caption", u"Nacl", u"NaclMask", u"Plan", u"PlanMask", u"OsColumn"});
-    const TEstimateNames sign = table({u"Caption"});
-    const TEstimateNames addZatr = table({u"Caption", u"Value", u"Options", u"Level", u"Formula"});
-    const TEstimateNames addZatrOptions = table({u"Percent", u"InSmr", u"Inactive"});
+    const TNames price = table({u"Value", u"PZ", u"OZ", u"EM", u"ZM", u"MT"});
+    const TNames index = table({u"Code", u"Caption", u"PZ", u"OZ", u"EM", u"ZM", u"MT", u"Options"});
+    const TNames addOn = table({u"PZ", u"OZ", u"EM", u"ZM", u"MT", u"Type"});
+    const TNames implementationItem = table({u"Year", u"Month", u"Quantity"});
+    const TNames works = table({u"Caption"});
+    const TNames customNP = table({u"Nacl", u"NaclMask", u"Plan", u"PlanMask"});
+    const TNames commonK = table({u"ActiveItems", u"CommonK"});
+    const TNames mtsn = table({u"NB", u"PB", u"NC", u"PC"});
+    const TNames vidRab = table({u"ID", u"Caption", u"Nacl", u"NaclMask", u"Plan", u"PlanMask", u"OsColumn"});
+    const TNames sign = table({u"Caption"});
+    const TNames addZatr = table({u"Caption", u"Value", u"Options", u"Level", u"Formula"});
+    const TNames addZatrOptions = table({u"Percent", u"InSmr", u"Inactive"});
 
-    struct Row { E kind; const char16_t *element; TEstimateNames attributes; TEstimateNames options; };
+    struct Row { E kind; const char16_t *element; TNames attributes; TNames options; };
     const Row rows[] = {
         {E::Document, u"Document", document, nullptr},
         {E::Parameters, u"Parameters", parameters, parameterOptions},

@@ -2,7 +2,7 @@
 
 // The estimate document model: items, containers, positions, indexes and the document with its file.
 #include "EstimateCatalogue.h"
-#include "EstimateText.h"
+#include "AttributeText.h"
 #include "TXML_Estimate_Container.h"
 #include "TXML_Estimate_Document.h"
 #include "TXML_Estimate_Index.h"

@@ -2,6 +2,7 @@
 
 #include "EstimateMessages.h"
 #include "Exception.h"
+#include "ListSort.h"
 #include "RegionalSettings.h"
 #include "TXML_Estimate_Document.h"
 #include "TXML_Estimate_Index.h"
@@ -85,12 +86,7 @@ double numberOf(const TXML_Estimate_Item *item, const QString &name)
 
 int compareNumbers(const TXML_Estimate_Item *a, const TXML_Estimate_Item *b, const QString &name)
 {
-    const double x = numberOf(a, name);
-    const double y = numberOf(b, name);
-    const double epsilon = std::max(std::min(std::fabs(x), std::fabs(y)) * 1e-16, 1e-16);
-    if (std::fabs(x - y) <= epsilon)
-        return 0;
-    return x < y ? -1 : 1;
+    return CompareWithTolerance(numberOf(a, name), numberOf(b, name));
 }
 
 int compareTexts(const TXML_Estimate_Item *a, const TXML_Estimate_Item *b, const QString &name)
@@ -157,42 +153,14 @@ int CompareItemsByCaption(const TXML_Estimate_Item *A, const TXML_Estimate_Item 
     return compareTexts(A, B, kCaption);
 }
 
-namespace {
-
 using ItemList = std::vector<std::unique_ptr<TXML_Estimate_Item>>;
 using CompareFn = int (*)(const TXML_Estimate_Item *, const TXML_Estimate_Item *);
 
-void quickSort(ItemList &items, int l, int r, CompareFn compare)
-{
-    int i = 0;
-    do {
-        i = l;
-        int j = r;
-        const TXML_Estimate_Item *pivot = items[std::size_t((l + r) >> 1)].get();
-        do {
-            while (compare(items[std::size_t(i)].get(), pivot) < 0)
-                ++i;
-            while (compare(items[std::size_t(j)].get(), pivot) > 0)
-                --j;
-            if (i <= j) {
-                if (i != j)
-                    std::swap(items[std::size_t(i)], items[std::size_t(j)]);
-                ++i;
-                --j;
-            }
-        } while (i <= j);
-        if (l < j)
-            quickSort(items, l, j, compare);
-        l = i;
-    } while (i < r);
-}
-
-} // namespace
-
 void QuickSortItems(ItemList &items, CompareFn compare)
 {
-    if (items.size() > 1)
-        quickSort(items, 0, int(items.size()) - 1, compare);
+    QuickSortList(items, [compare](const std::unique_ptr<TXML_Estimate_Item> &a, const std::unique_ptr<TXML_Estimate_Item> &b) {
+        return compare(a.get(), b.get());
+    });
 }
 
 TXML_Estimate_Container::TXML_Estimate_Container(TXML_Estimate_Document *aDocument) : TXML_Estimate_Item(aDocument) {}
@@ -240,7 +208,7 @@ void TXML_Estimate_Container::InsertSilently(int Index, std::unique_ptr<TXML_Est
 {
     Index = std::clamp(Index, 0, ItemCount());
     TXML_Estimate_Item *raw = aObject.get();
-    FItems.insert(FItems.begin() + Index, std::move(aObject));
+    FItems.insertAt(Index, std::move(aObject));
     Adopt(raw);
 }
 
@@ -248,11 +216,7 @@ int TXML_Estimate_Container::IndexOf(const TXML_Estimate_Item *aObject) const
 {
     if (!aObject)
         return -1;
-    // From the end: the item just added is the one most often looked for.
-    for (int i = ItemCount() - 1; i >= 0; --i)
-        if (FItems[std::size_t(i)].get() == aObject)
-            return i;
-    return -1;
+    return FItems.indexOf(aObject);
 }
 
 std::unique_ptr<TXML_Estimate_Item> TXML_Estimate_Container::Delete(TXML_Estimate_Item *aObject, bool FreeObject)
@@ -260,8 +224,7 @@ std::unique_ptr<TXML_Estimate_Item> TXML_Estimate_Container::Delete(TXML_Estimat
     const int index = IndexOf(aObject);
     if (index < 0)
         return nullptr;
-    std::unique_ptr<TXML_Estimate_Item> taken = std::move(FItems[std::size_t(index)]);
-    FItems.erase(FItems.begin() + index);
+    std::unique_ptr<TXML_Estimate_Item> taken = FItems.take(index);
     taken->SetParent(nullptr);
     if (FreeObject)
         return nullptr;
@@ -302,15 +265,12 @@ void TXML_Estimate_Container::Move(TXML_Estimate_Item *aObject, int NewIndex)
 void TXML_Estimate_Container::Clear()
 {
     // Taken out first so that the list is already empty while the children are freed.
-    ItemList items = std::move(FItems);
-    FItems.clear();
+    ItemList items = FItems.takeAll();
 }
 
 std::vector<std::unique_ptr<TXML_Estimate_Item>> TXML_Estimate_Container::TakeAll()
 {
-    ItemList items = std::move(FItems);
-    FItems.clear();
-    return items;
+    return FItems.takeAll();
 }
 
 TXML_Estimate_Item *TXML_Estimate_Container::GetItem(int Index) const

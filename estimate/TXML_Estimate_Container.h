@@ -1,5 +1,6 @@
 #pragma once
 
+#include "OwnedList.h"
 #include "TXML_Estimate_Item.h"
 
 #include <memory>
@@ -175,7 +176,7 @@ private:
     friend class TXML_Estimate_Position;
     friend class TXML_Estimate_Document;
 
-    std::vector<std::unique_ptr<TXML_Estimate_Item>> FItems;
+    OwnedList<TXML_Estimate_Item> FItems;
     TQv_Est_Container FContainerType = ecUnknow;
 };
 

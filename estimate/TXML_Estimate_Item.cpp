@@ -2,59 +2,17 @@
 
 #include "CommonUtils.h"
 #include "EstimateMessages.h"
-#include "EstimateText.h"
+#include "AttributeText.h"
 #include "Exception.h"
 
 namespace {
 
-// Characters that a stored spreadsheet or XML text turns into spaces: controls 0-15, 30, 31,
-// the no-break space and the degree sign. Codes 16 to 29 stay.
-const TCharSet &spacedChars()
+// Controls 0-15, 30, 31, the no-break space and the degree sign become spaces (16 to 29 stay);
+// the two 8-bit dash codes become a plain hyphen.
+const TTextNormalisation &estimateNormalisation()
 {
-    static const TCharSet set = TCharSet().addRange(0, 15).add(30).add(31).add(160).add(176);
-    return set;
-}
-
-// The two 8-bit dash codes that become a plain hyphen.
-const TCharSet &dashChars()
-{
-    static const TCharSet set{150, 173};
-    return set;
-}
-
-const TCharSet &blankChars()
-{
-    static const TCharSet set{9, 32, 160};
-    return set;
-}
-
-Variant normalisedText(const Variant &value)
-{
-    QString text = VarToCleanStr(value, true, true);
-    text = ReplaceChars(text, spacedChars(), QLatin1Char(' '));
-    text = ReplaceChars(text, dashChars(), QLatin1Char('-'));
-    text = CollapseDoubledSpaces(trimmedControlsAndSpaces(text));
-    text = TrimLeftChars(TrimRightChars(text, blankChars()), blankChars());
-    if (text.isEmpty() || text == QLatin1String("-"))
-        return Variant();
-    return Variant(std::move(text));
-}
-
-// XML 1.0 allows no control characters but tab, line feed and carriage return, not even as
-// references; one such character would make the whole file unreadable to a strict reader.
-QString withoutForbiddenControls(QString text)
-{
-    const auto forbidden = [](char16_t c) { return c < 0x20 ? (c != 9 && c != 10 && c != 13) : (c == 0xFFFE || c == 0xFFFF); };
-    const char16_t *data = reinterpret_cast<const char16_t *>(text.constData());
-    qsizetype i = 0;
-    while (i < text.size() && !forbidden(data[i]))
-        ++i;
-    if (i == text.size())
-        return text;
-    for (QChar *d = text.data(); i < text.size(); ++i)
-        if (forbidden(d[i].unicode()))
-            d[i] = QLatin1Char(' ');
-    return text;
+    static const TTextNormalisation rules{TCharSet().addRange(0, 15).add(30).add(31).add(160).add(176), TCharSet{150, 173}};
+    return rules;
 }
 
 // Above this many XML attributes an element is read by looking each item attribute up by name,
@@ -69,10 +27,10 @@ TXML_Estimate_Item::~TXML_Estimate_Item() = default;
 
 void TXML_Estimate_Item::InitAttributes(const TStringArray &aAttrNames, int HighIndex)
 {
-    InitAttributes(makeEstimateNames(aAttrNames, HighIndex));
+    InitAttributes(makeNames(aAttrNames, HighIndex));
 }
 
-void TXML_Estimate_Item::InitAttributes(TEstimateNames names)
+void TXML_Estimate_Item::InitAttributes(TNames names)
 {
     FAttributes.clear();
     FAttrNames = std::move(names);
@@ -110,10 +68,10 @@ void TXML_Estimate_Item::StoreValue(int index, Variant value)
 
 void TXML_Estimate_Item::InitOptions(const TStringArray &Names, int HighIndex)
 {
-    InitOptions(makeEstimateNames(Names, HighIndex));
+    InitOptions(makeNames(Names, HighIndex));
 }
 
-void TXML_Estimate_Item::InitOptions(TEstimateNames names)
+void TXML_Estimate_Item::InitOptions(TNames names)
 {
     FOptionsNames = std::move(names);
 }
@@ -161,7 +119,7 @@ void TXML_Estimate_Item::SetAttribute(int Index, const Variant &Value)
         throw Exception(EstimateMessages::indexOutOfRange());
     const Variant::Kind kind = Value.kind();
     if (kind == Variant::Kind::OleText || kind == Variant::Kind::AnsiText)
-        StoreValue(Index, normalisedText(Value));
+        StoreValue(Index, NormalisedText(Value, estimateNormalisation()));
     else
         StoreValue(Index, Value);
 }
@@ -225,7 +183,7 @@ template <typename F>
 void TXML_Estimate_Item::forEachWrittenAttribute(F &&write) const
 {
     for (const TAttributeValue &slot : FAttributes)
-        write(FAttrNames->utf8(slot.Index), withoutForbiddenControls(EstimateAttributeText(slot.Value)));
+        write(FAttrNames->utf8(slot.Index), WithoutForbiddenControls(AttributeText(slot.Value)));
 }
 
 XmlNode TXML_Estimate_Item::WriteToNode(XmlNode ParentNode)

@@ -31,20 +31,20 @@ public:
     // An empty list leaves the item without attributes.
     void InitAttributes(const TStringArray &aAttrNames, int HighIndex = -1);
     // The same from a shared name table (null: no attributes).
-    void InitAttributes(TEstimateNames names);
+    void InitAttributes(TNames names);
     // Option names from Names[0..HighIndex] (all for -1); the flags are left as they are.
     void InitOptions(const TStringArray &Names, int HighIndex = -1);
     // The same from a shared name table (null: no option names).
-    void InitOptions(TEstimateNames names);
+    void InitOptions(TNames names);
     // The attribute names, option names (when the kind has some) and element name of a catalogue kind.
     void InitKind(EstimateElement kind);
 
     // Number of attributes.
     int AttributeCount() const { return FAttrNames ? FAttrNames->count() : 0; }
     // The attribute name table; null when the item has no attributes.
-    const TEstimateNames &AttributeNames() const { return FAttrNames; }
+    const TNames &AttributeNames() const { return FAttrNames; }
     // The option name table; null when the item has no option names.
-    const TEstimateNames &OptionNames() const { return FOptionsNames; }
+    const TNames &OptionNames() const { return FOptionsNames; }
     // The index of the first attribute named Name, or -1.
     int AttributeIndex(const QString &Name) const;
     // The number of the first option flag named Name, or -1.
@@ -134,7 +134,7 @@ private:
     void forEachWrittenAttribute(F &&write) const;
 
     std::vector<TAttributeValue> FAttributes; // the assigned values by ascending index
-    TEstimateNames FAttrNames;
+    TNames FAttrNames;
     QString FName;
     QByteArray FNameUtf8; // FName as written; shared with the catalogue for its element names
     bool FNameValid = false; // whether FName is a valid XML name
@@ -142,6 +142,6 @@ private:
     TXML_Estimate_Item *FParent = nullptr;
     Variant FTag;
     bool FEnabled = true;
-    TEstimateNames FOptionsNames;
+    TNames FOptionsNames;
     TOptions FOptions;
 };

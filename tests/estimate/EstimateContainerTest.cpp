@@ -2,6 +2,9 @@
 
 #include "RegionalSettings.h"
 
+#include <cmath>
+#include <limits>
+
 namespace {
 
 // An item that counts its destructions, to see what is freed and how often.
@@ -456,4 +459,30 @@ TEST(EstimateContainer, LowerLevelChangesNothingUnlessEveryLevelIsNumbered)
     }
     TXML_Estimate_Container empty;
     EXPECT_TRUE(empty.LowerLevel().empty());
+}
+
+TEST(EstimateContainer, SortOrdersNanAndInfinitiesConsistently)
+{
+    // Such values come through the API; a file's "nan" text is refused as no number.
+    const double nan = std::nan("");
+    const double inf = std::numeric_limits<double>::infinity();
+    TXML_Estimate_Container list;
+    for (const Variant &id : {Variant(nan), Variant(3.0), Variant(inf), Variant(-inf), Variant(1.0),
+                              Variant(nan), Variant(inf)})
+        chapterWith(list, id);
+    list.SortByNumbers();
+    QStringList order;
+    for (int i = 0; i < list.ItemCount(); ++i) {
+        double x = 0;
+        list.GetItem(i)->GetAttributeByName(QStringLiteral("SysID")).toDouble(x);
+        order << QString::number(x);
+    }
+    EXPECT_EQ(order, QStringList({"-inf", "1", "3", "inf", "inf", "nan", "nan"}));
+
+    // A list of NaN only: every comparison is "equal", nothing is read outside the list.
+    TXML_Estimate_Container nans;
+    for (int i = 0; i < 9; ++i)
+        chapterWith(nans, Variant(nan));
+    nans.SortByNumbers();
+    EXPECT_EQ(nans.ItemCount(), 9);
 }

@@ -150,8 +150,12 @@ TEST(EstimateCatalogue, NamesAreUniqueValidXmlAndFoundByName)
 
 TEST(EstimateCatalogue, XmlNameCheck)
 {
-    for (const char16_t *good : {u"a", u"Vid_Rab", u"_x", u"Value_PZ", u"a-b.c", u"Раздел", u"ns:x"})
+    // The XML 1.0 Name production: the middle dot and combining marks may follow a first character;
+    // the micro sign, the ordinal indicators and the multiplication sign are no name characters.
+    for (const char16_t *good : {u"a", u"Vid_Rab", u"_x", u"Value_PZ", u"a-b.c", u"Раздел", u"ns:x", u"a\u00B7b",
+                                 u"e\u0301", u"a\u203Fb", u"\u00C0", u"\U00010000x", u"x\u00F8"})
         EXPECT_TRUE(isValidXmlName(QString::fromUtf16(good))) << QString::fromUtf16(good).toStdString();
-    for (const char16_t *bad : {u"", u"1a", u"-a", u".a", u"a b", u"a<b", u"a\"", u"a&b", u"a/b"})
+    for (const char16_t *bad : {u"", u"1a", u"-a", u".a", u"a b", u"a<b", u"a\"", u"a&b", u"a/b", u"\u00B5", u"\u00AA",
+                                u"\u00BA", u"\u00B7a", u"\u0301", u"a\u00D7", u"a\u00F7", u"\u2160\u037E"})
         EXPECT_FALSE(isValidXmlName(QString::fromUtf16(bad))) << QString::fromUtf16(bad).toStdString();
 }

@@ -289,7 +289,7 @@ TEST(EstimateNode, WrittenTextIsTheCleanedText)
     for (QChar separator : {QLatin1Char(','), QLatin1Char('.')}) {
         ScopedRegionalSettings settings(RegionalSettings::withDecimalSeparator(separator));
         for (const Variant &value : values)
-            ASSERT_EQ(EstimateAttributeText(value), VarToCleanStr(value, true, true)) << describe(value).toStdString();
+            ASSERT_EQ(AttributeText(value), VarToCleanStr(value, true, true)) << describe(value).toStdString();
     }
 }
 

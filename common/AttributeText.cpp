@@ -1,4 +1,4 @@
-#include "EstimateText.h"
+#include "AttributeText.h"
 
 #include "CommonUtils.h"
 #include "RegionalSettings.h"
@@ -72,7 +72,7 @@ QString generalNumber(double value, QChar separator)
 
 } // namespace
 
-QString EstimateAttributeText(const Variant &value)
+QString AttributeText(const Variant &value)
 {
     switch (value.kind()) {
     case Variant::Kind::Unassigned:
@@ -105,4 +105,32 @@ QString EstimateAttributeText(const Variant &value)
         break;
     }
     return VarToCleanStr(value, true, true);
+}
+
+QString WithoutForbiddenControls(QString text)
+{
+    const auto forbidden = [](char16_t c) { return c < 0x20 ? (c != 9 && c != 10 && c != 13) : (c == 0xFFFE || c == 0xFFFF); };
+    const char16_t *data = reinterpret_cast<const char16_t *>(text.constData());
+    qsizetype i = 0;
+    while (i < text.size() && !forbidden(data[i]))
+        ++i;
+    if (i == text.size())
+        return text;
+    for (QChar *d = text.data(); i < text.size(); ++i)
+        if (forbidden(d[i].unicode()))
+            d[i] = QLatin1Char(' ');
+    return text;
+}
+
+Variant NormalisedText(const Variant &value, const TTextNormalisation &rules)
+{
+    static const TCharSet blanks{9, 32, 160};
+    QString text = VarToCleanStr(value, true, true);
+    text = ReplaceChars(text, rules.Spaced, QLatin1Char(' '));
+    text = ReplaceChars(text, rules.Dashes, QLatin1Char('-'));
+    text = CollapseDoubledSpaces(trimmedControlsAndSpaces(text));
+    text = TrimLeftChars(TrimRightChars(text, blanks), blanks);
+    if (text.isEmpty() || text == QLatin1String("-"))
+        return Variant();
+    return Variant(std::move(text));
 }

@@ -1,0 +1,30 @@
+#pragma once
+
+#include "SharedConsts.h"
+#include "Variant.h"
+
+#include <QString>
+
+// The text that an attribute value is written as: the same text as VarToCleanStr with both trims
+// (numbers in the general format with the regional decimal separator), made without intermediate
+// copies for texts, integers and doubles, which is what document files are almost entirely made of.
+QString AttributeText(const Variant &value);
+
+// The text with every control character that XML 1.0 forbids (all below 32 but tab, line feed and
+// carriage return, and U+FFFE, U+FFFF) turned into a space. XML allows them not even as references;
+// one such character would make the whole file unreadable to a strict reader.
+QString WithoutForbiddenControls(QString text);
+
+// The character sets of the text normalisation of stored attribute values.
+struct TTextNormalisation
+{
+    // Characters that become spaces.
+    TCharSet Spaced;
+    // Characters that become a plain hyphen.
+    TCharSet Dashes;
+};
+
+// A text value as items store it: the cleaned text, the Spaced characters turned into spaces and the
+// Dashes into "-", spaces collapsed, tabs, spaces and no-break spaces cut at both ends; Unassigned
+// when nothing or only "-" is left, else native text.
+Variant NormalisedText(const Variant &value, const TTextNormalisation &rules);

@@ -1,0 +1,47 @@
+#pragma once
+
+#include <algorithm>
+#include <memory>
+#include <vector>
+
+// An ordered list that owns its entries: freeing the list frees them, take() hands one back.
+template <class T>
+class OwnedList : public std::vector<std::unique_ptr<T>>
+{
+public:
+    using Base = std::vector<std::unique_ptr<T>>;
+
+    int count() const { return int(Base::size()); }
+    T *at(int index) const { return (*this)[std::size_t(index)].get(); }
+    // The position of item, or -1; searched from the end, where the item last added stands.
+    int indexOf(const T *item) const
+    {
+        if (!item)
+            return -1;
+        for (int i = count() - 1; i >= 0; --i)
+            if (at(i) == item)
+                return i;
+        return -1;
+    }
+    // Inserts at index, clamped to 0..count(); returns the position taken.
+    int insertAt(int index, std::unique_ptr<T> item)
+    {
+        index = std::clamp(index, 0, count());
+        Base::insert(Base::begin() + index, std::move(item));
+        return index;
+    }
+    // Removes the entry at index (which must exist) and hands it back.
+    std::unique_ptr<T> take(int index)
+    {
+        std::unique_ptr<T> taken = std::move((*this)[std::size_t(index)]);
+        Base::erase(Base::begin() + index);
+        return taken;
+    }
+    // Removes every entry and hands them back; the list is empty before any is freed.
+    Base takeAll()
+    {
+        Base all = std::move(static_cast<Base &>(*this));
+        Base::clear();
+        return all;
+    }
+};
