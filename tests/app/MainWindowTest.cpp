@@ -92,6 +92,28 @@ private:
 
     static QAction *action(TForm1 &window, const char *name) { return child<QAction>(window, name); }
 
+    // A window on the sheet "Смета" of the export fixture with the first data row given.
+    std::unique_ptr<TForm1> windowOnRowsSheet(const QString &firstRow = QStringLiteral("3"))
+    {
+        auto w = makeWindow();
+        child<QLineEdit>(*w, "Edit1")->setText(dataDir + QStringLiteral("/export-rules.xlsx"));
+        child<QComboBox>(*w, "ComboBox1")->setCurrentIndex(0);
+        child<QLineEdit>(*w, "edFirstRow")->setText(firstRow);
+        return w;
+    }
+
+    // Runs the export with "Стоп" pressed as soon as it can be.
+    static void executeStoppedAtOnce(TForm1 &w, const QString &output)
+    {
+        QAction *stop = action(w, "actStop");
+        const auto connection = connect(stop, &QAction::enabledChanged, stop, [stop](bool enabled) {
+            if (enabled)
+                stop->trigger();
+        });
+        w.executeTo(output);
+        disconnect(connection);
+    }
+
 private Q_SLOTS:
     void init()
     {
@@ -390,10 +412,7 @@ private Q_SLOTS:
 
     void execute_writes_the_file_and_stop_cuts_it_short()
     {
-        auto w = makeWindow();
-        child<QLineEdit>(*w, "Edit1")->setText(dataDir + QStringLiteral("/export-rules.xlsx"));
-        child<QComboBox>(*w, "ComboBox1")->setCurrentIndex(0);
-        child<QLineEdit>(*w, "edFirstRow")->setText(QStringLiteral("3"));
+        auto w = windowOnRowsSheet();
         const QString output = m_dir->filePath(QStringLiteral("out.XML"));
         int asked = 0;
         w->setSaveFileNameProvider([&] {
@@ -411,13 +430,7 @@ private Q_SLOTS:
         QVERIFY(!child<QWidget>(*w, "ProgressBar1")->isVisible());
 
         // "Стоп" pressed during the run: a shorter file is still written.
-        QAction *stop = action(*w, "actStop");
-        const auto connection = connect(stop, &QAction::enabledChanged, stop, [stop](bool enabled) {
-            if (enabled)
-                stop->trigger();
-        });
-        w->executeTo(output);
-        disconnect(connection);
+        executeStoppedAtOnce(*w, output);
         const QByteArray cut = readAll(output);
         QVERIFY(cut.size() < whole.size());
         QVERIFY(cut.contains("<Chapters>"));
@@ -568,9 +581,7 @@ private Q_SLOTS:
 
     void unwritable_output_folder_is_refused_before_the_workbook_is_read()
     {
-        auto w = makeWindow();
-        child<QLineEdit>(*w, "Edit1")->setText(dataDir + QStringLiteral("/export-rules.xlsx"));
-        child<QComboBox>(*w, "ComboBox1")->setCurrentIndex(0);
+        auto w = windowOnRowsSheet(QStringLiteral("1"));
         w->executeTo(QStringLiteral("/proc/out.xml"));
         QCOMPARE(m_messages, QStringList{QStringLiteral("Нельзя записать файл /proc/out.xml: папка /proc закрыта для записи")});
     }
@@ -679,10 +690,7 @@ private Q_SLOTS:
 
     void run_report_says_what_was_written()
     {
-        auto w = makeWindow();
-        child<QLineEdit>(*w, "Edit1")->setText(dataDir + QStringLiteral("/export-rules.xlsx"));
-        child<QComboBox>(*w, "ComboBox1")->setCurrentIndex(0);
-        child<QLineEdit>(*w, "edFirstRow")->setText(QStringLiteral("3"));
+        auto w = windowOnRowsSheet();
         const QString output = m_dir->filePath(QStringLiteral("out.xml"));
         w->executeTo(output);
         auto *dialog = w->findChild<QDialog *>(QStringLiteral("dlgRunReport"));
@@ -706,13 +714,7 @@ private Q_SLOTS:
         QCOMPARE(catcher.urls, QList<QUrl>{QUrl::fromLocalFile(m_dir->path())});
 
         // After "Стоп" the report says that the file is partial.
-        QAction *stop = action(*w, "actStop");
-        const auto connection = connect(stop, &QAction::enabledChanged, stop, [stop](bool enabled) {
-            if (enabled)
-                stop->trigger();
-        });
-        w->executeTo(output);
-        disconnect(connection);
+        executeStoppedAtOnce(*w, output);
         dialog = w->findChild<QDialog *>(QStringLiteral("dlgRunReport"));
         QCOMPARE(dialog->windowTitle(), QStringLiteral("Экспорт остановлен"));
         QVERIFY(dialog->findChild<QLabel *>(QStringLiteral("lblPartial")));
