@@ -685,9 +685,15 @@ void TForm1::Edit1Change()
         StatusBar->clearMessage();
         try {
             const QStringList names = workbookSheetNames(fileName);
-            ComboBox1->addItems(names);
+            {
+                // Filling the list would select its first sheet for a moment and read it for the preview.
+                const QSignalBlocker quiet(ComboBox1);
+                ComboBox1->addItems(names);
+                ComboBox1->setCurrentIndex(-1);
+            }
             // No sheet is preselected, unless there is nothing to choose from.
-            ComboBox1->setCurrentIndex(names.size() == 1 ? 0 : -1);
+            if (names.size() == 1)
+                ComboBox1->setCurrentIndex(0);
             m_windowSettings.addRecentFile(QFileInfo(fileName).absoluteFilePath());
         } catch (const Exception &e) {
             showMessage(e.message());

@@ -527,6 +527,7 @@ private Q_SLOTS:
         edit1->setText(QStringLiteral("  \"%1\" ").arg(book));
         QCOMPARE(sheets->count(), 2);
         QCOMPARE(w->workbookFileName(), book);
+        QVERIFY(!w->previewModel()->sheet()); // listing the sheets reads none of them
         edit1->setText(QUrl::fromLocalFile(book).toString());
         QCOMPARE(sheets->count(), 2);
         sheets->setCurrentIndex(1);
@@ -541,6 +542,7 @@ private Q_SLOTS:
         // With one sheet there is nothing to choose.
         edit1->setText(dataDir + QStringLiteral("/unreadable-cell.xlsx"));
         QCOMPARE(sheets->currentText(), QStringLiteral("Лист1"));
+        QVERIFY(w->previewModel()->sheet());
         QCOMPARE(status->currentMessage(), QString());
     }
 
