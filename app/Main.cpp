@@ -170,7 +170,7 @@ void TForm1::createActions()
     fileMenu->addAction(actExit);
     menuBar()->addAction(actExecute);
     menuBar()->addAction(actStop);
-    QMenu *helpMenu = menuBar()->addMenu(QStringLiteral("&Справка"));
+    QMenu *helpMenu = menuBar()->addMenu(QStringLiteral("Спр&авка")); // "С" belongs to "Стоп"
     helpMenu->addAction(actAbout);
 }
 

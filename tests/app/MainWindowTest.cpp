@@ -13,6 +13,7 @@
 #include <QGroupBox>
 #include <QLineEdit>
 #include <QMenu>
+#include <QMenuBar>
 #include <QMimeData>
 #include <QRadioButton>
 #include <QDesktopServices>
@@ -514,6 +515,14 @@ private Q_SLOTS:
         QCOMPARE(fileMenu->title(), QStringLiteral("&Файл"));
         QVERIFY(fileMenu->actions().contains(action(*w, "actExecute")));
         QVERIFY(fileMenu->actions().contains(action(*w, "actStop")));
+        QStringList mnemonics; // one letter each on the menu bar
+        for (QAction *entry : w->menuBar()->actions()) {
+            const qsizetype amp = entry->text().indexOf(QLatin1Char('&'));
+            QVERIFY2(amp >= 0, qPrintable(entry->text()));
+            const QString letter = entry->text().mid(amp + 1, 1).toLower();
+            QVERIFY2(!mnemonics.contains(letter), qPrintable(entry->text()));
+            mnemonics << letter;
+        }
         QVERIFY(!w->windowIcon().isNull());
         QVERIFY(!w->windowIcon().pixmap(32, 32).isNull());
     }
