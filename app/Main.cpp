@@ -887,9 +887,8 @@ void TForm1::executeTo(const QString &fileName)
     };
     // The cells that cannot be read are told together at the end, not one message box each.
     QStringList cellMessages;
-    const QString bookName = QFileInfo(request.workbookFileName).fileName();
-    hooks.cellMessage = [&cellMessages, &bookName](const QString &message, const QString &cell) {
-        cellMessages << QStringLiteral("%1, %2: %3").arg(bookName, cell, message);
+    hooks.cellMessage = [&cellMessages, &request](const QString &message, const QString &cell) {
+        cellMessages << cellMessageLine(request.workbookFileName, cell, message);
     };
 
     std::optional<TExportSummary> summary;

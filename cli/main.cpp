@@ -159,9 +159,9 @@ int runExport(const TCliCommand &command)
     hooks.startProgress = [&progress](int maximum) { progress.start(maximum); };
     hooks.stepProgress = [&progress] { progress.step(); };
     hooks.endProgress = [&progress] { progress.clear(); };
-    hooks.cellMessage = [&progress](const QString &message, const QString &) {
+    hooks.cellMessage = [&progress, &request](const QString &message, const QString &cell) {
         progress.clear();
-        printTo(stderr, QStringLiteral("specexport-cli: ") + message + QLatin1Char('\n'));
+        printTo(stderr, QStringLiteral("specexport-cli: ") + cellMessageLine(request.workbookFileName, cell, message) + QLatin1Char('\n'));
     };
     std::optional<TRowReport> report;
     if (!command.reportFile.isEmpty()) {

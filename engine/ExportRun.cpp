@@ -222,6 +222,11 @@ Exception sheetNotFound(const TExportRequest &request)
 
 } // namespace
 
+QString cellMessageLine(const QString &workbookFileName, const QString &cell, const QString &message)
+{
+    return QStringLiteral("%1, %2: %3").arg(QFileInfo(workbookFileName).fileName(), cell, message);
+}
+
 TExportRun::TExportRun(TExportRequest request, TExportHooks hooks)
     : m_request(std::move(request)), m_hooks(std::move(hooks))
 {

@@ -50,6 +50,10 @@ struct TExportHooks
     std::function<void(const TExcelRow &row, const TRowClass &rowClass)> rowClassified;
 };
 
+// How the window and the command line list a cell that could not be read: "book.xlsx, B14: " and the
+// reader's message.
+QString cellMessageLine(const QString &workbookFileName, const QString &cell, const QString &message);
+
 // What a finished run made.
 struct TExportSummary
 {

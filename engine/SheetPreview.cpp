@@ -1,5 +1,6 @@
 #include "SheetPreview.h"
 
+#include "CellReference.h"
 #include "ExcelReader.h"
 
 TSheetPreview::TSheetPreview(const QString &workbookFileName, const QString &sheetName)
@@ -8,7 +9,9 @@ TSheetPreview::TSheetPreview(const QString &workbookFileName, const QString &she
     m_book->SetFileName(workbookFileName);
     bool bookIsOpen = false;
     Variant workbook = m_book->Open(bookIsOpen);
-    setCellMessageHandler([this](const QString &message, int, int) { m_cellMessages << message; });
+    setCellMessageHandler([this](const QString &message, int column, int row) {
+        m_cellMessages << cellMessageLine(m_workbookFileName, cellAddress(row, column), message);
+    });
     try {
         // The layout first: reading the rows lets the worksheet's cells go.
         if (const std::shared_ptr<Workbook> opened = workbookOf(workbook)) {

@@ -38,7 +38,7 @@ public:
     const std::vector<CellRange> &merges() const { return m_mergeList; }
     // The merge question of the export run, answered from the layout read.
     TMergeCount mergeCount() const;
-    // The messages about cells that could not be read.
+    // The messages about cells that could not be read (cellMessageLine).
     const QStringList &cellMessages() const { return m_cellMessages; }
 
 private:

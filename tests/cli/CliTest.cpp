@@ -235,7 +235,7 @@ TEST(Cli, unreadable_cells_go_to_stderr_and_the_export_goes_on)
     const Result r = run({QStringLiteral("export"), dataDir + QStringLiteral("/unreadable-cell.xlsx"), QStringLiteral("--sheet=Лист1"),
                           QStringLiteral("--out"), out});
     EXPECT_EQ(r.exitCode, 0);
-    EXPECT_EQ(r.err.toStdString(), "specexport-cli: Ошибка чтения данных: колонка i 4 строка j 1\n");
+    EXPECT_EQ(r.err.toStdString(), "specexport-cli: unreadable-cell.xlsx, D1: Ошибка чтения данных: колонка i 4 строка j 1\n");
     EXPECT_TRUE(readAll(out).contains("<Position Caption=\"Разработка грунта\""));
 }
 
