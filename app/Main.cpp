@@ -437,7 +437,7 @@ void TForm1::FormCreate()
         Edit1->setText(m_windowSettings.lastWorkbook);
 }
 
-bool TForm1::FormDestroy()
+TExportSettings TForm1::currentSettings() const
 {
     TExportSettings settings;
     settings.firstRow = udFirstRow->position();
@@ -448,12 +448,17 @@ bool TForm1::FormDestroy()
         settings.columns[i] = m_columns[i].upDown->position();
         settings.checked[i] = m_columns[i].check->isChecked();
     }
+    return settings;
+}
+
+bool TForm1::FormDestroy()
+{
     m_windowSettings.geometry = saveGeometry();
     m_windowSettings.lastWorkbook = QFileInfo(workbookFileName()).isFile() ? workbookFileName() : QString();
     try {
         IniFile ini;
         ini.load(m_settingsFileName);
-        storeExportSettings(ini, settings);
+        storeExportSettings(ini, currentSettings());
         storeWindowSettings(ini, m_windowSettings);
         ini.save(m_settingsFileName);
     } catch (const Exception &e) {
@@ -542,7 +547,9 @@ bool TForm1::eventFilter(QObject *watched, QEvent *event)
             return true;
         }
         const QString text = keyEvent->text();
-        if (text.size() == 1 && !(keyEvent->modifiers() & (Qt::ControlModifier | Qt::AltModifier))) {
+        // The Delete key arrives with U+007F on Linux; it edits, it types nothing.
+        const bool deleteKey = key == Qt::Key_Delete || text == QChar(0x7F);
+        if (text.size() == 1 && !deleteKey && !(keyEvent->modifiers() & (Qt::ControlModifier | Qt::AltModifier))) {
             QChar c = text.at(0);
             if (watched == edFirstRow) {
                 if (!(c >= u'0' && c <= u'9') && !isControlCharacter(c))
@@ -757,17 +764,12 @@ void TForm1::actExecuteExecute()
 
 TExportRequest TForm1::currentRequest() const
 {
-    TExportRequest request;
-    request.workbookFileName = workbookFileName();
-    request.sheetName = ComboBox1->currentText();
+    // The run takes the columns as the edits last gave them (0 for a cleared edit) and the first row
+    // as typed.
+    TExportSettings choices = currentSettings();
+    choices.columns = ColumnNumbers;
+    TExportRequest request = makeExportRequest(choices, workbookFileName(), ComboBox1->currentText(), QString());
     request.firstRow = VarToInt64Def(Variant(edFirstRow->text()), 1);
-    request.priceLevelIndex = priceLevelIndex();
-    request.dataTypeIndex = dataTypeIndex();
-    request.includeResource = chbIncludeResource->isChecked();
-    TColumnFlags checked{};
-    for (int i = 0; i < SpecColumnCount; ++i)
-        checked[i] = m_columns[i].check->isChecked();
-    request.columns = runColumnTable(ColumnNumbers, checked, request.dataTypeIndex, request.includeResource);
     return request;
 }
 
@@ -805,13 +807,13 @@ void TForm1::applyPreviewSpans()
     const int rows = sheet->rowCount();
     const int columns = sheet->columnCount();
     int shown = 0;
-    for (const CellRange &merge : sheet->merges()) {
-        if (merge.firstRow > rows || merge.firstColumn > columns || ++shown > maxPreviewSpans)
+    for (const TCellArea &merge : sheet->merges()) {
+        if (merge.FirstRow > rows || merge.FirstColumn > columns || ++shown > maxPreviewSpans)
             continue;
-        const int rowSpan = std::min(merge.lastRow, rows) - merge.firstRow + 1;
-        const int columnSpan = std::min(merge.lastColumn, columns) - merge.firstColumn + 1;
+        const int rowSpan = std::min(merge.LastRow, rows) - merge.FirstRow + 1;
+        const int columnSpan = std::min(merge.LastColumn, columns) - merge.FirstColumn + 1;
         if (rowSpan > 1 || columnSpan > 1)
-            m_preview->setSpan(merge.firstRow - 1, merge.firstColumn, rowSpan, columnSpan);
+            m_preview->setSpan(merge.FirstRow - 1, merge.FirstColumn, rowSpan, columnSpan);
     }
 }
 

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "ExportSettings.h"
 #include "SpecColumn.h"
 #include "TUpDown.h"
 #include "WindowSettings.h"
@@ -123,6 +124,8 @@ private:
     void FormCreate();
     // Writes Setting.ini; false (after a message) when that failed.
     bool FormDestroy();
+    // The choices as Setting.ini keeps them: the up-downs' positions, the check boxes, the radio groups.
+    TExportSettings currentSettings() const;
     void ShowColumnLetter(TUpDown *upDown, int value);
     int tagOf(QObject *control) const;
     void showMessage(const QString &message);

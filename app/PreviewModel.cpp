@@ -1,6 +1,6 @@
 #include "PreviewModel.h"
 
-#include "CellReference.h"
+#include "ExcelBook.h"
 #include "ExcelRow.h"
 #include "ExcelSheet.h"
 #include "SheetPreview.h"
@@ -132,9 +132,9 @@ QVariant TPreviewModel::data(const QModelIndex &index, int role) const
         return text.replace(QLatin1Char('\n'), QStringLiteral(" ¶ "));
     }
     case Qt::ToolTipRole: {
-        if (const CellRange *merge = m_sheet->mergeAt(excelRow.RowIndex(), column)) {
+        if (const TCellArea *merge = m_sheet->mergeAt(excelRow.RowIndex(), column)) {
             return QStringLiteral("Объединено: %1:%2")
-                .arg(cellAddress(merge->firstRow, merge->firstColumn), cellAddress(merge->lastRow, merge->lastColumn));
+                .arg(CellAddress(merge->FirstRow, merge->FirstColumn), CellAddress(merge->LastRow, merge->LastColumn));
         }
         return QVariant();
     }
@@ -166,7 +166,7 @@ QVariant TPreviewModel::headerData(int section, Qt::Orientation orientation, int
         return role == Qt::DisplayRole ? QVariant(QStringLiteral("Результат")) : QVariant();
     switch (role) {
     case Qt::DisplayRole: {
-        QString text = columnLetters(section); // beyond Z too, though only A to Z can be mapped
+        QString text = ColumnLetters(section); // beyond Z too, though only A to Z can be mapped
         if (m_sheet->columnHidden(section))
             text += QStringLiteral(" (скрыт)");
         const QString kinds = kindsOfColumn(section);

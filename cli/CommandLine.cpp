@@ -35,6 +35,13 @@ int parseChoice(const QString &text, const QString &option, const QStringList &c
 
 } // namespace
 
+QChar parseDecimalSeparator(const QString &text)
+{
+    if (text.size() != 1 || text[0].isLetterOrNumber() || text[0].isSpace() || text[0] == u'-' || text[0] == u'+')
+        throw UsageError(QStringLiteral("--decimal-separator: ожидается один знак, например «,» или «.», задано «%1»").arg(text));
+    return text[0];
+}
+
 QString mainHelp()
 {
     return QStringLiteral(
@@ -42,6 +49,8 @@ QString mainHelp()
         "  %1 sheets WORKBOOK\n"
         "  %1 export WORKBOOK --sheet NAME --out FILE [параметры]\n"
         "  %1 preview WORKBOOK --sheet NAME [параметры] [--rows N]\n"
+        "  %1 pricebase info FILE\n"
+        "  %1 pricebase rewrite FILE --out OUT [параметры]\n"
         "\n"
         "Экспорт спецификации из книги Excel (.xls, .xlsx) в файл сметы XML.\n"
         "\n"
@@ -49,6 +58,8 @@ QString mainHelp()
         "  sheets   вывести имена листов книги, по одному в строке\n"
         "  export   выгрузить лист книги в файл XML\n"
         "  preview  показать, чем станет каждая строка листа при выгрузке\n"
+        "  pricebase info     показать состав файла нормативной базы (прайс-лист, индексы, данные)\n"
+        "  pricebase rewrite  прочитать файл нормативной базы и записать его заново\n"
         "\n"
         "Справка по команде: %1 КОМАНДА --help; версия программы: %1 --version\n"
         "Коды завершения: 0 - успех, 1 - ошибка выполнения, 2 - неверный вызов.\n").arg(programName);
@@ -213,10 +224,7 @@ TCliCommand parseCommandLine(const QStringList &arguments)
         } else if (option == QLatin1String("--no-column")) {
             command.columnChanges.emplace_back(parseKind(value(), option), 0);
         } else if (option == QLatin1String("--decimal-separator")) {
-            const QString text = value();
-            if (text.size() != 1 || text[0].isLetterOrNumber() || text[0].isSpace() || text[0] == u'-' || text[0] == u'+')
-                throw UsageError(QStringLiteral("--decimal-separator: ожидается один знак, например «,» или «.», задано «%1»").arg(text));
-            command.decimalSeparator = text[0];
+            command.decimalSeparator = parseDecimalSeparator(value());
         } else {
             throw UsageError(QStringLiteral("неизвестный параметр «%1»").arg(option));
         }

@@ -1,15 +1,16 @@
+#include "CliOutput.h"
 #include "ColumnRules.h"
 #include "CommandLine.h"
 #include "Exception.h"
-#include "ExportRun.h"
 #include "ExcelRow.h"
-#include "ExcelSheet.h"
+#include "ExportRun.h"
 #include "ExportSettings.h"
 #include "FileNames.h"
+#include "PriceBaseCommandLine.h"
+#include "PriceBaseCommands.h"
 #include "RegionalSettings.h"
 #include "RowReport.h"
 #include "SheetList.h"
-#include "SheetPreview.h"
 
 #include <QCoreApplication>
 #include <QElapsedTimer>
@@ -22,13 +23,6 @@
 #include <unistd.h>
 
 namespace {
-
-void printTo(std::FILE *stream, const QString &text)
-{
-    const QByteArray bytes = text.toLocal8Bit();
-    std::fwrite(bytes.constData(), 1, std::size_t(bytes.size()), stream);
-    std::fflush(stream);
-}
 
 // The one-line progress display on a terminal.
 class ProgressLine
@@ -105,21 +99,11 @@ TExportRequest requestFor(const TCliCommand &command)
         if (number > 0)
             settings.columns[kind] = number;
     }
-    if (command.decimalSeparator) {
-        RegionalSettings regional = regionalSettings();
-        regional.decimalSeparator = *command.decimalSeparator;
-        setRegionalSettings(regional);
-    }
-
-    TExportRequest request;
-    request.workbookFileName = command.workbook;
-    request.sheetName = command.sheet;
-    request.firstRow = command.firstRow ? *command.firstRow : settings.firstRow;
-    request.priceLevelIndex = settings.priceLevelIndex;
-    request.dataTypeIndex = settings.dataTypeIndex;
-    request.includeResource = settings.includeResource;
-    request.columns = runColumnTable(settings.columns, settings.checked, settings.dataTypeIndex, settings.includeResource);
-    request.outputFileName = command.outputFile;
+    TExportRequest request = makeExportRequest(settings, command.workbook, command.sheet, command.outputFile);
+    if (command.firstRow)
+        request.firstRow = *command.firstRow;
+    if (command.decimalSeparator)
+        request.decimalSeparator = *command.decimalSeparator;
     for (const auto &[kind, number] : command.columnChanges) {
         if (number > 0 && !columnAvailable(kind, settings.dataTypeIndex, settings.includeResource))
             printTo(stderr, QStringLiteral("specexport-cli: столбец %1 не используется при выбранном типе данных%2\n")
@@ -131,15 +115,10 @@ TExportRequest requestFor(const TCliCommand &command)
 
 int runPreview(const TCliCommand &command)
 {
-    const TExportRequest request = requestFor(command);
-    const TSheetPreview preview(request.workbookFileName, request.sheetName);
-    for (const QString &message : preview.cellMessages())
+    QStringList cellMessages;
+    const QByteArray table = TRowReport::preview(requestFor(command), command.previewRows, cellMessages);
+    for (const QString &message : cellMessages)
         printTo(stderr, QStringLiteral("specexport-cli: ") + message + QLatin1Char('\n'));
-    TSheetClassification classes(preview.sheet(), request, preview.mergeCount());
-    QByteArray table = TRowReport().csv();
-    const int rows = std::min(command.previewRows, preview.rowCount());
-    for (int n = 0; n < rows; ++n)
-        table += TRowReport::line(preview.sheet().Rows().Items(n)->RowIndex(), classes.at(n));
     std::fwrite(table.constData(), 1, std::size_t(table.size()), stdout);
     return 0;
 }
@@ -207,6 +186,15 @@ int main(int argc, char *argv[])
     QStringList arguments = QCoreApplication::arguments();
     arguments.removeFirst();
     try {
+        if (!arguments.isEmpty() && arguments.first() == QLatin1String("pricebase")) {
+            arguments.removeFirst();
+            const TPriceBaseCommand command = parsePriceBaseCommandLine(arguments);
+            if (command.kind == TPriceBaseCommand::Help) {
+                printTo(stdout, command.helpText);
+                return 0;
+            }
+            return runPriceBaseCommand(command);
+        }
         const TCliCommand command = parseCommandLine(arguments);
         switch (command.kind) {
         case TCliCommand::Help:

@@ -99,25 +99,25 @@ QString toUnicode(QByteArrayView bytes)
 QByteArray toUtf8(QByteArrayView bytes)
 {
     const Utf8Table &t = utf8Table();
-    QByteArray out(bytes.size() * 2 + 16, Qt::Uninitialized);
+    // The exact length first: a text of letters outside ASCII grows to up to three times its size.
+    qsizetype length = 0;
+    for (qsizetype i = 0; i < bytes.size(); ++i) {
+        const auto b = std::uint8_t(bytes[i]);
+        length += b < 128 ? 1 : t.length[b];
+    }
+    QByteArray out(length, Qt::Uninitialized);
     char *d = out.data();
-    qsizetype n = 0, capacity = out.size();
+    qsizetype n = 0;
     for (qsizetype i = 0; i < bytes.size(); ++i) {
         const auto b = std::uint8_t(bytes[i]);
         if (b < 128) {
             d[n++] = char(b);
             continue;
         }
-        if (n + 3 > capacity) {
-            out.resize(capacity * 2);
-            capacity = out.size();
-            d = out.data();
-        }
         const auto &seq = t.bytes[b];
         for (int k = 0; k < t.length[b]; ++k)
             d[n++] = seq[k];
     }
-    out.truncate(n);
     return out;
 }
 

@@ -154,18 +154,20 @@ QString CollapseDoubledSpaces(const QString &text)
 
 QStringList SplitByChars(const QString &text, const TCharSet &chars)
 {
-    // Delimiters act as line breaks; a break at the very end opens no new line.
+    // Delimiters become line feeds and the text splits into lines: a break at the very end opens no
+    // new line, and a carriage return before a line feed (a delimiter included) is one break.
+    auto mapped = [&chars](QChar c) { return chars.contains(c) ? QChar(u'\n') : c; };
     QStringList lines;
     QString line;
     bool open = false;
     for (qsizetype i = 0; i < text.size(); ++i) {
-        const QChar c = text[i];
+        const QChar c = mapped(text[i]);
         const bool cr = c == QLatin1Char('\r');
-        if (cr || c == QLatin1Char('\n') || chars.contains(c)) {
+        if (cr || c == QLatin1Char('\n')) {
             lines.append(line);
             line.clear();
             open = false;
-            if (cr && i + 1 < text.size() && text[i + 1] == QLatin1Char('\n'))
+            if (cr && i + 1 < text.size() && mapped(text[i + 1]) == QLatin1Char('\n'))
                 ++i;
         } else {
             line += c;

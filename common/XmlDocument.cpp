@@ -3,6 +3,7 @@
 #include "AnsiCodec.h"
 #include "Exception.h"
 #include "SaveFile.h"
+#include "XmlScanner.h"
 
 #include <QFile>
 #include <QStringDecoder>
@@ -132,6 +133,17 @@ QString XmlNode::name() const
 bool XmlNode::nameIs(const char *name) const
 {
     return isElement() && std::strcmp(node().name(), name) == 0;
+}
+
+const char *XmlNode::nameUtf8() const
+{
+    return isElement() ? node().name() : "";
+}
+
+void XmlNode::forEachAttribute(const std::function<void(const char *, const char *)> &visit) const
+{
+    for (pugi::xml_attribute a = node().first_attribute(); a; a = a.next_attribute())
+        visit(a.name(), a.value());
 }
 
 int XmlNode::attributeCount() const
@@ -388,6 +400,9 @@ void XmlDocument::loadFromBytes(const QByteArray &bytes, const QString &sourceNa
 
 void XmlDocument::parse(QByteArray utf8, const QString &sourceName)
 {
+    // The tree parser lets through what is not well-formed (attributes given twice, undefined
+    // entities, forbidden characters, invalid UTF-8); the scanner refuses it first.
+    XmlScanner::checkDocument(utf8.constData(), utf8.constData() + utf8.size(), sourceName);
     auto doc = std::make_unique<pugi::xml_document>();
     // The parser works in place and keeps pointers into the buffer, which it then owns and frees with
     // its own deallocation function.
@@ -400,15 +415,7 @@ void XmlDocument::parse(QByteArray utf8, const QString &sourceName)
     const pugi::xml_parse_result result = doc->load_buffer_inplace_own(raw, size, kParseFlags, pugi::encoding_utf8);
     if (!result) {
         const int line = lineOfOffset(raw, std::min<std::ptrdiff_t>(result.offset, std::ptrdiff_t(size)));
-        throw Exception(QStringLiteral("%1 не является правильным XML-документом: %2 (строка %3)")
-                            .arg(sourceName, QString::fromLatin1(result.description()))
-                            .arg(line));
-    }
-    // Entity declarations are where expansion bombs and external entities live; nothing we read uses them.
-    for (pugi::xml_node n = doc->first_child(); n; n = n.next_sibling()) {
-        if (n.type() == pugi::node_doctype && std::strstr(n.value(), "<!ENTITY"))
-            throw Exception(QStringLiteral("%1 содержит объявления сущностей (DTD), они не поддерживаются")
-                                .arg(sourceName));
+        throw Exception(XmlScanner::notWellFormed(sourceName, QString::fromLatin1(result.description()), line));
     }
     if (!doc->document_element())
         throw Exception(QStringLiteral("%1 не содержит корневого элемента").arg(sourceName));

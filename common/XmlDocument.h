@@ -35,6 +35,11 @@ public:
     // Whether the element's tag name equals name (UTF-8/ASCII), without converting it.
     bool nameIs(const char *name) const;
 
+    // The element's tag name as stored (UTF-8); "" for other nodes. Valid while the document lives.
+    const char *nameUtf8() const;
+    // Calls visit(name, value) with the stored UTF-8 texts of every attribute, in document order.
+    void forEachAttribute(const std::function<void(const char *name, const char *value)> &visit) const;
+
     // Attributes, in document order (the order they were added in).
     int attributeCount() const;
     QString attributeName(int index) const;

@@ -1,14 +1,18 @@
 #include "ExportRun.h"
 
-#include "CellReference.h"
 #include "ColumnRules.h"
 #include "CommonUtils.h"
-#include "ExcelReader.h"
+#include "ExcelBook.h"
+#include "ExcelMessages.h"
+#include "ExcelRow.h"
+#include "ExcelRows.h"
+#include "ExcelSheet.h"
+#include "ExcelSheets.h"
 #include "Exception.h"
 #include "FileNames.h"
 #include "QvEstimateClasses.h"
+#include "RegionalSettings.h"
 #include "RowClassifier.h"
-#include "Workbook.h"
 
 #include <QFileInfo>
 #include <memory>
@@ -215,11 +219,6 @@ void addWorkTypes(TXML_Estimate_Container *edition, int groupId, int idBase, int
     group->AddVidRab(id + idBase)->SetAttributeByName(QStringLiteral("Caption"), Variant(caption));
 }
 
-Exception sheetNotFound(const TExportRequest &request)
-{
-    return Exception(QStringLiteral("Лист «%1» не найден в книге %2").arg(request.sheetName, request.workbookFileName));
-}
-
 } // namespace
 
 QString cellMessageLine(const QString &workbookFileName, const QString &cell, const QString &message)
@@ -245,15 +244,18 @@ TExportSummary TExportRun::execute(bool &processFlag)
     };
 
     TExportSummary summary;
+    RegionalSettings regional = regionalSettings();
+    if (!m_request.decimalSeparator.isNull())
+        regional.decimalSeparator = m_request.decimalSeparator;
+    // The numbers of the file are written with the request's separator, for this run only.
+    const ScopedRegionalSettings runSettings(regional);
     BeginWaitCursor(&processFlag);
     auto book = std::make_unique<TExcelBook>();
     auto document = std::make_unique<TXML_Estimate_Document>(nullptr);
     Variant workbook;
     bool bookIsOpen = false;
     if (m_hooks.cellMessage) {
-        setCellMessageHandler([this](const QString &message, int column, int row) {
-            m_hooks.cellMessage(message, cellAddress(row, column));
-        });
+        setCellMessageHandler(m_hooks.cellMessage);
     }
     // The clean-up runs however the run ends.
     auto cleanUp = [&] {
@@ -288,25 +290,17 @@ TExportSummary TExportRun::execute(bool &processFlag)
         book->SetFileName(m_request.workbookFileName);
         status(QStringLiteral("Открытие книги ..."));
         workbook = book->Open(bookIsOpen);
-        {
-            const std::shared_ptr<Workbook> opened = workbookOf(workbook);
-            if (!opened || !opened->worksheetNames().contains(m_request.sheetName))
-                throw sheetNotFound(m_request);
-        }
         status(QStringLiteral("Чтение листа данных  ..."));
-        book->ReadSheetEx(m_request.sheetName, true, true);
+        TExcelSheet *sheet = book->ReadSheetEx(workbook, m_request.sheetName, true, true);
         status(QString());
 
-        TExcelSheet *sheet = book->Sheets().ItemByName(m_request.sheetName);
-        if (!sheet || sheet->Name().isEmpty())
-            throw sheetNotFound(m_request);
         const long long firstRow = m_request.firstRow;
         TExcelRows &rows = sheet->Rows();
         const int rowCount = rows.Count();
         const int columnCount = sheet->ColumnCount();
         const QString sheetName = sheet->Name();
         auto mergeCount = [&workbook, &sheetName](int row, int column) {
-            return MergeAreaCellCount(workbook, sheetName, cellAddress(row, column));
+            return MergeAreaCellCount(workbook, sheetName, row, column);
         };
         TRowClassifier classifier(m_request, columnCount, mergeCount); // refuses a first row below 1
         if (m_hooks.startProgress)

@@ -1,34 +1,12 @@
 #pragma once
 
-#include "SpecColumn.h"
+#include "ExportRequest.h"
 
 #include <QString>
 #include <functional>
 
 class TExcelRow;
 struct TRowClass;
-
-// What one export needs: the workbook and sheet, the first data row, the run's column table and the
-// choices of the window.
-struct TExportRequest
-{
-    // The workbook file (.xls or .xlsx, recognised by content).
-    QString workbookFileName;
-    // The worksheet to export, matched exactly.
-    QString sheetName;
-    // Worksheet row number of the first data row; below 1 is refused.
-    long long firstRow = 1;
-    // The run's column table (runColumnTable): 1 to 26 for A to Z, 0 for a kind that is not used.
-    TColumnNumbers columns{};
-    // TExportPriceLevel: current, 2001, 1984.
-    int priceLevelIndex = 0;
-    // TExportDataType: rates, machines, materials.
-    int dataTypeIndex = 0;
-    // "ресурсная часть в расценках".
-    bool includeResource = false;
-    // The estimate XML file to write.
-    QString outputFileName;
-};
 
 // How a run reports to its host; every hook may be left empty.
 struct TExportHooks

@@ -159,7 +159,7 @@ TRowClass TRowClassifier::classify(const TExcelRow &row)
     }
     if (filled == 1) {
         result.valueIndex = single;
-        const QString lower = toLowerRegional(row.CellText(result.valueIndex).asText()).trimmed();
+        const QString lower = trimmedControlsAndSpaces(toLowerRegional(row.CellText(result.valueIndex).asText()));
         if (lower.startsWith(QStringLiteral("раздел"))) {
             result.kind = TRowKind::Chapter;
             m_chapter = m_nextChapter++;

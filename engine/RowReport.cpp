@@ -1,7 +1,13 @@
 #include "RowReport.h"
 
+#include "ExcelRow.h"
+#include "ExcelRows.h"
+#include "ExcelSheet.h"
 #include "RowClassifier.h"
 #include "SaveFile.h"
+#include "SheetPreview.h"
+
+#include <algorithm>
 
 namespace {
 
@@ -40,6 +46,18 @@ QByteArray TRowReport::line(int rowNumber, const TRowClass &c)
 void TRowReport::add(int rowNumber, const TRowClass &rowClass)
 {
     m_csv += line(rowNumber, rowClass);
+}
+
+QByteArray TRowReport::preview(const TExportRequest &request, int rows, QStringList &cellMessages)
+{
+    const TSheetPreview sheet(request.workbookFileName, request.sheetName);
+    cellMessages = sheet.cellMessages();
+    TSheetClassification classes(sheet.sheet(), request, sheet.mergeCount());
+    TRowReport report;
+    const int count = std::min(rows, sheet.rowCount());
+    for (int n = 0; n < count; ++n)
+        report.add(sheet.sheet().Rows().Items(n)->RowIndex(), classes.at(n));
+    return report.csv();
 }
 
 void TRowReport::save(const QString &fileName) const

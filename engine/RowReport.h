@@ -1,7 +1,10 @@
 #pragma once
 
+#include "ExportRequest.h"
+
 #include <QByteArray>
 #include <QString>
+#include <QStringList>
 
 struct TRowClass;
 
@@ -21,6 +24,11 @@ public:
 
     // One line of the table, ended by CR LF.
     static QByteArray line(int rowNumber, const TRowClass &rowClass);
+
+    // The table of the first `rows` rows of the request's sheet as the export would classify them,
+    // without exporting. The messages about cells that could not be read go to cellMessages. Throws
+    // Exception when the sheet cannot be read or the first data row is below 1.
+    static QByteArray preview(const TExportRequest &request, int rows, QStringList &cellMessages);
 
 private:
     QByteArray m_csv;

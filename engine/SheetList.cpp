@@ -1,6 +1,6 @@
 #include "SheetList.h"
 
-#include "ExcelReader.h"
+#include "ExcelBook.h"
 
 QStringList workbookSheetNames(const QString &fileName)
 {
@@ -10,7 +10,7 @@ QStringList workbookSheetNames(const QString &fileName)
     Variant workbook = book.Open(bookIsOpen);
     QStringList names;
     try {
-        names = workbookOf(workbook)->worksheetNames();
+        names = WorksheetNames(workbook);
     } catch (...) {
         if (!bookIsOpen)
             book.Close(workbook);

@@ -1,7 +1,11 @@
 #include "SheetPreview.h"
 
-#include "CellReference.h"
-#include "ExcelReader.h"
+#include "ExcelMessages.h"
+#include "ExcelRow.h"
+#include "ExcelRows.h"
+#include "ExcelSheet.h"
+
+#include <algorithm>
 
 TSheetPreview::TSheetPreview(const QString &workbookFileName, const QString &sheetName)
     : m_workbookFileName(workbookFileName), m_book(std::make_unique<TExcelBook>())
@@ -9,36 +13,13 @@ TSheetPreview::TSheetPreview(const QString &workbookFileName, const QString &she
     m_book->SetFileName(workbookFileName);
     bool bookIsOpen = false;
     Variant workbook = m_book->Open(bookIsOpen);
-    setCellMessageHandler([this](const QString &message, int column, int row) {
-        m_cellMessages << cellMessageLine(m_workbookFileName, cellAddress(row, column), message);
+    setCellMessageHandler([this](const QString &message, const QString &cell) {
+        m_cellMessages << cellMessageLine(m_workbookFileName, cell, message);
     });
     try {
         // The layout first: reading the rows lets the worksheet's cells go.
-        if (const std::shared_ptr<Workbook> opened = workbookOf(workbook)) {
-            for (int i = 1; i <= opened->worksheetCount(); ++i) {
-                Worksheet &worksheet = opened->worksheet(i);
-                if (worksheet.name() != sheetName)
-                    continue;
-                const SheetData &data = worksheet.data();
-                for (const RowData &row : data.rows) {
-                    if (row.hidden) {
-                        if (size_t(row.row) >= m_hiddenRows.size())
-                            m_hiddenRows.resize(size_t(row.row) + 1);
-                        m_hiddenRows[size_t(row.row)] = true;
-                    }
-                }
-                for (int column : data.hiddenColumns) {
-                    if (size_t(column) >= m_hiddenColumns.size())
-                        m_hiddenColumns.resize(size_t(column) + 1);
-                    m_hiddenColumns[size_t(column)] = true;
-                }
-                m_mergeList = data.merges;
-                m_merges = MergeIndex(data.merges);
-                break;
-            }
-        }
-        m_book->ReadSheetEx(sheetName, true, true);
-        m_sheet = m_book->Sheets().ItemByName(sheetName);
+        m_layout = SheetLayout(workbook, sheetName);
+        m_sheet = m_book->ReadSheetEx(workbook, sheetName, true, true);
     } catch (...) {
         setCellMessageHandler(nullptr);
         if (!bookIsOpen)
@@ -48,6 +29,20 @@ TSheetPreview::TSheetPreview(const QString &workbookFileName, const QString &she
     setCellMessageHandler(nullptr);
     if (!bookIsOpen)
         m_book->Close(workbook);
+
+    // Where merged areas overlap (a damaged file) the one that begins furthest down wins, as in the workbook.
+    for (int i = 0; i < int(m_layout.Merges.size()); ++i) {
+        const TCellArea &merge = m_layout.Merges[size_t(i)];
+        if (merge.FirstColumn > 1 || merge.LastRow < 1)
+            continue;
+        if (size_t(merge.LastRow) >= m_mergeOfA.size())
+            m_mergeOfA.resize(size_t(merge.LastRow) + 1, -1);
+        for (int row = std::max(merge.FirstRow, 1); row <= merge.LastRow; ++row) {
+            int &slot = m_mergeOfA[size_t(row)];
+            if (slot < 0 || m_layout.Merges[size_t(slot)].FirstRow <= merge.FirstRow)
+                slot = i;
+        }
+    }
 }
 
 TSheetPreview::~TSheetPreview() = default;
@@ -66,19 +61,34 @@ bool TSheetPreview::rowHidden(int index) const
 {
     if (index < 0 || index >= rowCount())
         return false;
-    const size_t row = size_t(m_sheet->Rows().Items(index)->RowIndex());
-    return row < m_hiddenRows.size() && m_hiddenRows[row];
+    const int row = m_sheet->Rows().Items(index)->RowIndex();
+    return std::binary_search(m_layout.HiddenRows.begin(), m_layout.HiddenRows.end(), row);
 }
 
 bool TSheetPreview::columnHidden(int column) const
 {
-    return column >= 0 && size_t(column) < m_hiddenColumns.size() && m_hiddenColumns[size_t(column)];
+    return std::binary_search(m_layout.HiddenColumns.begin(), m_layout.HiddenColumns.end(), column);
+}
+
+const TCellArea *TSheetPreview::mergeAt(int row, int column) const
+{
+    if (column == 1) {
+        const int slot = row >= 0 && size_t(row) < m_mergeOfA.size() ? m_mergeOfA[size_t(row)] : -1;
+        return slot < 0 ? nullptr : &m_layout.Merges[size_t(slot)];
+    }
+    const TCellArea *found = nullptr;
+    for (const TCellArea &merge : m_layout.Merges) {
+        if (row >= merge.FirstRow && row <= merge.LastRow && column >= merge.FirstColumn && column <= merge.LastColumn
+            && (!found || merge.FirstRow >= found->FirstRow))
+            found = &merge;
+    }
+    return found;
 }
 
 TMergeCount TSheetPreview::mergeCount() const
 {
     return [this](int row, int column) -> long long {
-        const CellRange *merge = m_merges.find(row, column);
-        return merge ? merge->cellCount() : 1;
+        const TCellArea *merge = mergeAt(row, column);
+        return merge ? merge->CellCount() : 1;
     };
 }

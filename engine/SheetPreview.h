@@ -1,6 +1,6 @@
 #pragma once
 
-#include "MergeIndex.h"
+#include "ExcelBook.h"
 #include "RowClassifier.h"
 
 #include <QString>
@@ -8,7 +8,6 @@
 #include <memory>
 #include <vector>
 
-class TExcelBook;
 class TExcelSheet;
 
 // One sheet of a workbook as the export run reads it (numbers native, hidden rows and columns kept),
@@ -18,7 +17,7 @@ class TSheetPreview
 {
 public:
     // Reads the sheet. Throws Exception naming the file when it is missing or unreadable, and the
-    // sheet when the workbook has no sheet of exactly that name.
+    // sheet and the file when the workbook has no sheet of exactly that name.
     TSheetPreview(const QString &workbookFileName, const QString &sheetName);
     ~TSheetPreview();
     TSheetPreview(const TSheetPreview &) = delete;
@@ -33,9 +32,9 @@ public:
     // Whether column (1-based) is hidden.
     bool columnHidden(int column) const;
     // The merged area holding the cell (1-based), or null when it is not merged.
-    const CellRange *mergeAt(int row, int column) const { return m_merges.find(row, column); }
+    const TCellArea *mergeAt(int row, int column) const;
     // Every merged area, as the file lists them.
-    const std::vector<CellRange> &merges() const { return m_mergeList; }
+    const std::vector<TCellArea> &merges() const { return m_layout.Merges; }
     // The merge question of the export run, answered from the layout read.
     TMergeCount mergeCount() const;
     // The messages about cells that could not be read (cellMessageLine).
@@ -45,9 +44,9 @@ private:
     QString m_workbookFileName;
     std::unique_ptr<TExcelBook> m_book;
     const TExcelSheet *m_sheet = nullptr;
-    std::vector<bool> m_hiddenRows;    // by row number
-    std::vector<bool> m_hiddenColumns; // by column number
-    std::vector<CellRange> m_mergeList;
-    MergeIndex m_merges;
+    TSheetLayout m_layout;
+    // The merged area holding column A of each row (index into the merges, -1 for none): the merge
+    // question is asked for cell A of every row.
+    std::vector<int> m_mergeOfA;
     QStringList m_cellMessages;
 };

@@ -2,6 +2,11 @@
 
 #include "EstimateMessages.h"
 #include "Exception.h"
+#include "XmlDocument.h"
+
+#include <QStringList>
+#include <utility>
+#include <vector>
 
 namespace {
 
@@ -14,6 +19,28 @@ TXML_Estimate_Container *addEdition(TXML_Estimate_Container *catalogue, TXML_Est
     edition->SetContainerType(ecVids_Rab);
     edition->SetAttribute(0, Variant(type));
     return catalogue->AddItem(std::move(edition));
+}
+
+// Whether an enabled document stands somewhere below container. A nested document writes its
+// attributes and children into its parent's element, which a stream cannot do once the parent's start
+// tag is closed.
+bool holdsNestedDocument(const TXML_Estimate_Container &container)
+{
+    std::vector<const TXML_Estimate_Container *> pending{&container};
+    while (!pending.empty()) {
+        const TXML_Estimate_Container *current = pending.back();
+        pending.pop_back();
+        for (int i = 0; i < current->ItemCount(); ++i) {
+            const TXML_Estimate_Item *child = current->GetItem(i);
+            if (!child->Enabled())
+                continue;
+            if (child->isDocument())
+                return true;
+            if (const TXML_Estimate_Container *inner = child->asContainer())
+                pending.push_back(inner);
+        }
+    }
+    return false;
 }
 
 } // namespace
@@ -43,6 +70,13 @@ void TXML_Estimate_Document::WriteToXML(const QString &FileName)
 {
     if (!isValidXmlName(Name()))
         throw Exception(Name().isEmpty() ? EstimateMessages::noNodeName() : EstimateMessages::invalidXmlName(Name()));
+    // A disabled document saves its empty root, and a nested document needs the tree (see above).
+    if (!Enabled() || holdsNestedDocument(*this)) {
+        XmlDocument tree(XmlEncoding::Utf8, Name());
+        WriteToNode(tree.documentElement());
+        tree.saveToFile(FileName);
+        return;
+    }
     // Streamed element by element: a tree of a large estimate would cost as much memory again as
     // the estimate itself. The bytes are those of WriteToNode and a save.
     XmlStreamWriter::writeFile(FileName, XmlEncoding::Utf8, [this](XmlStreamWriter &out) { WriteToStream(out); });
@@ -62,17 +96,32 @@ void TXML_Estimate_Document::ReadFromXML(const QString &FileName)
         || root.attribute(QStringLiteral("DocumentType")) != EstimateDocumentTypeId())
         throw Exception(EstimateMessages::fileNotRecognised(FileName));
 
-    // Read into a list of our own first, so that a failure leaves the current chapters in place.
+    // Read into a list of our own first, so that a failure leaves the current chapters in place. The
+    // additions are reported only once the chapters are kept, in the order they were made.
     TXML_Estimate_Container incoming(this);
     incoming.SetContainerType(ecChapters);
-    try {
-        for (const XmlNode &chapters : root.selectNodes(QStringLiteral("Chapters")))
-            incoming.ReadFromNode(chapters);
-    } catch (const Exception &e) {
-        throw Exception(e.message() + QLatin1Char('\n') + FileName);
+    QStringList added;
+    {
+        struct Restore
+        {
+            TContainerReplenishEvent &event;
+            TContainerReplenishEvent saved;
+            ~Restore() { event = std::move(saved); }
+        } restore{FOnContainerReplenish, std::exchange(FOnContainerReplenish, [&added](TXML_Estimate_Document *, const QString &name) {
+                      added << name;
+                  })};
+        try {
+            for (const XmlNode &chapters : root.selectNodes(QStringLiteral("Chapters")))
+                incoming.ReadFromNode(chapters);
+        } catch (const Exception &e) {
+            throw Exception(e.message() + QLatin1Char('\n') + FileName);
+        }
     }
 
     FChapters->Clear();
     for (auto &item : incoming.TakeAll())
         FChapters->InsertSilently(FChapters->ItemCount(), std::move(item));
+    if (FOnContainerReplenish)
+        for (const QString &name : added)
+            FOnContainerReplenish(this, name);
 }

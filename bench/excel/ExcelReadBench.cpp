@@ -13,6 +13,9 @@
 // is skipped with a message.
 
 #include "ExcelReader.h"
+#include "SpreadsheetApplication.h"
+#include "Workbook.h"
+#include "Worksheet.h"
 #include "Exception.h"
 #include "WorkbookData.h"
 
@@ -226,8 +229,7 @@ int main(int argc, char **argv)
         long long mergedRows = 0;
         const TExcelRows &modelRows = book.Sheets().Items(0)->Rows();
         for (int i = 0; i < modelRows.Count(); ++i) {
-            const QString cell = QStringLiteral("A%1").arg(modelRows.Items(i)->RowIndex());
-            if (MergeAreaCellCount(workbook, QStringLiteral("Смета"), cell) != 1)
+            if (MergeAreaCellCount(workbook, QStringLiteral("Смета"), modelRows.Items(i)->RowIndex(), 1) != 1)
                 ++mergedRows;
         }
         book.Close(workbook);

@@ -217,6 +217,26 @@ private Q_SLOTS:
         QCOMPARE(w->columnUpDown(scUnit)->position(), std::max(column, 1));
     }
 
+    void delete_key_edits_column_and_first_row_fields()
+    {
+        // On Linux the Delete key arrives with the character U+007F.
+        auto pressDelete = [](QLineEdit *edit) {
+            edit->setCursorPosition(0);
+            QKeyEvent press(QEvent::KeyPress, Qt::Key_Delete, Qt::NoModifier, QString(QChar(0x7F)));
+            QApplication::sendEvent(edit, &press);
+        };
+        auto w = makeWindow();
+        QLineEdit *column = w->columnEdit(scUnit);
+        column->setText(QStringLiteral("C"));
+        pressDelete(column);
+        QCOMPARE(column->text(), QString());
+        QCOMPARE(w->ColumnNumbers[scUnit], 0);
+        auto *firstRow = child<QLineEdit>(*w, "edFirstRow");
+        firstRow->setText(QStringLiteral("125"));
+        pressDelete(firstRow);
+        QCOMPARE(firstRow->text(), QStringLiteral("25"));
+    }
+
     void cleared_column_is_unmapped_and_saved_as_a()
     {
         auto w = makeWindow();

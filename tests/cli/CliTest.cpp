@@ -286,3 +286,147 @@ TEST(Cli, a_report_that_cannot_be_written_stops_the_export_before_it_starts)
     EXPECT_EQ(r.err.toStdString(), "specexport-cli: Нельзя записать файл /proc/rows.csv: папка /proc закрыта для записи\n");
     EXPECT_FALSE(QFile::exists(out));
 }
+
+namespace {
+
+const QString priceBaseDir = QStringLiteral(SPECEXPORT_TEST_DATA "/pricebase");
+
+QString priceBaseFile(const char *name)
+{
+    return priceBaseDir + QLatin1Char('/') + QLatin1String(name);
+}
+
+QString fromCp1251(const QByteArray &bytes)
+{
+    QString text;
+    for (char c : bytes)
+        text += QChar(std::uint8_t(c) < 0x80 ? char16_t(c) : char16_t(0xFFFD));
+    return text;
+}
+
+} // namespace
+
+TEST(Cli, pricebase_info_describes_each_document_kind)
+{
+    struct Case { const char *file; QString kind; QString line; };
+    const Case cases[] = {
+        {"rates.xml", QStringLiteral("Вид документа: данные нормативной базы, тип ERs"),
+         QStringLiteral("  Chapters: разделов 2, элементов 2, расходов 2")},
+        {"price.xml", QStringLiteral("Вид документа: прайс-лист"), QStringLiteral("  MachineList: разделов 1, элементов 2, расходов 0")},
+        {"index.xml", QStringLiteral("Вид документа: индексы"), QStringLiteral("  IndexAddOnTypes: разделов 0, элементов 1, расходов 0")},
+    };
+    for (const Case &c : cases) {
+        const Result r = run({QStringLiteral("pricebase"), QStringLiteral("info"), priceBaseFile(c.file)});
+        EXPECT_EQ(r.exitCode, 0) << r.err.toStdString();
+        EXPECT_TRUE(r.out.contains(c.kind)) << r.out.toStdString();
+        EXPECT_TRUE(r.out.contains(c.line)) << r.out.toStdString();
+        EXPECT_TRUE(r.err.isEmpty());
+    }
+    const Result zones = run({QStringLiteral("pricebase"), QStringLiteral("info"), priceBaseFile("rates.xml")});
+    EXPECT_TRUE(zones.out.contains(QStringLiteral("Зоны: 2\n  1 Зона 1\n  2 Зона 2\n")));
+}
+
+TEST(Cli, pricebase_wrong_usage_exits_with_2)
+{
+    QTemporaryDir dir;
+    const QString out = dir.filePath(QStringLiteral("out.xml"));
+    const QString rates = priceBaseFile("rates.xml");
+    struct Case { QStringList arguments; QString message; };
+    const QString pb = QStringLiteral("pricebase");
+    const QString rw = QStringLiteral("rewrite");
+    const Case cases[] = {
+        {{pb}, QStringLiteral("pricebase: не задана команда")},
+        {{pb, QStringLiteral("show")}, QStringLiteral("pricebase: неизвестная команда «show»")},
+        {{pb, rw, rates}, QStringLiteral("не задан файл для записи (--out)")},
+        {{pb, rw, QStringLiteral("--out"), out}, QStringLiteral("не задан файл нормативной базы")},
+        {{pb, rw, rates, QStringLiteral("--out"), out, QStringLiteral("--exclude-write"), QStringLiteral("Folders")},
+         QStringLiteral("--exclude-write: неизвестный вид контейнера «Folders»")},
+        {{pb, rw, rates, QStringLiteral("--out"), out, QStringLiteral("--sort-chapters")},
+         QStringLiteral("--sort-chapters: сортировка по номерам пока не поддерживается")},
+        {{pb, rw, rates, QStringLiteral("--out"), rates}, QStringLiteral("--out: файл ")},
+        {{pb, QStringLiteral("info"), rates, QStringLiteral("--check-codes")}, QStringLiteral("неизвестный параметр «--check-codes»")},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.arguments.join(QLatin1Char(' ')).toStdString());
+        const Result r = run(c.arguments);
+        EXPECT_EQ(r.exitCode, 2);
+        EXPECT_TRUE(r.err.startsWith(QStringLiteral("specexport-cli: ") + c.message)) << r.err.toStdString();
+    }
+    EXPECT_FALSE(QFile::exists(out));
+    const Result help = run({pb, rw, QStringLiteral("--help")});
+    EXPECT_EQ(help.exitCode, 0);
+    EXPECT_TRUE(help.out.contains(QStringLiteral("--exclude-read KIND")));
+}
+
+TEST(Cli, pricebase_failures_exit_with_1_and_leave_the_output)
+{
+    QTemporaryDir dir;
+    const QString out = dir.filePath(QStringLiteral("out.xml"));
+    QFile old(out);
+    ASSERT_TRUE(old.open(QIODevice::WriteOnly));
+    old.write("old");
+    old.close();
+    const QString bad = dir.filePath(QStringLiteral("bad.xml"));
+    QFile badFile(bad);
+    ASSERT_TRUE(badFile.open(QIODevice::WriteOnly));
+    badFile.write("<Document");
+    badFile.close();
+    const Result notXml = run({QStringLiteral("pricebase"), QStringLiteral("rewrite"), bad, QStringLiteral("--out"), out});
+    EXPECT_EQ(notXml.exitCode, 1);
+    EXPECT_EQ(notXml.err, QStringLiteral("specexport-cli: Содержание файла не распознано \n%1\n").arg(bad));
+    const Result mixed = run({QStringLiteral("pricebase"), QStringLiteral("rewrite"), priceBaseFile("price.xml"),
+                              QStringLiteral("--append"), priceBaseFile("machines.xml"), QStringLiteral("--out"), out});
+    EXPECT_EQ(mixed.exitCode, 1);
+    EXPECT_EQ(mixed.err, QStringLiteral("specexport-cli: Несовместимые типы документов\n"));
+    const Result empty = run({QStringLiteral("pricebase"), QStringLiteral("rewrite"), priceBaseFile("price.xml"),
+                              QStringLiteral("--exclude-read"), QStringLiteral("MachineList"), QStringLiteral("--exclude-read"),
+                              QStringLiteral("MaterialList"), QStringLiteral("--exclude-read"), QStringLiteral("WorkerList"),
+                              QStringLiteral("--out"), out});
+    EXPECT_EQ(empty.exitCode, 1);
+    EXPECT_TRUE(empty.err.contains(QStringLiteral("не записан"))) << empty.err.toStdString();
+    EXPECT_EQ(readAll(out), "old");
+    const Result saved = run({QStringLiteral("pricebase"), QStringLiteral("rewrite"), priceBaseFile("price.xml"),
+                              QStringLiteral("--exclude-read=MachineList"), QStringLiteral("--exclude-read=MaterialList"),
+                              QStringLiteral("--exclude-read=WorkerList"), QStringLiteral("--save-empty"), QStringLiteral("--out"), out});
+    EXPECT_EQ(saved.exitCode, 0) << saved.err.toStdString();
+    EXPECT_FALSE(readAll(out).contains("<Machines"));
+}
+
+TEST(Cli, pricebase_rewrite_applies_its_switches)
+{
+    QTemporaryDir dir;
+    const QString out = dir.filePath(QStringLiteral("out.xml"));
+    const auto rewrite = [&](const char *file, QStringList options) {
+        QStringList arguments{QStringLiteral("pricebase"), QStringLiteral("rewrite"), priceBaseFile(file), QStringLiteral("--out"), out};
+        arguments << options;
+        const Result r = run(arguments);
+        EXPECT_EQ(r.exitCode, 0) << r.err.toStdString();
+        EXPECT_TRUE(r.err.isEmpty());
+        return readAll(out);
+    };
+    const QByteArray plain = rewrite("price.xml", {});
+    EXPECT_TRUE(plain.startsWith("<?xml version=\"1.0\" encoding=\"windows-1251\"?>"));
+    EXPECT_TRUE(plain.contains("Code=\"021141\""));
+    const QByteArray grouped = rewrite("price.xml", {QStringLiteral("--prefix-groups"), QStringLiteral("--machine-prefix"), QStringLiteral("M-")});
+    EXPECT_TRUE(grouped.contains("Code=\"M-021141\""));
+    EXPECT_TRUE(grouped.contains("Code=\"021141\""));
+    const QByteArray excluded = rewrite("price.xml", {QStringLiteral("--exclude-write"), QStringLiteral("MaterialList")});
+    EXPECT_FALSE(excluded.contains("<Materials"));
+    EXPECT_TRUE(excluded.contains("<Machines"));
+    const QByteArray structure = rewrite("rates.xml", {QStringLiteral("--structure-only")});
+    EXPECT_FALSE(structure.contains("<Zones"));
+    EXPECT_FALSE(structure.contains("<PZ "));
+    const QByteArray empties = rewrite("machines.xml", {QStringLiteral("--write-empty-attributes")});
+    EXPECT_TRUE(empties.contains("Generator=\"\""));
+    const QByteArray appended = rewrite("machines.xml", {QStringLiteral("--append"), priceBaseFile("machines.xml")});
+    EXPECT_EQ(appended.count("<Row "), 2);
+    const QByteArray merged = rewrite("machines.xml", {QStringLiteral("--append"), priceBaseFile("machines.xml"),
+                                                       QStringLiteral("--check-codes"), QStringLiteral("--sync-folders")});
+    EXPECT_EQ(merged.count("<Row "), 1);
+    const QByteArray bulletin = rewrite("machines.xml", {QStringLiteral("--bulletin"), priceBaseFile("rates.xml")});
+    EXPECT_TRUE(bulletin.contains("<ResourceBulletin><Row ")) << fromCp1251(bulletin).toStdString();
+    const QByteArray tree = rewrite("rates.xml", {QStringLiteral("--tree-only"), QStringLiteral("--write-empty-chapters")});
+    EXPECT_FALSE(tree.contains("<Row Caption=\"\xE4"));
+    const QByteArray broken = rewrite("rates.xml", {QStringLiteral("--break-numbers"), QStringLiteral("--glue-captions")});
+    EXPECT_TRUE(broken.contains("Caption=\"\xD2\xF0\xF3\xE1\xFB: \xE4\xE8\xE0\xEC\xE5\xF2\xF0 50")); // "Трубы: диаметр 50"
+}

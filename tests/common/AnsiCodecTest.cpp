@@ -25,6 +25,16 @@ TEST(AnsiCodec, KnownCharacters)
     EXPECT_EQ(Cp1251::toUnicode("\x98"), QString(QChar(0xFFFD)));
 }
 
+TEST(AnsiCodec, TextsThatGrowThreefoldDecodeWhole)
+{
+    // "№" and the unassigned 0x98 take three bytes in UTF-8, ASCII after them one: 56 of them fill
+    // twice the input size exactly, so the ASCII tail lies beyond it (found by fuzzing).
+    for (const QByteArray &bytes : {QByteArray(56, '\xB9') + QByteArray(20, 'a'), QByteArray(56, '\x98') + QByteArray(20, 'b')}) {
+        const QByteArray utf8 = Cp1251::toUtf8(bytes);
+        EXPECT_EQ(utf8, Cp1251::toUnicode(bytes).toUtf8());
+    }
+}
+
 TEST(AnsiCodec, UnmappableCharacters)
 {
     bool lossless = true;

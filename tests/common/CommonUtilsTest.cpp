@@ -134,6 +134,10 @@ TEST_F(CommonUtils, SplitByChars)
     EXPECT_EQ(SplitByChars(q("a\r\nb\nc"), TCharSet{}), (QStringList{q("a"), q("b"), q("c")}));
     EXPECT_EQ(SplitByChars(q(" "), space), QStringList{QString()});
     EXPECT_EQ(SplitByChars(q("1;2,3"), TCharSet{u';', u','}), (QStringList{q("1"), q("2"), q("3")}));
+    // A carriage return and the delimiter after it are one break, as a carriage return and a line feed are.
+    EXPECT_EQ(SplitByChars(q("01\r-02"), TCharSet{u'-'}), (QStringList{q("01"), q("02")}));
+    EXPECT_EQ(SplitByChars(q("01\r\n-02"), TCharSet{u'-'}), (QStringList{q("01"), q(""), q("02")}));
+    EXPECT_EQ(SplitByChars(q("01\r"), TCharSet{u'\r'}), QStringList{q("01")});
 }
 
 TEST_F(CommonUtils, SplitWithDelimiters)

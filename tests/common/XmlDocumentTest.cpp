@@ -184,6 +184,32 @@ TEST(XmlDocument, RefusesBadInputWithAClearMessage)
               q("Файл %1 не найден").arg(dir.filePath(q("missing.xml"))));
 }
 
+TEST(XmlDocument, RefusesWhatIsNotWellFormedNamingTheLine)
+{
+    struct Case { const char *name; QByteArray bytes; const char *what; };
+    const Case cases[] = {
+        {"attribute given twice", "<r>\n<a x=\"1\" x=\"2\"/></r>", "атрибут «x» повторяется (строка 2)"},
+        {"raw < in a value", "<r>\n\n<a x=\"a<b\"/></r>", "символ «<» в значении атрибута (строка 3)"},
+        {"undefined entity", "<r>\n&nbsp;</r>", "ссылка на неизвестную сущность или недопустимый символ (строка 2)"},
+        {"reference to a forbidden character", "<r a=\"&#1;\"/>", "ссылка на неизвестную сущность или недопустимый символ (строка 1)"},
+        {"bare ampersand", "<r>a & b</r>", "ссылка на неизвестную сущность или недопустимый символ (строка 1)"},
+        {"control character", "<r>\n\x01</r>", "недопустимый символ U+0001 (строка 2)"},
+        {"control character in a value", "<r a=\"\x1F\"/>", "недопустимый символ U+001F (строка 1)"},
+        {"invalid UTF-8", "<r>\xD0</r>", "неверная последовательность UTF-8 (строка 1)"},
+        {"encoded surrogate", "<r>\xED\xA0\x80</r>", "неверная последовательность UTF-8 (строка 1)"},
+        {"overlong UTF-8", "<r>\xC0\xBC</r>", "неверная последовательность UTF-8 (строка 1)"},
+    };
+    for (const Case &c : cases) {
+        XmlDocument doc;
+        EXPECT_EQ(errorOf([&] { doc.loadFromBytes(c.bytes, q("input.xml")); }),
+                  q("input.xml не является правильным XML-документом: ") + q(c.what)) << c.name;
+    }
+    // What is well-formed stays readable: references, a '>' in a value, tabs and line breaks.
+    XmlDocument doc;
+    doc.loadFromBytes("<r a=\"&lt;&#x41;&#66;>\" b=\"\t\">&amp;&quot;\r\n</r>", q("input.xml"));
+    EXPECT_EQ(doc.documentElement().attribute(q("a")), q("<AB>"));
+}
+
 TEST(XmlDocument, DoctypeWithoutEntitiesIsAccepted)
 {
     XmlDocument doc;

@@ -5,9 +5,10 @@
 #include "ExcelRow.h"
 #include "ExcelSheet.h"
 #include "RegionalSettings.h"
-#include "TestSupport.h"
 #include "RowClassifier.h"
 #include "SheetPreview.h"
+#include "TestPackage.h"
+#include "TestSupport.h"
 
 #include <QDir>
 #include <QFile>
@@ -62,15 +63,8 @@ TExportRequest requestFor(const RunCase &c, const QString &workbook, const QStri
     s.includeResource = c.includeResource;
     if (c.adjust)
         c.adjust(s);
-    TExportRequest r;
-    r.workbookFileName = workbook;
-    r.sheetName = QString::fromUtf8(c.sheet);
+    TExportRequest r = makeExportRequest(s, workbook, QString::fromUtf8(c.sheet), output);
     r.firstRow = c.firstRow;
-    r.columns = runColumnTable(s.columns, s.checked, s.dataTypeIndex, s.includeResource);
-    r.priceLevelIndex = s.priceLevelIndex;
-    r.dataTypeIndex = s.dataTypeIndex;
-    r.includeResource = s.includeResource;
-    r.outputFileName = output;
     return r;
 }
 
@@ -372,8 +366,50 @@ TEST(RowClassifier, the_preview_knows_hidden_rows_columns_and_merges)
     EXPECT_FALSE(hidden.columnHidden(6));
     TSheetPreview rows(dataDir + QStringLiteral("/export-rules.xlsx"), QStringLiteral("Смета"));
     ASSERT_NE(rows.mergeAt(10, 2), nullptr);
-    EXPECT_EQ(rows.mergeAt(10, 2)->lastColumn, 3);
+    EXPECT_EQ(rows.mergeAt(10, 2)->LastColumn, 3);
     EXPECT_EQ(rows.mergeAt(11, 1), nullptr);
     EXPECT_EQ(errorOf([] { TSheetPreview(dataDir + QStringLiteral("/second.xlsx"), QStringLiteral("Смета")); }),
               QStringLiteral("В книге %1 нет листа «Смета»").arg(dataDir + QStringLiteral("/second.xlsx")));
+}
+
+TEST(ExportRun, chapter_rows_are_recognised_past_control_characters)
+{
+    ScopedRegionalSettings regional(RegionalSettings::russian());
+    QTemporaryDir dir;
+    const QString workbook = dir.filePath(QStringLiteral("chapters.xlsx"));
+    const QString output = dir.filePath(QStringLiteral("out.xml"));
+    auto text = [](const char *ref, const char *value) {
+        return QByteArray("<c r=\"") + ref + "\" t=\"inlineStr\"><is><t>" + value + "</t></is></c>";
+    };
+    // U+0001 and U+001F before the word, as the package escapes them.
+    TestPackage::workbook(TestPackage::worksheet(
+                              "<row r=\"1\">" + text("A1", "_x0001_Раздел 7") + "</row>"
+                              "<row r=\"2\">" + text("A2", "1") + text("B2", "01-01") + "</row>"
+                              "<row r=\"3\">" + text("A3", "_x001F_ раздел 8") + "</row>"
+                              "<row r=\"4\">" + text("A4", "2") + text("B4", "01-02") + "</row>"))
+        .save(workbook);
+    TExportRequest request = requestFor(runCases[0], workbook, output);
+    request.sheetName = QStringLiteral("Лист1");
+    request.firstRow = 1;
+    bool processFlag = false;
+    const TExportSummary summary = TExportRun(request).execute(processFlag);
+    EXPECT_EQ(summary.chapters, 2);
+    EXPECT_EQ(summary.positions, 2);
+    EXPECT_FALSE(readAll(output).contains("Caption=\"Раздел\""));
+}
+
+TEST(ExportRun, the_decimal_separator_comes_with_the_request)
+{
+    ScopedRegionalSettings regional(RegionalSettings::russian());
+    QTemporaryDir dir;
+    const QString output = dir.filePath(QStringLiteral("out.xml"));
+    const RunCase machines = runCases[4];
+    TExportRequest request = requestFor(machines, dataDir + QStringLiteral("/export-rules.xlsx"), output);
+    EXPECT_EQ(request.decimalSeparator, QLatin1Char(','));
+    request.decimalSeparator = QLatin1Char('.');
+    bool processFlag = false;
+    TExportRun(request).execute(processFlag);
+    EXPECT_TRUE(readAll(output).contains("PZ=\"1234.56\""));
+    // The process keeps its own separator.
+    EXPECT_EQ(regionalSettings().decimalSeparator, QLatin1Char(','));
 }

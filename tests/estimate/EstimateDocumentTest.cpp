@@ -3,6 +3,7 @@
 #include "RegionalSettings.h"
 
 #include <QTemporaryDir>
+#include <functional>
 
 namespace {
 
@@ -95,20 +96,44 @@ TEST(EstimateDocument, ExportedFileShapeByteForByte)
 TEST(EstimateDocument, StreamedFileEqualsTheTreeSaved)
 {
     // The file is streamed; building the tree with WriteToNode and saving it must give the same bytes,
-    // also for escapes, line breaks, tabs and disabled items.
-    FileFixture f;
-    TXML_Estimate_Document document;
-    fillLikeTheExport(document);
-    TXML_Estimate_Container *chapter = document.Chapters()->AddChapter();
-    chapter->SetAttribute(0, Variant(u"a\tb\r\nc 'q' > & <"));
-    chapter->AddHeader()->SetEnabled(false);
-    chapter->AddHeader();
-    document.SetAttributeByName(QStringLiteral("Comment"), Variant(u"Ж😀"));
+    // also for escapes, line breaks, tabs and disabled items, a disabled document and a nested one.
+    struct Case
+    {
+        const char *name;
+        std::function<void(TXML_Estimate_Document &)> adjust;
+    };
+    const Case cases[] = {
+        {"escapes and disabled items", {}},
+        {"disabled document", [](TXML_Estimate_Document &d) { d.SetEnabled(false); }},
+        {"nested document",
+         [](TXML_Estimate_Document &d) {
+             auto *nested = d.Chapters()->GetItem(1)->asContainer()->AddItem(std::make_unique<TXML_Estimate_Document>(&d));
+             nested->SetAttributeByName(QStringLiteral("Comment"), Variant(u"inner"));
+             d.Chapters()->AddChapter()->AddHeader();
+         }},
+    };
+    for (const Case &c : cases) {
+        FileFixture f;
+        TXML_Estimate_Document document;
+        fillLikeTheExport(document);
+        TXML_Estimate_Container *chapter = document.Chapters()->AddChapter();
+        chapter->SetAttribute(0, Variant(u"a\tb\r\nc 'q' > & <"));
+        chapter->AddHeader()->SetEnabled(false);
+        chapter->AddHeader();
+        document.SetAttributeByName(QStringLiteral("Comment"), Variant(u"Ж😀"));
+        if (c.adjust)
+            c.adjust(document);
 
-    document.WriteToXML(f.path("streamed.xml"));
-    XmlDocument tree(XmlEncoding::Utf8, document.Name());
-    document.WriteToNode(tree.documentElement());
-    EXPECT_EQ(fileBytes(f.path("streamed.xml")), tree.saveToBytes());
+        document.WriteToXML(f.path("streamed.xml"));
+        XmlDocument tree(XmlEncoding::Utf8, document.Name());
+        document.WriteToNode(tree.documentElement());
+        EXPECT_EQ(fileBytes(f.path("streamed.xml")), tree.saveToBytes()) << c.name;
+    }
+    TXML_Estimate_Document disabled;
+    disabled.SetEnabled(false);
+    FileFixture f;
+    disabled.WriteToXML(f.path("disabled.xml"));
+    EXPECT_EQ(fileBytes(f.path("disabled.xml")), xmlDeclaration(XmlEncoding::Utf8) + "<Document/>\r\n");
 }
 
 TEST(EstimateDocument, DocumentAttributesInCatalogueOrder)
@@ -218,10 +243,15 @@ TEST(EstimateDocument, TooDeepAFileChangesNothing)
 
     TXML_Estimate_Document document;
     document.Chapters()->AddChapter();
+    ReplenishLog log(document);
     EXPECT_EQ(thrownMessage([&] { document.ReadFromXML(f.path("deep.xml")); }),
               QStringLiteral("Вложенность элементов превышает 256 уровней\n") + f.path("deep.xml"));
     ASSERT_EQ(document.Chapters()->ItemCount(), 1);
     EXPECT_EQ(document.Chapters()->GetItem(0)->asContainer()->ItemCount(), 0);
+    // Nothing was kept, so nothing is reported; the handler still hears later additions.
+    EXPECT_TRUE(log.names.isEmpty());
+    document.Chapters()->AddChapter();
+    EXPECT_EQ(log.names, QStringList{QStringLiteral("Chapter")});
 }
 
 TEST(EstimateDocument, WriteFailuresReachTheCaller)

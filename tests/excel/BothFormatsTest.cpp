@@ -2,6 +2,9 @@
 // hand over the same sheets, and the row model must come out the same.
 
 #include "ExcelReader.h"
+#include "SpreadsheetApplication.h"
+#include "Workbook.h"
+#include "Worksheet.h"
 #include "TestPrinters.h"
 #include "WorkbookData.h"
 

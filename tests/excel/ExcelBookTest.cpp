@@ -3,6 +3,9 @@
 #include "CommonUtils.h"
 #include "TestSupport.h"
 #include "ExcelReader.h"
+#include "SpreadsheetApplication.h"
+#include "Workbook.h"
+#include "Worksheet.h"
 #include "TestCompoundFile.h"
 #include "Exception.h"
 #include "RegionalSettings.h"
@@ -37,7 +40,7 @@ QStringList show(const TExcelRow *row)
 struct CellMessages
 {
     QStringList messages;
-    CellMessages() { setCellMessageHandler([this](const QString &m, int, int) { messages << m; }); }
+    CellMessages() { setCellMessageHandler([this](const QString &m, const QString &) { messages << m; }); }
     ~CellMessages() { setCellMessageHandler({}); }
 };
 
@@ -187,7 +190,7 @@ TEST_F(ExcelBookTest, reportsMissingFilesAndSheets)
 
     book.SetFileName(dataDir + QStringLiteral("sheets.xlsx"));
     EXPECT_EQ(errorOf([&] { book.ReadSheetEx(QStringLiteral("данные"), true, true); }),
-              QStringLiteral("В книге %1 нет листа «данные»").arg(dataDir + QStringLiteral("sheets.xlsx")));
+              QStringLiteral("Лист «данные» не найден в книге %1").arg(dataDir + QStringLiteral("sheets.xlsx")));
     EXPECT_EQ(book.Sheets().Count(), 4); // listed, all empty
 }
 
@@ -245,10 +248,10 @@ TEST_F(ExcelBookTest, reusesAWorkbookTheServiceHoldsOpenAndLeavesItOpen)
     merged.SetFileName(dataDir + QStringLiteral("merges-hidden.xlsx"));
     bool mergedOpen = true;
     Variant mergedWorkbook = merged.Open(mergedOpen);
-    EXPECT_EQ(MergeAreaCellCount(mergedWorkbook, QStringLiteral("Смета"), QStringLiteral("A1")), 5);
-    EXPECT_EQ(MergeAreaCellCount(mergedWorkbook, QStringLiteral("Смета"), QStringLiteral("A6")), 2);
-    EXPECT_EQ(MergeAreaCellCount(mergedWorkbook, QStringLiteral("Смета"), QStringLiteral("A7")), 1);
-    EXPECT_EQ(MergeAreaCellCount(mergedWorkbook, QStringLiteral("Смета"), QStringLiteral("B8")), 2);
+    EXPECT_EQ(MergeAreaCellCount(mergedWorkbook, QStringLiteral("Смета"), 1, 1), 5);
+    EXPECT_EQ(MergeAreaCellCount(mergedWorkbook, QStringLiteral("Смета"), 6, 1), 2);
+    EXPECT_EQ(MergeAreaCellCount(mergedWorkbook, QStringLiteral("Смета"), 7, 1), 1);
+    EXPECT_EQ(MergeAreaCellCount(mergedWorkbook, QStringLiteral("Смета"), 8, 2), 2);
     merged.Close(mergedWorkbook);
 
     book.Close(workbook);
@@ -324,9 +327,9 @@ TEST_F(ExcelBookTest, reportsCellsThatCannotBeReadAndReadsOn)
     {
         CellMessages messages;
         book.ReadSheetEx(QStringLiteral("Лист1"), true, true);
+        // An error value, even one the reader has no code for (#BAD), is read as Null without a message.
         EXPECT_EQ(messages.messages, (QStringList{QStringLiteral("Ошибка чтения данных: колонка i 2 строка j 1"),
-                                                  QStringLiteral("Ошибка чтения данных: колонка i 1 строка j 2"),
-                                                  QStringLiteral("Ошибка чтения данных: колонка i 3 строка j 5")}));
+                                                  QStringLiteral("Ошибка чтения данных: колонка i 1 строка j 2")}));
     }
     TExcelSheet *sheet = book.Sheets().Items(0);
     ASSERT_EQ(sheet->Rows().Count(), 1);

@@ -1,4 +1,7 @@
 #include "ExcelReader.h"
+#include "SpreadsheetApplication.h"
+#include "Workbook.h"
+#include "Worksheet.h"
 #include "TestSupport.h"
 #include "Exception.h"
 #include "TestPrinters.h"

@@ -245,6 +245,17 @@ TEST(XlsReader, HiddenRowsAndColumns)
     EXPECT_EQ(text(sheet->usedRange), "1,1-5,4");
 }
 
+TEST(XlsReader, ColumnsOfWidthZeroAreHidden)
+{
+    auto colInfo = [](int first, int last, int width, int flags) {
+        return record(0x007D, le16(first) + le16(last) + le16(width) + le16(15) + le16(flags) + le16(0));
+    };
+    const QByteArray cells = colInfo(1, 1, 0, 0) + colInfo(2, 3, 0x0900, 0) + colInfo(4, 4, 0x0900, 1)
+                             + record(0x0203, cell(0, 5) + f64(1));
+    XlsReader reader(xlsWith(defaultFormats(), {{"W", cells}}), QStringLiteral("widths.xls"));
+    EXPECT_EQ(reader.readSheet(0)->hiddenColumns, std::vector<int>({2, 5}));
+}
+
 TEST(XlsReader, SharedStringsSpanningContinueRecords)
 {
     XlsReader reader(fixture("long_sst.xls"));
@@ -302,6 +313,8 @@ TEST(XlsReader, NumberRecordsAndTheirFormats)
         + record(0x027E, cell(0, 3) + le32(0x3FF40000u))                 // RK IEEE 1.25
         + record(0x00BD, le16(1) + le16(0) + le16(15) + le32((7u << 2) | 2) + le16(16) + le32((45366u << 2) | 2) + le16(1)) // MULRK A2:B2
         + record(0x0203, cell(2, 0, 16) + f64(45366.5))                  // NUMBER in a date format
+        + record(0x0203, cell(4, 0, 16) + f64(2958465.5))                // 9999-12-31 12:00, the last date
+        + record(0x0203, cell(4, 1, 16) + f64(2958466))                  // past the last date: a number
         + record(0x0205, cell(2, 1) + QByteArray(1, 1) + QByteArray(1, 0)) // BOOLERR true
         + record(0x0205, cell(2, 2) + QByteArray(1, 0x17) + QByteArray(1, 1)) // BOOLERR #REF!
         + record(0x00BE, le16(3) + le16(2) + le16(15) + le16(15) + le16(3)); // MULBLANK C4:D4
@@ -318,7 +331,9 @@ TEST(XlsReader, NumberRecordsAndTheirFormats)
     EXPECT_EQ(cellAt(*sheet, 3, 3), Variant::error(0x17));
     EXPECT_EQ(cellAt(*sheet, 4, 3), Variant::null());
     EXPECT_EQ(cellAt(*sheet, 4, 4), Variant::null());
-    EXPECT_EQ(text(sheet->usedRange), "1,1-4,4");
+    EXPECT_EQ(cellAt(*sheet, 5, 1), Variant::date(2958465.5));
+    EXPECT_EQ(cellAt(*sheet, 5, 2), Variant(2958466.0));
+    EXPECT_EQ(text(sheet->usedRange), "1,1-5,4");
 }
 
 TEST(XlsReader, CellsOutOfOrderAndRecordedTwice)
@@ -389,6 +404,16 @@ TEST(XlsReader, ChartSheetsAndEmbeddedChartsAreSkipped)
     EXPECT_EQ(cellAt(*sheet, 1, 1), Variant::oleText("kept"));
     EXPECT_EQ(cellAt(*sheet, 2, 1), Variant::oleText("after"));
     EXPECT_EQ(cellAt(*sheet, 10, 10), Variant());
+}
+
+TEST(XlsReader, Biff5WorkbookWithoutCodePageIsReadInTheRegionalCodePage)
+{
+    const QByteArray label = "\xD1\xEC\xE5\xF2\xE0"; // "Смета" in windows-1251
+    const QByteArray cells = record(0x0204, cell(0, 0) + le16(int(label.size())) + label);
+    XlsReader reader(compoundFile(QStringLiteral("Book"), workbookStream({}, {{"\xCB\xE8\xF1\xF2", cells}}, false)),
+                     QStringLiteral("old.xls"));
+    EXPECT_EQ(reader.sheetNames(), QStringList({q("Лист")}));
+    EXPECT_EQ(cellAt(*reader.readSheet(0), 1, 1), Variant::oleText(q("Смета")));
 }
 
 TEST(XlsReader, Biff5WorkbookWithItsCodePage)

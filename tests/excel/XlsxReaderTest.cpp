@@ -226,7 +226,15 @@ TEST(XlsxReader, turnsStoredValuesIntoCellValues)
                                "<c r=\"J1\" s=\"1\"/>"                            // a format and no value
                                "<c r=\"K1\" t=\"str\"><f>A1</f><v></v></c>"
                                "<c r=\"L1\" t=\"n\"><f>1+1</f></c>"               // formula without a result
-                               "</row>"),
+                               "<c r=\"M1\" s=\"1\"><v>2958465.5</v></c>"         // 9999-12-31 12:00, the last date
+                               "<c r=\"N1\" s=\"1\"><v>2958466</v></c>"           // past the last date: a number
+                               "<c r=\"O1\" t=\"s\"/>"                            // a shared string without a value
+                               "</row>"
+                               "<row r=\"2\"><c r=\"A2\" t=\"e\"><v>#SPILL!</v></c><c r=\"B2\" t=\"e\"><v>#CALC!</v></c>"
+                               "<c r=\"C2\" t=\"e\"><v>#FIELD!</v></c><c r=\"D2\" t=\"e\"><v>#BLOCKED!</v></c>"
+                               "<c r=\"E2\" t=\"e\"><v>#CONNECT!</v></c><c r=\"F2\" t=\"e\"><v>#BUSY!</v></c>"
+                               "<c r=\"G2\" t=\"e\"><v>#UNKNOWN!</v></c><c r=\"H2\" t=\"e\"><v>#PYTHON!</v></c>"
+                               "<c r=\"I2\" t=\"e\"><v>#WHAT?</v></c><c r=\"J2\" t=\"e\"><v></v></c></row>"),
         {}, styles));
     EXPECT_EQ(cellOf(*sheet, 1, 1), Variant::date(45322.5));
     EXPECT_EQ(cellOf(*sheet, 1, 2), Variant(2.0));
@@ -240,20 +248,26 @@ TEST(XlsxReader, turnsStoredValuesIntoCellValues)
     EXPECT_EQ(cellOf(*sheet, 1, 10), Variant::null());
     EXPECT_EQ(cellOf(*sheet, 1, 11), Variant::oleText(QString()));
     EXPECT_EQ(cellOf(*sheet, 1, 12), Variant::null());
+    EXPECT_EQ(cellOf(*sheet, 1, 13), Variant::date(2958465.5));
+    EXPECT_EQ(cellOf(*sheet, 1, 14), Variant(2958466.0));
+    EXPECT_EQ(cellOf(*sheet, 1, 15), Variant::null());
+    // Error values the reader has no code for are error values all the same.
+    for (int column = 1; column <= 10; ++column)
+        EXPECT_EQ(cellOf(*sheet, 2, column).kind(), Variant::Kind::Error) << column;
 }
 
 TEST(XlsxReader, leavesValuesThatCannotBeReadUnassigned)
 {
     auto sheet = readOnlySheet(TestPackage::workbook(
         TestPackage::worksheet("<row r=\"1\"><c r=\"A1\" t=\"s\"><v>7</v></c><c r=\"B1\"><v>12,5</v></c>"
-                               "<c r=\"C1\" t=\"e\"><v>#WHAT?</v></c><c r=\"D1\" t=\"b\"><v>yes</v></c>"
-                               "<c r=\"E1\"><v>1e999</v></c><c r=\"F1\"><v>1</v></c></row>"),
+                               "<c r=\"C1\" t=\"b\"><v>yes</v></c>"
+                               "<c r=\"D1\"><v>1e999</v></c><c r=\"E1\"><v>1</v></c></row>"),
         "<sst><si><t>only</t></si></sst>"));
     ASSERT_EQ(sheet->rows.size(), 1u);
-    ASSERT_EQ(sheet->rows[0].cells.size(), 6u);
-    for (int column = 1; column <= 5; ++column)
+    ASSERT_EQ(sheet->rows[0].cells.size(), 5u);
+    for (int column = 1; column <= 4; ++column)
         EXPECT_TRUE(cellOf(*sheet, 1, column).isUnassigned()) << column;
-    EXPECT_EQ(cellOf(*sheet, 1, 6), Variant(1.0));
+    EXPECT_EQ(cellOf(*sheet, 1, 5), Variant(1.0));
 }
 
 TEST(XlsxReader, computesTheUsedRangeFromCellsAndMergesNotFromTheDimension)
@@ -262,6 +276,7 @@ TEST(XlsxReader, computesTheUsedRangeFromCellsAndMergesNotFromTheDimension)
         "<row r=\"9\"><c r=\"D9\"><v>1</v></c><c r=\"B9\"><v>2</v></c><c r=\"D9\"><v>3</v></c></row>"
         "<row r=\"3\" hidden=\"1\"><c r=\"C3\" s=\"1\"/></row><row r=\"20\" hidden=\"true\"/><row r=\"30\" ht=\"20\"/>",
         "<dimension ref=\"A1:Z100\"/><cols><col min=\"2\" max=\"3\" hidden=\"1\"/><col min=\"3\" max=\"4\" hidden=\"1\"/>"
+        "<col min=\"6\" max=\"6\" width=\"0\" customWidth=\"1\"/><col min=\"7\" max=\"7\" width=\"0.5\"/>"
         "<col min=\"16000\" max=\"99999\" hidden=\"1\"/></cols>",
         "<mergeCells><mergeCell ref=\"F12:E11\"/></mergeCells>")));
     // Rows come sorted, a repeated cell keeps its last value, hidden rows stay even without cells.
@@ -271,7 +286,8 @@ TEST(XlsxReader, computesTheUsedRangeFromCellsAndMergesNotFromTheDimension)
     EXPECT_EQ(sheet->rows[2].row, 20);
     EXPECT_EQ(sheet->rows[1].cells.size(), 2u);
     EXPECT_EQ(cellOf(*sheet, 9, 4), Variant(3.0));
-    EXPECT_EQ(sheet->hiddenColumns.size(), 3u + 385u);
+    EXPECT_EQ(sheet->hiddenColumns.size(), 4u + 385u);
+    EXPECT_EQ(sheet->hiddenColumns[3], 6); // width 0 hides a column too
     EXPECT_EQ(sheet->hiddenColumns.back(), 16384);
     EXPECT_TRUE(sameRange(sheet->merges[0], {11, 5, 12, 6}));
     EXPECT_TRUE(sameRange(sheet->usedRange, {3, 2, 12, 6}));
@@ -290,11 +306,21 @@ TEST(XlsxReader, refusesMalformedPartsNamingTheFileAndTheSheet)
         {"<row r=\"1048577\"/>", prefix + QStringLiteral("неверная ссылка на строку «1048577»")},
         {"<row r=\"1\"><c r=\"XFE1\"><v>1</v></c></row>", prefix + QStringLiteral("неверная ссылка на ячейку «XFE1»")},
         {"<row r=\"1\"><c r=\"A1\"><v>1</v></c", prefix + QStringLiteral("неверный XML в позиции 142 (незакрытый тег)")},
+        {"<row r=\"1\"><c r=\"A1\" r=\"B1\"><v>1</v></c></row>", prefix + QStringLiteral("неверный XML в позиции 130 (атрибут «r» повторяется)")},
+        {"<row r=\"1\"><c r=\"A1\" t=\"inlineStr\"><is><t>\xFF</t></is></c></row>",
+         prefix + QStringLiteral("неверный XML в позиции 151 (неверная последовательность UTF-8)")},
+        {"<row r=\"1\"><c r=\"A1\" t=\"inlineStr\"><is><t>&bad;</t></is></c></row>",
+         prefix + QStringLiteral("неверный XML в позиции 151 (ссылка на неизвестную сущность или недопустимый символ)")},
     };
     for (const Case &c : cases) {
         XlsxReader reader(TestPackage::workbook(TestPackage::worksheet(c.sheetData)).bytes(), QStringLiteral("bad.xlsx"));
         EXPECT_EQ(errorOf([&] { reader.readSheet(0); }), c.message) << c.sheetData.constData();
     }
+    // The small parts read into a tree are refused the same way.
+    XlsxReader badStyles(TestPackage::workbook(TestPackage::worksheet({}), {}, "<styleSheet a=\"1\" a=\"2\"/>").bytes(),
+                         QStringLiteral("bad.xlsx"));
+    EXPECT_EQ(errorOf([&] { badStyles.readSheet(0); }),
+              QStringLiteral("Файл bad.xlsx, часть xl/styles.xml: неверный XML в позиции 18 (атрибут «a» повторяется)"));
     XlsxReader withDtd(TestPackage::workbook("<!DOCTYPE x [<!ENTITY a \"aaaa\">]><worksheet/>").bytes(), QStringLiteral("bad.xlsx"));
     EXPECT_EQ(errorOf([&] { withDtd.readSheet(0); }), prefix + QStringLiteral("неверный XML в позиции 0 (объявления DTD не поддерживаются)"));
 }
@@ -347,6 +373,26 @@ TEST(ZipArchive, refusesAnEntryThatInflatesBeyondTheBoundWhileInflating)
     ZipArchive forged(bytes, QStringLiteral("forged.xlsx"));
     forged.setEntrySizeLimit(100000);
     EXPECT_TRUE(errorOf([&] { forged.read(QStringLiteral("big.xml")); }).startsWith(QStringLiteral("Часть big.xml файла forged.xlsx")));
+}
+
+TEST(ZipArchive, stopsAnEntryAtTheSizeItsHeaderDeclares)
+{
+    // A bomb that declares 10 bytes and inflates to 200000 is damaged at byte 11, however high the bound.
+    TestPackage package;
+    package.add(QStringLiteral("big.xml"), QByteArray(200000, 'a'));
+    QByteArray bytes = package.bytes();
+    for (const auto &[signature, sizeOffset] : {std::pair{QByteArray("PK\x03\x04", 4), 22}, std::pair{QByteArray("PK\x01\x02", 4), 24}}) {
+        const qsizetype at = bytes.indexOf(signature) + sizeOffset;
+        bytes[at] = 10;
+        bytes[at + 1] = bytes[at + 2] = bytes[at + 3] = 0;
+    }
+    const QString damaged = QStringLiteral("Часть big.xml файла lying.xlsx повреждена: она длиннее 10 байт, указанных в её заголовке");
+    ZipArchive lying(bytes, QStringLiteral("lying.xlsx"));
+    EXPECT_EQ(errorOf([&] { lying.read(QStringLiteral("big.xml")); }), damaged);
+
+    ZipArchive::Stream stream(lying, QStringLiteral("big.xml"));
+    char buffer[4096];
+    EXPECT_EQ(errorOf([&] { while (stream.read(buffer, sizeof buffer) > 0) {} }), damaged);
 }
 
 TEST(NumberFormat, tellsDateFormatsFromOthers)

@@ -1,0 +1,195 @@
+#include "PriceBaseCommandLine.h"
+
+#include "CommandLine.h"
+
+namespace {
+
+const QString programName = QStringLiteral("specexport-cli");
+
+QString kindList()
+{
+    QStringList names;
+    for (int k = 0; k < kContainerKindCount; ++k)
+        names << ContainerKindName(TQv_Container(k));
+    return names.join(QStringLiteral(", "));
+}
+
+TQv_Container parseKind(const QString &text, const QString &option)
+{
+    TQv_Container kind;
+    if (!ContainerKindByName(text, kind))
+        throw UsageError(QStringLiteral("%1: неизвестный вид контейнера «%2»; допустимы: %3").arg(option, text, kindList()));
+    return kind;
+}
+
+bool isHelp(const QString &argument)
+{
+    return argument == QLatin1String("--help") || argument == QLatin1String("-h");
+}
+
+} // namespace
+
+QString priceBaseHelp()
+{
+    return QStringLiteral(
+        "Использование:\n"
+        "  %1 pricebase info FILE\n"
+        "  %1 pricebase rewrite FILE --out OUT [параметры]\n"
+        "\n"
+        "Файлы нормативной базы (прайс-листы, индексы, данные нормативной базы) в кодировке windows-1251.\n"
+        "Справка по команде: %1 pricebase КОМАНДА --help\n").arg(programName);
+}
+
+QString priceBaseInfoHelp()
+{
+    return QStringLiteral(
+        "Использование: %1 pricebase info FILE [--decimal-separator SEP]\n"
+        "\n"
+        "Читает FILE и выводит вид документа (прайс-лист, индексы, данные нормативной базы с их типом),\n"
+        "атрибуты документа, зоны и для каждого контейнера верхнего уровня число разделов, элементов\n"
+        "и расходов.\n").arg(programName);
+}
+
+QString priceBaseRewriteHelp()
+{
+    return QStringLiteral(
+        "Использование: %1 pricebase rewrite FILE --out OUT [параметры]\n"
+        "\n"
+        "Читает FILE (и файлы --append), при необходимости обрабатывает документ и записывает его в OUT.\n"
+        "Без параметров - простое чтение и запись. OUT записывается целиком или не записывается вовсе\n"
+        "и не может совпадать с читаемым файлом.\n"
+        "\n"
+        "Чтение:\n"
+        "  --check-codes              объединять элементы с одинаковыми кодами\n"
+        "  --sync-folders             объединять разделы с одинаковым номером или названием\n"
+        "  --tree-only                читать только дерево разделов\n"
+        "  --append F                 дочитать файл F того же вида (можно несколько раз)\n"
+        "  --exclude-read KIND        не читать контейнеры вида KIND (можно несколько раз)\n"
+        "  --bulletin F               прочитать ресурсный бюллетень из файла F после чтения\n"
+        "Обработка (в этом порядке):\n"
+        "  --break-numbers            разбить номера элементов на номера разделов и элементов\n"
+        "  --glue-captions            присоединить заголовки разделов к наименованиям элементов\n"
+        "  --sort-chapters, --sort-elements, --sort-elements-broken\n"
+        "                             сортировка по номерам (пока не поддерживается)\n"
+        "Запись:\n"
+        "  --prefix-groups            группы ресурсов с префиксом и без (прайс-листы)\n"
+        "  --save-empty               записать и пустой документ\n"
+        "  --structure-only           только структура, без затрат, зон и бюллетеня\n"
+        "  --write-empty-attributes   записывать и пустые атрибуты\n"
+        "  --write-empty-chapters     записывать и разделы без элементов\n"
+        "  --exclude-write KIND       не записывать контейнеры вида KIND (можно несколько раз)\n"
+        "  --machine-prefix TEXT      префикс кодов машин (по умолчанию «СЦЭМ-»)\n"
+        "  --material-prefix TEXT     префикс кодов материалов (по умолчанию «СЦМ-»)\n"
+        "  --decimal-separator SEP    десятичный разделитель (по умолчанию - разделитель локали)\n"
+        "\n"
+        "KIND: %2.\n").arg(programName, kindList());
+}
+
+TPriceBaseCommand parsePriceBaseCommandLine(const QStringList &arguments)
+{
+    TPriceBaseCommand command;
+    if (arguments.isEmpty() || isHelp(arguments.first())) {
+        if (arguments.isEmpty())
+            throw UsageError(QStringLiteral("pricebase: не задана команда (info или rewrite)"));
+        command.helpText = priceBaseHelp();
+        return command;
+    }
+    const QString &verb = arguments.first();
+    if (verb != QLatin1String("info") && verb != QLatin1String("rewrite"))
+        throw UsageError(QStringLiteral("pricebase: неизвестная команда «%1»").arg(verb));
+    const bool rewriting = verb == QLatin1String("rewrite");
+    for (int i = 1; i < arguments.size(); ++i)
+        if (isHelp(arguments[i])) {
+            command.helpText = rewriting ? priceBaseRewriteHelp() : priceBaseInfoHelp();
+            return command;
+        }
+    command.kind = rewriting ? TPriceBaseCommand::Rewrite : TPriceBaseCommand::Info;
+
+    QStringList positional;
+    bool optionsEnded = false;
+    for (int i = 1; i < arguments.size(); ++i) {
+        const QString &argument = arguments[i];
+        if (optionsEnded || !argument.startsWith(QLatin1String("--"))) {
+            positional << argument;
+            continue;
+        }
+        if (argument == QLatin1String("--")) {
+            optionsEnded = true;
+            continue;
+        }
+        QString option = argument;
+        std::optional<QString> inlineValue;
+        if (const qsizetype eq = argument.indexOf(QLatin1Char('=')); eq > 0) {
+            option = argument.left(eq);
+            inlineValue = argument.mid(eq + 1);
+        }
+        const auto value = [&]() -> QString {
+            if (inlineValue)
+                return *inlineValue;
+            if (i + 1 >= arguments.size())
+                throw UsageError(QStringLiteral("%1: не задано значение").arg(option));
+            return arguments[++i];
+        };
+        const auto flag = [&](bool &target) {
+            if (inlineValue)
+                throw UsageError(QStringLiteral("%1 не принимает значения").arg(option));
+            target = true;
+        };
+        if (option == QLatin1String("--decimal-separator")) {
+            command.decimalSeparator = parseDecimalSeparator(value());
+            continue;
+        }
+        if (!rewriting)
+            throw UsageError(QStringLiteral("неизвестный параметр «%1»").arg(option));
+        if (option == QLatin1String("--out")) {
+            command.outputFile = value();
+            if (command.outputFile.isEmpty())
+                throw UsageError(QStringLiteral("--out: пустое имя файла"));
+        } else if (option == QLatin1String("--check-codes")) {
+            flag(command.checkCodes);
+        } else if (option == QLatin1String("--sync-folders")) {
+            flag(command.synchronizeFolders);
+        } else if (option == QLatin1String("--tree-only")) {
+            flag(command.treeOnly);
+        } else if (option == QLatin1String("--append")) {
+            command.appendFiles << value();
+        } else if (option == QLatin1String("--exclude-read")) {
+            command.excludeRead.include(parseKind(value(), option));
+        } else if (option == QLatin1String("--bulletin")) {
+            command.bulletinFile = value();
+        } else if (option == QLatin1String("--break-numbers")) {
+            flag(command.breakNumbers);
+        } else if (option == QLatin1String("--glue-captions")) {
+            flag(command.glueCaptions);
+        } else if (option == QLatin1String("--sort-chapters") || option == QLatin1String("--sort-elements")
+                   || option == QLatin1String("--sort-elements-broken")) {
+            throw UsageError(QStringLiteral("%1: сортировка по номерам пока не поддерживается").arg(option));
+        } else if (option == QLatin1String("--prefix-groups")) {
+            flag(command.prefixGroups);
+        } else if (option == QLatin1String("--save-empty")) {
+            flag(command.saveEmpty);
+        } else if (option == QLatin1String("--structure-only")) {
+            flag(command.structureOnly);
+        } else if (option == QLatin1String("--write-empty-attributes")) {
+            flag(command.writeEmptyAttributes);
+        } else if (option == QLatin1String("--write-empty-chapters")) {
+            flag(command.writeEmptyChapters);
+        } else if (option == QLatin1String("--exclude-write")) {
+            command.excludeWrite.include(parseKind(value(), option));
+        } else if (option == QLatin1String("--machine-prefix")) {
+            command.machinePrefix = value();
+        } else if (option == QLatin1String("--material-prefix")) {
+            command.materialPrefix = value();
+        } else {
+            throw UsageError(QStringLiteral("неизвестный параметр «%1»").arg(option));
+        }
+    }
+    if (positional.isEmpty())
+        throw UsageError(QStringLiteral("не задан файл нормативной базы"));
+    if (positional.size() > 1)
+        throw UsageError(QStringLiteral("лишний аргумент «%1»").arg(positional[1]));
+    command.file = positional.first();
+    if (rewriting && command.outputFile.isEmpty())
+        throw UsageError(QStringLiteral("не задан файл для записи (--out)"));
+    return command;
+}

@@ -1,0 +1,45 @@
+#pragma once
+
+#include "QvTypes.h"
+
+#include <QChar>
+#include <QString>
+#include <QStringList>
+#include <optional>
+#include <vector>
+
+// One parsed "pricebase" command of specexport-cli.
+struct TPriceBaseCommand
+{
+    enum Kind { Help, Info, Rewrite };
+    Kind kind = Help;
+    QString helpText;
+    QString file;
+    QString outputFile;
+    // Reading.
+    bool checkCodes = false;
+    bool synchronizeFolders = false;
+    bool treeOnly = false;
+    QStringList appendFiles;
+    TQv_Container_Set excludeRead;
+    QString bulletinFile;
+    // Processing, in this order.
+    bool breakNumbers = false;
+    bool glueCaptions = false;
+    // Writing.
+    bool prefixGroups = false;
+    bool saveEmpty = false;
+    bool structureOnly = false;
+    bool writeEmptyAttributes = false;
+    bool writeEmptyChapters = false;
+    TQv_Container_Set excludeWrite;
+    std::optional<QString> machinePrefix;
+    std::optional<QString> materialPrefix;
+    std::optional<QChar> decimalSeparator;
+};
+
+// Parses the arguments after "pricebase"; throws UsageError.
+TPriceBaseCommand parsePriceBaseCommandLine(const QStringList &arguments);
+QString priceBaseHelp();
+QString priceBaseInfoHelp();
+QString priceBaseRewriteHelp();

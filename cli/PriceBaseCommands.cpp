@@ -1,0 +1,192 @@
+#include "PriceBaseCommands.h"
+
+#include "CliOutput.h"
+#include "CommandLine.h"
+#include "Exception.h"
+#include "QvClasses_v2.h"
+#include "RegionalSettings.h"
+
+#include <QElapsedTimer>
+#include <QFileInfo>
+#include <unistd.h>
+
+namespace {
+
+// The reading progress on a terminal: the share of the file's nodes read so far.
+class ReadingProgress
+{
+public:
+    explicit ReadingProgress(bool enabled) : m_enabled(enabled) { m_clock.start(); }
+    ~ReadingProgress() { clear(); }
+
+    void start(const QString &fileName)
+    {
+        m_fileName = fileName;
+        m_read = 0;
+    }
+    void step(int count, int total)
+    {
+        m_read += count;
+        if (!m_enabled || total <= 0 || m_clock.elapsed() - m_lastShown < 100)
+            return;
+        m_lastShown = m_clock.elapsed();
+        const int percent = int(std::min<qint64>(100, 100 * m_read / total));
+        printTo(stderr, QStringLiteral("\r\x1b[KЧтение %1: %2%").arg(m_fileName).arg(percent));
+        m_shown = true;
+    }
+    void clear()
+    {
+        if (m_shown)
+            printTo(stderr, QStringLiteral("\r\x1b[K"));
+        m_shown = false;
+    }
+
+private:
+    bool m_enabled;
+    bool m_shown = false;
+    QString m_fileName;
+    qint64 m_read = 0;
+    qint64 m_lastShown = -1000;
+    QElapsedTimer m_clock;
+};
+
+QString documentKind(const TQv_Document &document)
+{
+    switch (document.GetDocumentType()) {
+    case xdtQvPrice:
+        return QStringLiteral("прайс-лист");
+    case xdtIndex:
+        return QStringLiteral("индексы");
+    case xdtBaseData:
+        return QStringLiteral("данные нормативной базы, тип %1").arg(BaseDataDescriptor(document.BaseDataType()).Name);
+    }
+    return QString();
+}
+
+struct TCounts
+{
+    int chapters = 0;
+    int elements = 0;
+    int outlays = 0;
+};
+
+void countItems(const TQV_Item &item, TCounts &counts)
+{
+    for (int i = 0; i < item.InternalItemCount(); ++i)
+        countItems(*item.GetInternalItem(i), counts);
+    const TQV_ItemContainer *container = item.asContainer();
+    if (!container)
+        return;
+    for (int i = 0; i < container->ItemsCount(); ++i) {
+        const TQV_Item *child = container->GetItem(i);
+        if (child->asChapter())
+            ++counts.chapters;
+        else if (child->asElement())
+            ++counts.elements;
+        else if (child->ClassKind() == TQvClass::Outlay)
+            ++counts.outlays;
+        countItems(*child, counts);
+    }
+}
+
+int runInfo(const TPriceBaseCommand &command, TQv_Document &document)
+{
+    document.ReadFromXML(command.file, false, false, false, false);
+    QString out = QStringLiteral("Файл: %1\nВид документа: %2\n").arg(command.file, documentKind(document));
+    out += QStringLiteral("Атрибуты документа:\n");
+    for (int i = 0; i < document.AttributeCount(); ++i) {
+        const QString value = document.AttributeText(i);
+        if (!value.isEmpty())
+            out += QStringLiteral("  %1 = %2\n").arg(document.AttributeNames()->name(i), value);
+    }
+    out += QStringLiteral("Зоны: %1\n").arg(document.Zones()->ItemsCount());
+    for (int i = 0; i < document.Zones()->ItemsCount(); ++i) {
+        const TQV_Item *zone = document.Zones()->GetItem(i);
+        out += QStringLiteral("  %1 %2\n").arg(zone->AttributeText(0), zone->AttributeText(1));
+    }
+    out += QStringLiteral("Контейнеры:\n");
+    for (TQv_Container kind : {cntChapters, cntWorkerList, cntMechanicList, cntMachineList, cntMaterialList,
+                               cntZoneList, cntResourceBulletin, cntIndexAddOnTypes}) {
+        TCounts counts;
+        countItems(*document.TopContainer(kind), counts);
+        out += QStringLiteral("  %1: разделов %2, элементов %3, расходов %4\n")
+                   .arg(ContainerKindName(kind))
+                   .arg(counts.chapters)
+                   .arg(counts.elements)
+                   .arg(counts.outlays);
+    }
+    printTo(stdout, out);
+    return 0;
+}
+
+QString canonical(const QString &fileName)
+{
+    const QFileInfo info(fileName);
+    return info.exists() ? info.canonicalFilePath() : info.absoluteFilePath();
+}
+
+int runRewrite(const TPriceBaseCommand &command, TQv_Document &document, ReadingProgress &progress)
+{
+    const QString output = canonical(command.outputFile);
+    QStringList inputs{command.file};
+    inputs << command.appendFiles;
+    if (!command.bulletinFile.isEmpty())
+        inputs << command.bulletinFile;
+    for (const QString &input : inputs)
+        if (canonical(input) == output)
+            throw UsageError(QStringLiteral("--out: файл %1 читается этой же командой и не может быть перезаписан").arg(input));
+
+    document.SetExcludeRead(command.excludeRead);
+    if (command.checkCodes)
+        document.PrepareCodeList();
+    progress.start(command.file);
+    document.ReadFromXML(command.file, false, command.checkCodes, command.synchronizeFolders, command.treeOnly);
+    for (const QString &file : command.appendFiles) {
+        progress.start(file);
+        document.ReadFromXML(file, true, command.checkCodes, command.synchronizeFolders, command.treeOnly);
+    }
+    document.FreeCodeList();
+    if (!command.bulletinFile.isEmpty()) {
+        progress.start(command.bulletinFile);
+        document.ReadResourceBulletin(command.bulletinFile);
+    }
+    progress.clear();
+    if (command.breakNumbers)
+        document.BreakElementNumbers();
+    if (command.glueCaptions)
+        document.GlueElementCaptions(false, false);
+
+    TPriceBaseSettings &settings = priceBaseSettings();
+    settings.Progress = nullptr;
+    settings.WriteStructureOnly = command.structureOnly;
+    settings.WriteEmptyAttributes = command.writeEmptyAttributes;
+    settings.WriteEmptyChapters = command.writeEmptyChapters;
+    settings.ExcludeWrite = command.excludeWrite;
+    if (command.machinePrefix)
+        settings.MachinePrefix = *command.machinePrefix;
+    if (command.materialPrefix)
+        settings.MaterialPrefix = *command.materialPrefix;
+    const std::unique_ptr<XmlDocument> xml = document.WriteToXmlDocument(command.prefixGroups, command.saveEmpty);
+    if (!xml)
+        throw Exception(QStringLiteral("Документ %1 пуст, файл %2 не записан (пустой документ записывается с --save-empty)")
+                            .arg(command.file, command.outputFile));
+    xml->saveToFile(command.outputFile);
+    return 0;
+}
+
+} // namespace
+
+int runPriceBaseCommand(const TPriceBaseCommand &command)
+{
+    if (command.decimalSeparator) {
+        RegionalSettings regional = regionalSettings();
+        regional.decimalSeparator = *command.decimalSeparator;
+        setRegionalSettings(regional);
+    }
+    ReadingProgress progress(isatty(STDERR_FILENO) == 1);
+    priceBaseSettings().Progress = [&progress](int step, int total) { progress.step(step, total); };
+    TQv_Document document;
+    if (command.kind == TPriceBaseCommand::Info)
+        return runInfo(command, document);
+    return runRewrite(command, document, progress);
+}

@@ -1,0 +1,458 @@
+#include "XmlScanner.h"
+
+#include "Exception.h"
+
+#include <algorithm>
+#include <cstdint>
+#include <cstring>
+
+namespace {
+
+bool isSpace(char c)
+{
+    return c == ' ' || c == '\t' || c == '\n' || c == '\r';
+}
+
+std::string_view localPart(std::string_view name)
+{
+    auto colon = name.rfind(':');
+    return colon == std::string_view::npos ? name : name.substr(colon + 1);
+}
+
+// A character of XML 1.0 (production Char).
+bool isXmlChar(char32_t c)
+{
+    return c == 0x9 || c == 0xA || c == 0xD || (c >= 0x20 && c <= 0xD7FF) || (c >= 0xE000 && c <= 0xFFFD)
+        || (c >= 0x10000 && c <= 0x10FFFF);
+}
+
+// The length of the reference at p ("&amp;", "&#1234;", "&#x4A;"), or 0 when it names no predefined
+// entity or no allowed character: without a document type no other entity is defined.
+size_t referenceLength(const char *p, const char *end)
+{
+    const char *semi = static_cast<const char *>(std::memchr(p, ';', size_t(std::min<std::ptrdiff_t>(end - p, 12))));
+    if (!semi)
+        return 0;
+    const std::string_view entity(p + 1, size_t(semi - p - 1));
+    const size_t length = size_t(semi - p) + 1;
+    if (entity == "lt" || entity == "gt" || entity == "amp" || entity == "quot" || entity == "apos")
+        return length;
+    if (entity.size() < 2 || entity[0] != '#')
+        return 0;
+    const bool hex = entity[1] == 'x';
+    size_t k = hex ? 2 : 1;
+    if (k >= entity.size())
+        return 0;
+    char32_t code = 0;
+    for (; k < entity.size(); ++k) {
+        const char d = entity[k];
+        int v;
+        if (d >= '0' && d <= '9') v = d - '0';
+        else if (hex && d >= 'a' && d <= 'f') v = d - 'a' + 10;
+        else if (hex && d >= 'A' && d <= 'F') v = d - 'A' + 10;
+        else return 0;
+        code = std::min<char32_t>(code * (hex ? 16 : 10) + char32_t(v), 0x110000);
+    }
+    return isXmlChar(code) ? length : 0;
+}
+
+QString forbiddenCharacter(char32_t c)
+{
+    return QStringLiteral("недопустимый символ U+%1").arg(QString::number(quint32(c), 16).toUpper().rightJustified(4, QLatin1Char('0')));
+}
+
+void appendUtf8(std::string &out, char32_t c)
+{
+    if (c == 0 || (c >= 0xD800 && c <= 0xDFFF) || c > 0x10FFFF)
+        c = 0xFFFD;
+    if (c < 0x80) {
+        out += char(c);
+    } else if (c < 0x800) {
+        out += char(0xC0 | (c >> 6));
+        out += char(0x80 | (c & 0x3F));
+    } else if (c < 0x10000) {
+        out += char(0xE0 | (c >> 12));
+        out += char(0x80 | ((c >> 6) & 0x3F));
+        out += char(0x80 | (c & 0x3F));
+    } else {
+        out += char(0xF0 | (c >> 18));
+        out += char(0x80 | ((c >> 12) & 0x3F));
+        out += char(0x80 | ((c >> 6) & 0x3F));
+        out += char(0x80 | (c & 0x3F));
+    }
+}
+
+} // namespace
+
+XmlScanner::XmlScanner(const char *begin, const char *end, QString context)
+    : m_context(std::move(context))
+{
+    feed(begin, end, true);
+}
+
+XmlScanner::XmlScanner(QString context)
+    : m_context(std::move(context))
+{
+}
+
+XmlScanner::XmlScanner(const char *begin, const char *end, QString context, Mode mode)
+    : m_context(std::move(context)), m_mode(mode)
+{
+    feed(begin, end, true);
+}
+
+void XmlScanner::check(const char *begin, const char *end, const QString &context)
+{
+    XmlScanner scanner(begin, end, context, Mode::Part);
+    while (scanner.next() != Token::End) {
+    }
+}
+
+void XmlScanner::checkDocument(const char *begin, const char *end, const QString &sourceName)
+{
+    XmlScanner scanner(begin, end, sourceName, Mode::Document);
+    while (scanner.next() != Token::End) {
+    }
+}
+
+QString XmlScanner::notWellFormed(const QString &sourceName, const QString &what, int line)
+{
+    return QStringLiteral("%1 не является правильным XML-документом: %2 (строка %3)").arg(sourceName, what).arg(line);
+}
+
+void XmlScanner::feed(const char *begin, const char *end, bool last)
+{
+    m_offset += m_pos - m_begin;
+    m_begin = m_pos = begin;
+    m_end = end;
+    m_last = last;
+    if (!m_started && (m_end - m_pos >= 3 || last)) {
+        m_started = true;
+        if (m_end - m_pos >= 3 && std::memcmp(m_pos, "\xEF\xBB\xBF", 3) == 0)
+            m_pos += 3;
+    }
+}
+
+void XmlScanner::fail(const char *what) const
+{
+    failAt(m_pos, QString::fromUtf8(what));
+}
+
+void XmlScanner::failAt(const char *at, const QString &what) const
+{
+    if (m_mode == Mode::Document)
+        throw Exception(notWellFormed(m_context, what, 1 + int(std::count(m_begin, at, '\n'))));
+    throw Exception(QStringLiteral("%1: неверный XML в позиции %2 (%3)")
+                        .arg(m_context).arg(m_offset + qint64(at - m_begin)).arg(what));
+}
+
+void XmlScanner::checkCharacters(const char *from, const char *to)
+{
+    const auto *p = reinterpret_cast<const unsigned char *>(from);
+    const auto *end = reinterpret_cast<const unsigned char *>(to);
+    constexpr std::uint64_t highBits = 0x8080808080808080ull, spaces = 0x2020202020202020ull;
+    while (p < end) {
+        // Eight printable ASCII characters at a time: no high bit, no byte below a space.
+        while (end - p >= 8) {
+            std::uint64_t w;
+            std::memcpy(&w, p, 8);
+            if ((w & highBits) || ((w - spaces) & ~w & highBits))
+                break;
+            p += 8;
+        }
+        if (p >= end)
+            return;
+        const unsigned c = *p;
+        if (c < 0x80) {
+            if (c < 0x20 && c != 0x9 && c != 0xA && c != 0xD)
+                failAt(reinterpret_cast<const char *>(p), forbiddenCharacter(c));
+            ++p;
+            continue;
+        }
+        const int length = c >= 0xF0 ? 4 : c >= 0xE0 ? 3 : c >= 0xC2 ? 2 : 0;
+        char32_t code = c & (0x7Fu >> length);
+        bool valid = length > 0 && c <= 0xF4 && end - p >= length;
+        for (int i = 1; valid && i < length; ++i) {
+            valid = (p[i] & 0xC0) == 0x80;
+            code = (code << 6) | (p[i] & 0x3F);
+        }
+        // Overlong forms, encoded surrogates and code points past U+10FFFF are not UTF-8.
+        valid = valid && !(length == 3 && (code < 0x800 || (code >= 0xD800 && code <= 0xDFFF)))
+                && !(length == 4 && (code < 0x10000 || code > 0x10FFFF));
+        if (!valid)
+            failAt(reinterpret_cast<const char *>(p), QStringLiteral("неверная последовательность UTF-8"));
+        if (!isXmlChar(code))
+            failAt(reinterpret_cast<const char *>(p), forbiddenCharacter(code));
+        p += length;
+    }
+}
+
+void XmlScanner::checkCharacterData(const char *from, const char *to, bool inAttribute)
+{
+    if (inAttribute) {
+        if (const void *lt = std::memchr(from, '<', size_t(to - from)))
+            failAt(static_cast<const char *>(lt), QStringLiteral("символ «<» в значении атрибута"));
+    }
+    for (const char *p = from; (p = static_cast<const char *>(std::memchr(p, '&', size_t(to - p))));) {
+        const size_t length = referenceLength(p, to);
+        if (length == 0)
+            failAt(p, QStringLiteral("ссылка на неизвестную сущность или недопустимый символ"));
+        p += length;
+    }
+}
+
+XmlScanner::Token XmlScanner::incomplete(const char *start, const char *what)
+{
+    if (m_last)
+        fail(what);
+    m_pos = start;
+    return Token::NeedMore;
+}
+
+bool XmlScanner::skipPast(std::string_view terminator)
+{
+    std::string_view rest(m_pos, size_t(m_end - m_pos));
+    auto found = rest.find(terminator);
+    if (found == std::string_view::npos)
+        return false;
+    m_pos += found + terminator.size();
+    return true;
+}
+
+bool XmlScanner::attribute(std::string_view localName, std::string_view &value) const
+{
+    for (const Attribute &a : m_attributes) {
+        if (a.name == localName) {
+            value = a.value;
+            return true;
+        }
+    }
+    return false;
+}
+
+XmlScanner::Token XmlScanner::next()
+{
+    if (m_pendingEnd) {
+        m_pendingEnd = false;
+        m_attributes.clear();
+        return Token::EndElement;
+    }
+    if (!m_started)
+        return incomplete(m_pos, "пустой документ");
+    for (;;) {
+        if (m_pos >= m_end)
+            return m_last ? Token::End : Token::NeedMore;
+        const char *start = m_pos;
+        if (*m_pos != '<') {
+            const void *lt = std::memchr(m_pos, '<', size_t(m_end - m_pos));
+            // Text is handed over whole: a piece may end inside a character reference.
+            if (!lt && !m_last)
+                return Token::NeedMore;
+            m_pos = lt ? static_cast<const char *>(lt) : m_end;
+            m_text = std::string_view(start, size_t(m_pos - start));
+            m_cdata = false;
+            checkCharacters(start, m_pos);
+            checkCharacterData(start, m_pos, false);
+            return Token::Text;
+        }
+        std::string_view rest(m_pos, size_t(m_end - m_pos));
+        // The longest opening to tell apart is "<![CDATA[".
+        if (rest.size() < 9 && !m_last && rest.find('>') == std::string_view::npos)
+            return Token::NeedMore;
+        if (rest.starts_with("<?")) {
+            if (!skipPast("?>"))
+                return incomplete(start, "незакрытая инструкция");
+            checkCharacters(start, m_pos);
+            continue;
+        }
+        if (rest.starts_with("<!--")) {
+            if (!skipPast("-->"))
+                return incomplete(start, "незакрытый комментарий");
+            checkCharacters(start, m_pos);
+            continue;
+        }
+        if (rest.starts_with("<![CDATA[")) {
+            m_pos += 9;
+            if (!skipPast("]]>"))
+                return incomplete(start, "незакрытый блок CDATA");
+            checkCharacters(start, m_pos);
+            m_text = std::string_view(start + 9, size_t(m_pos - 3 - (start + 9)));
+            m_cdata = true;
+            return Token::Text;
+        }
+        if (m_mode == Mode::Document && rest.starts_with("<!DOCTYPE")) {
+            // The tree parser judges the declaration itself; only its end matters here.
+            const size_t subset = rest.find('[');
+            const size_t close = rest.find('>');
+            if (subset != std::string_view::npos && subset < close && !skipPast("]"))
+                return incomplete(start, "незакрытое объявление типа документа");
+            if (!skipPast(">"))
+                return incomplete(start, "незакрытое объявление типа документа");
+            checkCharacters(start, m_pos);
+            // Entity declarations are where expansion bombs and external entities live; nothing we
+            // read uses them.
+            if (std::string_view(start, size_t(m_pos - start)).find("<!ENTITY") != std::string_view::npos)
+                throw Exception(QStringLiteral("%1 содержит объявления сущностей (DTD), они не поддерживаются").arg(m_context));
+            continue;
+        }
+        if (rest.starts_with("<!"))
+            fail("объявления DTD не поддерживаются");
+        return parseTag();
+    }
+}
+
+XmlScanner::Token XmlScanner::parseTag()
+{
+    const char *start = m_pos;
+    ++m_pos;
+    bool closing = false;
+    if (m_pos < m_end && *m_pos == '/') {
+        closing = true;
+        ++m_pos;
+    }
+    const char *nameStart = m_pos;
+    while (m_pos < m_end && !isSpace(*m_pos) && *m_pos != '>' && *m_pos != '/' && *m_pos != '=')
+        ++m_pos;
+    if (m_pos >= m_end)
+        return incomplete(start, "незакрытый тег");
+    if (m_pos == nameStart)
+        fail("пустое имя элемента");
+    m_name = localPart(std::string_view(nameStart, size_t(m_pos - nameStart)));
+    m_attributes.clear();
+    m_rawNames.clear();
+    if (closing) {
+        while (m_pos < m_end && isSpace(*m_pos))
+            ++m_pos;
+        if (m_pos >= m_end)
+            return incomplete(start, "незакрытый тег");
+        if (*m_pos != '>')
+            fail("незакрытый тег");
+        ++m_pos;
+        checkCharacters(start, m_pos);
+        return Token::EndElement;
+    }
+    for (;;) {
+        while (m_pos < m_end && isSpace(*m_pos))
+            ++m_pos;
+        if (m_pos >= m_end)
+            return incomplete(start, "незакрытый тег");
+        if (*m_pos == '>') {
+            ++m_pos;
+            checkCharacters(start, m_pos);
+            return Token::StartElement;
+        }
+        if (*m_pos == '/') {
+            if (m_end - m_pos < 2)
+                return incomplete(start, "незакрытый тег");
+            if (m_pos[1] != '>')
+                fail("незакрытый тег");
+            m_pos += 2;
+            checkCharacters(start, m_pos);
+            m_pendingEnd = true;
+            return Token::StartElement;
+        }
+        const char *attrStart = m_pos;
+        while (m_pos < m_end && !isSpace(*m_pos) && *m_pos != '=' && *m_pos != '>' && *m_pos != '/')
+            ++m_pos;
+        std::string_view attrName(attrStart, size_t(m_pos - attrStart));
+        while (m_pos < m_end && isSpace(*m_pos))
+            ++m_pos;
+        if (m_pos >= m_end)
+            return incomplete(start, "незакрытый тег");
+        if (attrName.empty() || *m_pos != '=')
+            fail("неверный атрибут");
+        ++m_pos;
+        while (m_pos < m_end && isSpace(*m_pos))
+            ++m_pos;
+        if (m_pos >= m_end)
+            return incomplete(start, "незакрытый тег");
+        if (*m_pos != '"' && *m_pos != '\'')
+            fail("значение атрибута без кавычек");
+        char quote = *m_pos++;
+        const void *close = std::memchr(m_pos, quote, size_t(m_end - m_pos));
+        if (!close)
+            return incomplete(start, "незакрытое значение атрибута");
+        const char *valueEnd = static_cast<const char *>(close);
+        checkCharacterData(m_pos, valueEnd, true);
+        for (std::string_view earlier : m_rawNames) {
+            if (earlier == attrName)
+                failAt(attrStart, QStringLiteral("атрибут «%1» повторяется")
+                                      .arg(QString::fromUtf8(attrName.data(), qsizetype(attrName.size()))));
+        }
+        m_rawNames.push_back(attrName);
+        if (!attrName.starts_with("xmlns"))
+            m_attributes.push_back({localPart(attrName), std::string_view(m_pos, size_t(valueEnd - m_pos))});
+        m_pos = valueEnd + 1;
+    }
+}
+
+bool XmlScanner::isPlain(std::string_view raw)
+{
+    for (char c : raw) {
+        if (c == '&' || c == '\r')
+            return false;
+    }
+    return true;
+}
+
+void XmlScanner::appendDecoded(std::string_view raw, std::string &out)
+{
+    size_t i = 0;
+    const size_t n = raw.size();
+    while (i < n) {
+        char c = raw[i];
+        if (c == '\r') {
+            out += '\n';
+            ++i;
+            if (i < n && raw[i] == '\n')
+                ++i;
+            continue;
+        }
+        if (c != '&') {
+            size_t j = i;
+            while (j < n && raw[j] != '&' && raw[j] != '\r')
+                ++j;
+            out.append(raw.data() + i, j - i);
+            i = j;
+            continue;
+        }
+        size_t semi = raw.find(';', i);
+        if (semi == std::string_view::npos || semi - i > 12) {
+            out += '&';
+            ++i;
+            continue;
+        }
+        std::string_view entity = raw.substr(i + 1, semi - i - 1);
+        if (entity == "lt") out += '<';
+        else if (entity == "gt") out += '>';
+        else if (entity == "amp") out += '&';
+        else if (entity == "quot") out += '"';
+        else if (entity == "apos") out += '\'';
+        else if (entity.size() >= 2 && entity[0] == '#') {
+            char32_t code = 0;
+            bool hex = entity[1] == 'x' || entity[1] == 'X';
+            size_t k = hex ? 2 : 1;
+            bool ok = k < entity.size();
+            for (; k < entity.size() && ok; ++k) {
+                char d = entity[k];
+                int v;
+                if (d >= '0' && d <= '9') v = d - '0';
+                else if (hex && d >= 'a' && d <= 'f') v = d - 'a' + 10;
+                else if (hex && d >= 'A' && d <= 'F') v = d - 'A' + 10;
+                else { ok = false; break; }
+                code = code * (hex ? 16 : 10) + char32_t(v);
+                if (code > 0x10FFFF)
+                    code = 0x110000; // stays invalid without overflowing
+            }
+            if (!ok) {
+                out += '&';
+                ++i;
+                continue;
+            }
+            appendUtf8(out, code);
+        } else {
+            out.append(raw.data() + i, semi - i + 1);
+        }
+        i = semi + 1;
+    }
+}

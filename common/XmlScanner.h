@@ -1,0 +1,86 @@
+#pragma once
+
+#include <QString>
+#include <string>
+#include <string_view>
+#include <vector>
+
+// A forward-only scanner over one XML part, for the large parts of a workbook (worksheets, shared
+// strings) where building a tree would cost several times the part's size. The part may be held whole
+// or fed piece by piece: a piece that ends inside a token makes next() answer NeedMore.
+// Names are reported without their namespace prefix. Document type declarations are refused.
+// Malformed input ends in Exception (with the context given at construction), never in a crash:
+// beside broken markup, invalid UTF-8, characters XML forbids, references to undefined entities,
+// a raw '<' in an attribute value and an attribute given twice.
+class XmlScanner
+{
+public:
+    enum class Token { StartElement, EndElement, Text, End, NeedMore };
+
+    // Scans the whole part [begin, end); context names the part in messages.
+    XmlScanner(const char *begin, const char *end, QString context);
+    // A scanner to be fed with feed().
+    explicit XmlScanner(QString context);
+
+    // Scans the whole part only to refuse what is not well-formed, as the constructor above would.
+    static void check(const char *begin, const char *end, const QString &context);
+    // The same for a document that a tree is built from: a document type declaration is passed over,
+    // and the message is "<sourceName> не является правильным XML-документом: <what> (строка <n>)".
+    static void checkDocument(const char *begin, const char *end, const QString &sourceName);
+    // That message, shared with the tree parser's own refusals.
+    static QString notWellFormed(const QString &sourceName, const QString &what, int line);
+
+    // Continues in [begin, end), which must start with the bytes not yet consumed (see consumed());
+    // last tells that the part ends there.
+    void feed(const char *begin, const char *end, bool last);
+    // How many bytes of the current piece are done with; the rest must begin the next piece.
+    size_t consumed() const { return size_t(m_pos - m_begin); }
+
+    // The next token. An empty element gives StartElement followed by EndElement. NeedMore only when
+    // fed piece by piece and the piece ends inside a token. The names, attributes and text of a token
+    // stay valid until the next call.
+    Token next();
+
+    // The local name of the current start or end element.
+    std::string_view name() const { return m_name; }
+    // The raw (undecoded) value of the current start element's attribute with this local name.
+    // Returns false when the element has no such attribute.
+    bool attribute(std::string_view localName, std::string_view &value) const;
+    // The raw text of the current Text token; decode it with appendDecoded unless isCData().
+    std::string_view text() const { return m_text; }
+    bool isCData() const { return m_cdata; }
+
+    // Appends raw XML character data to out with references resolved and line ends normalised.
+    static void appendDecoded(std::string_view raw, std::string &out);
+    // Whether raw character data needs no decoding at all.
+    static bool isPlain(std::string_view raw);
+
+private:
+    enum class Mode { Part, Document };
+    XmlScanner(const char *begin, const char *end, QString context, Mode mode);
+
+    [[noreturn]] void fail(const char *what) const;
+    [[noreturn]] void failAt(const char *at, const QString &what) const;
+    // Refuses invalid UTF-8 and characters XML forbids in [from, to).
+    void checkCharacters(const char *from, const char *to);
+    // Refuses a reference that is not a predefined entity or a character reference to an allowed
+    // character, and a raw '<' when inAttribute.
+    void checkCharacterData(const char *from, const char *to, bool inAttribute);
+    // At the end of the piece inside a token that began at start: NeedMore, or a failure at the last piece.
+    Token incomplete(const char *start, const char *what);
+    bool skipPast(std::string_view terminator);
+    Token parseTag();
+
+    const char *m_begin = nullptr, *m_pos = nullptr, *m_end = nullptr;
+    bool m_last = true;
+    bool m_started = false;
+    qint64 m_offset = 0; // of m_begin in the part, for messages
+    QString m_context;
+    std::string_view m_name, m_text;
+    bool m_cdata = false;
+    bool m_pendingEnd = false;
+    Mode m_mode = Mode::Part;
+    std::vector<std::string_view> m_rawNames; // of the current tag's attributes, for the duplicate check
+    struct Attribute { std::string_view name, value; };
+    std::vector<Attribute> m_attributes;
+};

@@ -1,0 +1,20 @@
+#include "ExportRequest.h"
+
+#include "ColumnRules.h"
+#include "RegionalSettings.h"
+
+TExportRequest makeExportRequest(const TExportSettings &choices, const QString &workbookFileName,
+                                 const QString &sheetName, const QString &outputFileName)
+{
+    TExportRequest request;
+    request.workbookFileName = workbookFileName;
+    request.sheetName = sheetName;
+    request.firstRow = choices.firstRow;
+    request.priceLevelIndex = choices.priceLevelIndex;
+    request.dataTypeIndex = choices.dataTypeIndex;
+    request.includeResource = choices.includeResource;
+    request.columns = runColumnTable(choices.columns, choices.checked, choices.dataTypeIndex, choices.includeResource);
+    request.outputFileName = outputFileName;
+    request.decimalSeparator = regionalSettings().decimalSeparator;
+    return request;
+}

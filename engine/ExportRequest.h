@@ -1,0 +1,37 @@
+#pragma once
+
+#include "ExportSettings.h"
+#include "SpecColumn.h"
+
+#include <QChar>
+#include <QString>
+
+// What one export needs: the workbook and sheet, the first data row, the run's column table, the
+// choices of the window and the decimal separator of the numbers written.
+struct TExportRequest
+{
+    // The workbook file (.xls or .xlsx, recognised by content).
+    QString workbookFileName;
+    // The worksheet to export, matched exactly.
+    QString sheetName;
+    // Worksheet row number of the first data row; below 1 is refused.
+    long long firstRow = 1;
+    // The run's column table (runColumnTable): 1 to 26 for A to Z, 0 for a kind that is not used.
+    TColumnNumbers columns{};
+    // TExportPriceLevel: current, 2001, 1984.
+    int priceLevelIndex = 0;
+    // TExportDataType: rates, machines, materials.
+    int dataTypeIndex = 0;
+    // "ресурсная часть в расценках".
+    bool includeResource = false;
+    // The estimate XML file to write.
+    QString outputFileName;
+    // The decimal separator of the numbers in the file: the regional one unless a caller says otherwise.
+    QChar decimalSeparator;
+};
+
+// The request for the sheet of a workbook written to outputFileName with the choices Setting.ini
+// keeps: the first data row, price level, data type and resource option as chosen, the column table
+// of the columns that are checked and available (runColumnTable), the regional decimal separator.
+TExportRequest makeExportRequest(const TExportSettings &choices, const QString &workbookFileName,
+                                 const QString &sheetName, const QString &outputFileName);

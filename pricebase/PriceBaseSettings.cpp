@@ -1,0 +1,23 @@
+#include "PriceBaseSettings.h"
+
+TPriceBaseSettings &priceBaseSettings()
+{
+    static TPriceBaseSettings settings;
+    return settings;
+}
+
+std::atomic<bool> &StopReading()
+{
+    static std::atomic<bool> flag{false};
+    return flag;
+}
+
+ScopedPriceBaseSettings::ScopedPriceBaseSettings(TPriceBaseSettings settings) : m_previous(priceBaseSettings())
+{
+    priceBaseSettings() = std::move(settings);
+}
+
+ScopedPriceBaseSettings::~ScopedPriceBaseSettings()
+{
+    priceBaseSettings() = std::move(m_previous);
+}

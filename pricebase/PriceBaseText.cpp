@@ -1,0 +1,49 @@
+#include "PriceBaseText.h"
+
+#include "CommonUtils.h"
+#include "Exception.h"
+#include "PriceBaseMessages.h"
+#include "RegionalSettings.h"
+
+namespace PriceBaseText {
+
+QString Clean(const Variant &value)
+{
+    return VarToCleanStr(value, true, true);
+}
+
+QStringList SplitZones(const QString &text)
+{
+    static const TCharSet space{u' '};
+    return SplitByChars(text, space);
+}
+
+QString JoinZones(const QStringList &pieces)
+{
+    return JoinStrings(pieces, QLatin1Char(' '));
+}
+
+void CheckListIndex(int index, int count)
+{
+    if (index < 0 || index >= count)
+        throw Exception(PriceBaseMessages::listIndexOutOfRange(index));
+}
+
+QString WithoutLeadingZeros(const QString &text)
+{
+    qsizetype i = 0;
+    while (i < text.size() && text[i] == QLatin1Char('0'))
+        ++i;
+    return text.mid(i);
+}
+
+bool ReadInteger(const QString &text, int &value)
+{
+    std::int64_t v = 0;
+    if (text.isEmpty() || text.trimmed() != text || !parseInt64(text, v) || v < INT32_MIN || v > INT32_MAX)
+        return false;
+    value = int(v);
+    return true;
+}
+
+}

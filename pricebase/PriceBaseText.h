@@ -1,0 +1,24 @@
+#pragma once
+
+#include "Variant.h"
+
+#include <QString>
+#include <QStringList>
+
+// Text helpers of the price-base items.
+namespace PriceBaseText {
+
+// The cleaned text of a value, both ends trimmed.
+QString Clean(const Variant &value);
+// A zone list text split at single spaces.
+QStringList SplitZones(const QString &text);
+// The pieces joined with single spaces.
+QString JoinZones(const QStringList &pieces);
+// Throws the list index error unless 0 <= index < count.
+void CheckListIndex(int index, int count);
+// text without its leading "0" characters.
+QString WithoutLeadingZeros(const QString &text);
+// A decimal integer in the 32-bit range (optional sign); false otherwise.
+bool ReadInteger(const QString &text, int &value);
+
+}

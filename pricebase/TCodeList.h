@@ -1,0 +1,23 @@
+#pragma once
+
+#include <QString>
+#include <map>
+
+class TQV_Item;
+
+// The code list of one top-level container kind while a file is read: element code keys, compared
+// without regard to letter case, with the element that holds each. Look-up and insertion take
+// logarithmic time. The list refers to elements; it owns none.
+class TCodeList
+{
+public:
+    // The element stored with key, or null.
+    TQV_Item *Find(const QString &key) const;
+    // Stores key with item (a key already there keeps its element).
+    void Add(const QString &key, TQV_Item *item);
+    int Count() const { return int(m_entries.size()); }
+    void Clear() { m_entries.clear(); }
+
+private:
+    std::map<QString, TQV_Item *> m_entries; // by case-folded key
+};

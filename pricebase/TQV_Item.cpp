@@ -1,0 +1,909 @@
+#include "TQV_Item.h"
+
+#include "AttributeText.h"
+#include "CommonUtils.h"
+#include "Exception.h"
+#include "PriceBaseLayouts.h"
+#include "PriceBaseMessages.h"
+#include "PriceBaseSettings.h"
+#include "PriceBaseText.h"
+#include "RegionalSettings.h"
+#include "TQV_ItemContainer.h"
+#include "TQv_Chapter.h"
+#include "TQv_Document.h"
+#include "TQv_Element.h"
+#include "TQv_Outlay.h"
+
+#include <QHash>
+#include <QRegularExpression>
+#include <cstring>
+
+using namespace PriceBaseText;
+
+namespace {
+
+// Controls 0-17, 20-26, 30, 31 and the no-break space become spaces (18, 19 and 27-29 stay); the two
+// 8-bit dash codes become a plain hyphen.
+const TTextNormalisation &priceBaseNormalisation()
+{
+    static const TTextNormalisation rules{TCharSet().addRange(0, 17).addRange(20, 26).add(30).add(31).add(160),
+                                          TCharSet{150, 173}};
+    return rules;
+}
+
+// What a child element's name stands for while an item reads its children, per document type.
+struct TChildName
+{
+    int Cost = -1;
+    int Property = -1;
+    std::vector<TQv_Container> Containers;
+};
+
+const TChildName *childName(const char *name, TQv_XMLDocumentType type)
+{
+    static const auto tables = [] {
+        std::array<QHash<QByteArray, TChildName>, kDocumentTypeCount> result;
+        for (int t = 0; t < kDocumentTypeCount; ++t) {
+            auto &table = result[std::size_t(t)];
+            for (int c = 0; c < kCostCount; ++c)
+                table[CostName(TQv_Cost(c)).toUtf8()].Cost = c;
+            for (int p = 0; p < kPropertyCount; ++p)
+                table[PropertyName(TQv_Item_Property(p)).toUtf8()].Property = p;
+            for (int k = 0; k < kContainerKindCount; ++k) {
+                const QString &n = ContainerName(TQv_Container(k), TQv_XMLDocumentType(t));
+                if (!n.isEmpty())
+                    table[n.toUtf8()].Containers.push_back(TQv_Container(k));
+            }
+        }
+        return result;
+    }();
+    const auto &table = tables[type];
+    const auto it = table.constFind(QByteArray::fromRawData(name, qsizetype(std::strlen(name))));
+    return it == table.constEnd() ? nullptr : &it.value();
+}
+
+bool isCostName(const QString &name)
+{
+    static const QHash<QString, int> names = [] {
+        QHash<QString, int> h;
+        for (int c = 0; c < kCostCount; ++c)
+            h.insert(CostName(TQv_Cost(c)), c);
+        return h;
+    }();
+    return names.contains(name);
+}
+
+// Counts the items being read on this thread: every level is a recursive call, so a hostile file
+// must not be able to nest deeper than the stack allows.
+thread_local int readDepth = 0;
+
+struct TReadDepthGuard
+{
+    explicit TReadDepthGuard(const XmlNode &node)
+    {
+        if (readDepth >= TQV_Item::kMaxReadDepth)
+            throw Exception(PriceBaseMessages::nestingTooDeep(TQV_Item::kMaxReadDepth, node.name()));
+        ++readDepth;
+    }
+    ~TReadDepthGuard() { --readDepth; }
+};
+
+} // namespace
+
+TQV_Item::TQV_Item(const QString &aName, TQv_Document *aDocument, TQV_Item *aParent)
+    : FName(aName), FQv_Document(aDocument), FParent(aParent)
+{
+}
+
+TQV_Item::~TQV_Item() = default;
+
+QString TQV_Item::ClassName() const
+{
+    switch (ClassKind()) {
+    case TQvClass::Item: return QStringLiteral("TQV_Item");
+    case TQvClass::Container: return QStringLiteral("TQV_ItemContainer");
+    case TQvClass::Chapter: return QStringLiteral("TQv_Chapter");
+    case TQvClass::Element: return QStringLiteral("TQv_Element");
+    case TQvClass::Detail: return QStringLiteral("TQv_Detail");
+    case TQvClass::PriceElement: return QStringLiteral("TQv_Price_Element");
+    case TQvClass::Outlay: return QStringLiteral("TQv_Outlay");
+    case TQvClass::Document: return QStringLiteral("TQv_Document");
+    }
+    return QString();
+}
+
+TQv_Chapter *TQV_Item::asChapter()
+{
+    return ClassKind() == TQvClass::Chapter ? static_cast<TQv_Chapter *>(this) : nullptr;
+}
+
+const TQv_Chapter *TQV_Item::asChapter() const
+{
+    return ClassKind() == TQvClass::Chapter ? static_cast<const TQv_Chapter *>(this) : nullptr;
+}
+
+TQv_Element *TQV_Item::asElement()
+{
+    return ClassKind() == TQvClass::Element ? static_cast<TQv_Element *>(this) : nullptr;
+}
+
+const TQv_Element *TQV_Item::asElement() const
+{
+    return ClassKind() == TQvClass::Element ? static_cast<const TQv_Element *>(this) : nullptr;
+}
+
+TQv_Outlay *TQV_Item::asOutlay()
+{
+    return ClassKind() == TQvClass::Outlay ? static_cast<TQv_Outlay *>(this) : nullptr;
+}
+
+TQv_XMLDocumentType TQV_Item::DocumentType() const
+{
+    if (isDocument())
+        return static_cast<const TQv_Document *>(this)->GetDocumentType();
+    return FQv_Document ? FQv_Document->GetDocumentType() : xdtQvPrice;
+}
+
+int TQV_Item::DocumentZoneCount() const
+{
+    const TQv_Document *document = isDocument() ? static_cast<const TQv_Document *>(this) : FQv_Document;
+    return document ? document->Zones()->ItemsCount() : 0;
+}
+
+// ---- attributes ----
+
+void TQV_Item::InitAttributes(TNames names)
+{
+    FAttributes.clear();
+    FAttrNames = std::move(names);
+}
+
+const Variant *TQV_Item::FindValue(int index) const
+{
+    for (const TAttributeValue &slot : FAttributes) {
+        if (slot.Index == index)
+            return &slot.Value;
+        if (slot.Index > index)
+            break;
+    }
+    return nullptr;
+}
+
+void TQV_Item::StoreAttribute(int Index, Variant Value)
+{
+    if (Index < 0 || Index >= AttributeCount())
+        throw Exception(PriceBaseMessages::indexOutOfRange());
+    auto at = FAttributes.begin();
+    if (!FAttributes.empty() && FAttributes.back().Index < Index)
+        at = FAttributes.end();
+    else
+        while (at != FAttributes.end() && at->Index < Index)
+            ++at;
+    const bool present = at != FAttributes.end() && at->Index == Index;
+    if (Value.isUnassigned()) {
+        if (present)
+            FAttributes.erase(at);
+    } else if (present) {
+        at->Value = std::move(Value);
+    } else {
+        FAttributes.insert(at, TAttributeValue{Index, std::move(Value)});
+    }
+}
+
+Variant TQV_Item::GetAttribute(int Index) const
+{
+    if (Index < 0 || Index >= AttributeCount())
+        throw Exception(PriceBaseMessages::indexOutOfRange());
+    const Variant *value = FindValue(Index);
+    return value ? *value : Variant();
+}
+
+void TQV_Item::SetAttribute(int Index, const Variant &Value)
+{
+    const Variant::Kind kind = Value.kind();
+    if (ClassKind() != TQvClass::Detail && (kind == Variant::Kind::OleText || kind == Variant::Kind::AnsiText))
+        StoreAttribute(Index, NormalisedText(Value, priceBaseNormalisation()));
+    else
+        StoreAttribute(Index, Value);
+}
+
+TVariantArray TQV_Item::GetAttributeValues() const
+{
+    TVariantArray values(static_cast<std::size_t>(AttributeCount()));
+    for (const TAttributeValue &slot : FAttributes)
+        values[std::size_t(slot.Index)] = slot.Value;
+    return values;
+}
+
+void TQV_Item::SetAttributeValues(const TVariantArray &Values)
+{
+    if (int(Values.size()) != AttributeCount())
+        throw Exception(PriceBaseMessages::badData());
+    FAttributes.clear();
+    for (int i = 0; i < int(Values.size()); ++i)
+        if (!Values[std::size_t(i)].isUnassigned())
+            FAttributes.push_back(TAttributeValue{i, Values[std::size_t(i)]});
+}
+
+QString TQV_Item::AttributeText(int Index) const
+{
+    if (Index < 0 || Index >= AttributeCount())
+        return QString();
+    return CleanAttributeText(Index);
+}
+
+QString TQV_Item::CleanAttributeText(int Index) const
+{
+    return Clean(GetAttribute(Index));
+}
+
+// ---- properties ----
+
+void TQV_Item::SetName(const QString &Value)
+{
+    FName = Value;
+}
+
+void TQV_Item::SetDocument(TQv_Document *Value)
+{
+    if (Value == FQv_Document)
+        return;
+    FQv_Document = Value;
+    for (const auto &item : FInternalItems)
+        item->SetDocument(Value);
+}
+
+const Variant &TQV_Item::Tag() const
+{
+    static const Variant none;
+    return FTags ? FTags->Tag : none;
+}
+
+void TQV_Item::SetTag(const Variant &Value)
+{
+    if (!FTags)
+        FTags = std::make_unique<TTags>();
+    FTags->Tag = Value;
+}
+
+const Variant &TQV_Item::SecondaryTag() const
+{
+    static const Variant none;
+    return FTags ? FTags->SecondaryTag : none;
+}
+
+void TQV_Item::SetSecondaryTag(const Variant &Value)
+{
+    if (!FTags)
+        FTags = std::make_unique<TTags>();
+    FTags->SecondaryTag = Value;
+}
+
+// ---- internal items ----
+
+TQV_Item *TQV_Item::GetInternalItem(int Index) const
+{
+    if (Index < 0 || Index >= FInternalItems.count())
+        throw Exception(PriceBaseMessages::indexOutOfRange());
+    return FInternalItems.at(Index);
+}
+
+TQV_Item *TQV_Item::AppendInternalItem(std::unique_ptr<TQV_Item> aItem)
+{
+    TQV_Item *raw = aItem.get();
+    raw->SetParent(this);
+    FInternalItems.push_back(std::move(aItem));
+    return raw;
+}
+
+std::unique_ptr<TQV_Item> TQV_Item::ExtractInternalItem(TQV_Item *aItem)
+{
+    const int index = FInternalItems.indexOf(aItem);
+    return index < 0 ? nullptr : FInternalItems.take(index);
+}
+
+std::unique_ptr<TQV_Item> TQV_Item::DeleteInternalItem(TQV_Item *aItem, bool FreeObject)
+{
+    std::unique_ptr<TQV_Item> taken = ExtractInternalItem(aItem);
+    if (taken)
+        taken->SetParent(nullptr);
+    if (FreeObject)
+        return nullptr;
+    return taken;
+}
+
+namespace {
+
+// The last internal item named name, or a new one with the attribute "Value".
+TQV_Item *valueItem(TQV_Item *owner, TInternalItems &items, const QString &name)
+{
+    for (int i = items.count() - 1; i >= 0; --i)
+        if (items.at(i)->Name() == name)
+            return items.at(i);
+    auto item = std::make_unique<TQV_Item>(name, owner->Document(), owner);
+    item->InitAttributes(PriceBaseLayouts::Value());
+    return owner->AppendInternalItem(std::move(item));
+}
+
+void storeValue(TQV_Item *item, const Variant &value, bool rewrite)
+{
+    if (rewrite) {
+        item->SetAttribute(0, value);
+        return;
+    }
+    QString current = Clean(item->GetAttribute(0));
+    if (current.isEmpty())
+        current = QStringLiteral("0");
+    item->SetAttribute(0, Variant(current + QLatin1Char(' ') + Clean(value)));
+}
+
+} // namespace
+
+TQV_Item *TQV_Item::AddInternalCost(TQv_Cost aCostType, const Variant &aValue, bool RewriteValue)
+{
+    TQV_Item *cost = valueItem(this, FInternalItems, CostName(aCostType));
+    if (!CostIsRounded(aCostType)) {
+        storeValue(cost, aValue, RewriteValue);
+        return cost;
+    }
+    QStringList pieces = SplitZones(Clean(aValue));
+    for (QString &piece : pieces)
+        piece = formatGeneralNumber(RoundToDigits(VarToFloatDef(Variant(piece), 0), 2));
+    storeValue(cost, Variant(JoinZones(pieces)), RewriteValue);
+    return cost;
+}
+
+TQV_Item *TQV_Item::AddInternalProperty(TQv_Item_Property aPropertyType, const Variant &aValue, bool RewriteValue)
+{
+    TQV_Item *property = valueItem(this, FInternalItems, PropertyName(aPropertyType));
+    storeValue(property, aValue, RewriteValue);
+    return property;
+}
+
+TQV_Item *TQV_Item::AddInternalCostEx(TQv_Cost aCostType, const Variant &aValue, int ZoneCount, int ZoneIndex,
+                                      bool RewriteValue)
+{
+    TQV_Item *cost = valueItem(this, FInternalItems, CostName(aCostType));
+    if (ZoneCount < 2) {
+        cost->SetAttribute(0, Variant(Clean(aValue)));
+        return cost;
+    }
+    QStringList pieces = SplitZones(Clean(cost->GetAttribute(0)));
+    while (pieces.size() < ZoneCount + 1)
+        pieces.prepend(QStringLiteral("0"));
+    CheckListIndex(ZoneIndex, int(pieces.size()));
+    if (RewriteValue || pieces[ZoneIndex] == QLatin1String("0"))
+        pieces[ZoneIndex] = Clean(aValue);
+    cost->SetAttribute(0, Variant(JoinZones(pieces)));
+    return cost;
+}
+
+void TQV_Item::SetCostAttributeEx(int AttrIndex, const Variant &aValue, int ZoneCount, int ZoneIndex, bool RewriteValue)
+{
+    if (ZoneCount < 2) {
+        SetAttribute(AttrIndex, Variant(Clean(aValue)));
+        return;
+    }
+    QString text;
+    GetAttribute(AttrIndex).toText(text);
+    QStringList pieces = SplitZones(text);
+    int position = ZoneIndex;
+    if (DocumentType() == xdtBaseData) {
+        while (pieces.size() < ZoneCount + 1)
+            pieces.prepend(QStringLiteral("0"));
+    } else {
+        while (pieces.size() < ZoneCount)
+            pieces.append(QStringLiteral("0"));
+        position = ZoneIndex - 1;
+    }
+    CheckListIndex(position, int(pieces.size()));
+    if (RewriteValue || pieces[position] == QLatin1String("0"))
+        pieces[position] = Clean(aValue);
+    SetAttribute(AttrIndex, Variant(JoinZones(pieces)));
+}
+
+TQV_Item *TQV_Item::GetInternalCost(TQv_Cost aCostType) const
+{
+    const QString &name = CostName(aCostType);
+    for (const auto &item : FInternalItems)
+        if (item->Name() == name)
+            return item.get();
+    return nullptr;
+}
+
+TQV_Item *TQV_Item::GetInternalProperty(TQv_Item_Property aPropertyType) const
+{
+    const QString &name = PropertyName(aPropertyType);
+    for (const auto &item : FInternalItems)
+        if (item->Name() == name)
+            return item.get();
+    return nullptr;
+}
+
+Variant TQV_Item::GetInternalCostValue(TQv_Cost aCostType, int ZoneIndex) const
+{
+    const TQV_Item *cost = GetInternalCost(aCostType);
+    if (!cost)
+        return Variant();
+    const Variant value = cost->GetAttribute(0);
+    const QString text = Clean(value);
+    if (text.isEmpty())
+        return Variant(VarToFloatDef(value, 0));
+    QStringList pieces = SplitZones(text);
+    Variant result;
+    const bool undecided = pieces.size() > 1;
+    if (undecided)
+        pieces.removeFirst();
+    else
+        result = Variant(pieces.value(0));
+    const int zones = std::max(1, DocumentZoneCount());
+    while (pieces.size() < zones)
+        pieces.append(QStringLiteral("0"));
+    if (undecided && ZoneIndex >= 0 && ZoneIndex < pieces.size())
+        result = Variant(pieces[ZoneIndex]);
+    return Variant(VarToFloatDef(result, 0));
+}
+
+Variant TQV_Item::GetInternalCostValue(const TQV_Item *aItem, int ZoneIndex) const
+{
+    if (!aItem)
+        return Variant();
+    const Variant value = aItem->GetAttribute(0);
+    const QString text = Clean(value);
+    if (text.isEmpty())
+        return value;
+    QStringList pieces = SplitZones(text);
+    if (pieces.size() > 1)
+        pieces.removeFirst();
+    const int zones = std::max(1, DocumentZoneCount());
+    while (pieces.size() < zones)
+        pieces.append(QStringLiteral("0"));
+    if (ZoneIndex < 0 || ZoneIndex >= pieces.size())
+        return Variant();
+    return Variant(pieces[ZoneIndex]);
+}
+
+Variant TQV_Item::GetInternalPropertyValue(TQv_Item_Property aPropertyType, int ZoneIndex) const
+{
+    const TQV_Item *property = GetInternalProperty(aPropertyType);
+    if (!property)
+        return Variant();
+    const Variant value = property->GetAttribute(0);
+    const QString text = Clean(value);
+    if (text.isEmpty())
+        return value;
+    QStringList pieces = SplitZones(text);
+    const int zones = DocumentZoneCount();
+    while (pieces.size() >= 2 && pieces.size() > zones)
+        pieces.removeFirst();
+    while (pieces.size() < zones)
+        pieces.append(QStringLiteral("0"));
+    if (ZoneIndex == -1 || ZoneIndex >= pieces.size())
+        return Variant(pieces.last());
+    CheckListIndex(ZoneIndex, int(pieces.size()));
+    return Variant(pieces[ZoneIndex]);
+}
+
+std::unique_ptr<TQV_ItemContainer> TQV_Item::CreateContainer(TQv_Container aContainerType) const
+{
+    TQv_Document *document = isDocument() ? const_cast<TQv_Document *>(static_cast<const TQv_Document *>(this)) : FQv_Document;
+    const TQv_XMLDocumentType type = document ? document->GetDocumentType() : xdtQvPrice;
+    std::unique_ptr<TQV_ItemContainer> container;
+    if (aContainerType == cntChapter)
+        container = std::make_unique<TQv_Chapter>(ContainerName(aContainerType, type), document, nullptr);
+    else
+        container = std::make_unique<TQV_ItemContainer>(ContainerName(aContainerType, type), document, nullptr);
+    container->SetContainerType(aContainerType);
+    return container;
+}
+
+TQV_ItemContainer *TQV_Item::GetInternalContainer(TQv_Container aContainerType) const
+{
+    for (const auto &item : FInternalItems) {
+        const TQV_ItemContainer *container = item->asContainer();
+        if (container && container->ContainerType() == aContainerType)
+            return const_cast<TQV_ItemContainer *>(container);
+    }
+    return nullptr;
+}
+
+TQV_ItemContainer *TQV_Item::AddInternalContainer(TQv_Container aContainerType)
+{
+    if (TQV_ItemContainer *existing = GetInternalContainer(aContainerType))
+        return existing;
+    std::unique_ptr<TQV_ItemContainer> container = CreateContainer(aContainerType);
+    if (!isDocument())
+        container->SetParent(this);
+    TQV_ItemContainer *raw = container.get();
+    int at = FInternalItems.count();
+    for (int i = 0; i < FInternalItems.count(); ++i) {
+        const TQV_ItemContainer *other = FInternalItems.at(i)->asContainer();
+        if (other && other->ContainerType() > aContainerType) {
+            at = i;
+            break;
+        }
+    }
+    FInternalItems.insertAt(at, std::move(container));
+    return raw;
+}
+
+// ---- copying and clearing ----
+
+std::vector<std::unique_ptr<TQV_Item>> TQV_Item::Clear()
+{
+    FAttributes.clear();
+    std::vector<std::unique_ptr<TQV_Item>> kept;
+    for (auto &item : FInternalItems.takeAll()) {
+        item->Clear();
+        if (!FFreeInternalItems)
+            kept.push_back(std::move(item));
+    }
+    return kept;
+}
+
+std::unique_ptr<TQV_Item> TQV_Item::MakeSameClass(TQv_Document *aDocument) const
+{
+    return std::make_unique<TQV_Item>(aDocument, nullptr);
+}
+
+std::unique_ptr<TQV_Item> TQV_Item::CreateOfSameClass(TQv_Document *aDocument) const
+{
+    return MakeSameClass(aDocument);
+}
+
+void TQV_Item::Assign(const TQV_Item *Source, bool ClearSubitems)
+{
+    if (!Source || Source == this)
+        return;
+    if (ClassKind() != TQvClass::Item && Source->ClassKind() != ClassKind())
+        throw Exception(PriceBaseMessages::incompatibleDataTypes());
+    FName = Source->FName;
+    // An item held by a list keeps that list's container as parent: the link must name its owner.
+    if (!FListOwner)
+        FParent = Source->FParent;
+    FEnabled = Source->FEnabled;
+    if (Source->FTags)
+        SetTag(Source->Tag());
+    else if (FTags)
+        FTags->Tag = Variant();
+    if (ClearSubitems)
+        FInternalItems.takeAll();
+    FFreeInternalItems = Source->FFreeInternalItems;
+    FAttrNames = Source->FAttrNames;
+    FAttributes = Source->FAttributes;
+    for (const auto &item : Source->FInternalItems) {
+        std::unique_ptr<TQV_Item> copy = item->CreateOfSameClass(FQv_Document);
+        copy->Assign(item.get(), true);
+        copy->SetParent(this);
+        FInternalItems.push_back(std::move(copy));
+    }
+}
+
+// ---- XML ----
+
+void TQV_Item::ReportProgress(int stepCount) const
+{
+    const auto &progress = priceBaseSettings().Progress;
+    if (progress && FQv_Document)
+        progress(stepCount, FQv_Document->XMLRowCount());
+}
+
+XmlNode TQV_Item::WriteToNode(XmlNode ParentNode, bool CheckAttributes, bool MakePrefixGroup)
+{
+    if (!FEnabled)
+        return ParentNode;
+    if (ParentNode.isNull())
+        throw Exception(PriceBaseMessages::noParentNode());
+    if (!isDocument() && !isValidXmlName(FName))
+        throw Exception(PriceBaseMessages::invalidXmlName(FName));
+    const TPriceBaseSettings &settings = priceBaseSettings();
+    const TQv_XMLDocumentType type = DocumentType();
+
+    QString prefix;
+    if (MakePrefixGroup && FQv_Document && type == xdtQvPrice
+        && (ClassKind() == TQvClass::Element || ClassKind() == TQvClass::PriceElement)) {
+        for (const TQV_Item *ancestor = FParent; ancestor; ancestor = ancestor->FParent) {
+            const TQV_ItemContainer *container = ancestor->asContainer();
+            if (!container)
+                continue;
+            if (container->ContainerType() == cntMachineList) {
+                prefix = settings.MachinePrefix;
+                const QString code = AttributeText(1);
+                if (code.size() >= 4 && code[3] == QLatin1Char('-'))
+                    prefix.clear();
+            } else if (container->ContainerType() == cntMaterialList) {
+                prefix = settings.MaterialPrefix;
+            }
+        }
+    }
+    const bool structureOnly = settings.WriteStructureOnly && ClassKind() == TQvClass::Element && type == xdtBaseData;
+    const TQv_Chapter *chapter = asChapter();
+    const bool sharedTitle = chapter && chapter->ChapterType() == ctSharedTitle;
+    const auto excluded = [&](int index) {
+        if (structureOnly && index <= 12 && index != 0 && index != 1 && index != 3 && index != 10)
+            return true;
+        return sharedTitle && index == 5;
+    };
+
+    std::vector<std::pair<int, QString>> written;
+    const auto consider = [&](int index, const Variant &value) {
+        QString text = excluded(index) ? QString() : ::AttributeText(value);
+        if (text.isEmpty() && !settings.WriteEmptyAttributes)
+            return;
+        if (index == 1 && !prefix.isEmpty() && !text.isEmpty() && !text.contains(prefix))
+            text.prepend(prefix);
+        written.emplace_back(index, WithoutForbiddenControls(std::move(text)));
+    };
+    if (settings.WriteEmptyAttributes) {
+        for (int i = 0; i < AttributeCount(); ++i) {
+            const Variant *value = FindValue(i);
+            consider(i, value ? *value : Variant());
+        }
+    } else {
+        for (const TAttributeValue &slot : FAttributes)
+            consider(slot.Index, slot.Value);
+    }
+
+    XmlNode result = ParentNode;
+    if (written.empty() && CheckAttributes && ClassKind() != TQvClass::Outlay)
+        return result;
+    XmlNode element = isDocument() ? ParentNode : ParentNode.appendElement(FName);
+    for (const auto &[index, text] : written)
+        element.setAttribute(FAttrNames->utf8(index).constData(), text);
+    if (!isDocument())
+        result = element;
+
+    if (!settings.WriteStructureOnly && result != ParentNode) {
+        const bool skipZeroCosts = DocumentZoneCount() <= 1;
+        for (const auto &item : FInternalItems) {
+            if (skipZeroCosts && isCostName(item->FName) && item->AttributeCount() > 0
+                && VarToFloatDef(item->GetAttribute(0), 0) == 0)
+                continue;
+            item->WriteToNode(result, CheckAttributes, false);
+        }
+    }
+    return result;
+}
+
+int TQV_Item::ReadAttributes(XmlNode Node)
+{
+    FAttributes.clear();
+    if (!FAttrNames)
+        return 0;
+    int count = 0;
+    std::vector<bool> seen(std::size_t(AttributeCount()), false);
+    Node.forEachAttribute([&](const char *name, const char *value) {
+        for (int i = 0; i < AttributeCount(); ++i) {
+            if (seen[std::size_t(i)] || std::strcmp(FAttrNames->utf8(i).constData(), name) != 0)
+                continue;
+            seen[std::size_t(i)] = true;
+            // Read values are of the 8-bit kind, so they are normalised; every character is kept.
+            SetAttribute(i, Variant::ansiText(QString::fromUtf8(value)));
+            ++count;
+            break;
+        }
+    });
+    return count;
+}
+
+int TQV_Item::ReadChildNodes(XmlNode Node, TCodeList *CodeList, bool TreeOnly, bool SynchronizeFolders)
+{
+    int count = 0;
+    const TQv_XMLDocumentType type = DocumentType();
+    for (XmlNode child = Node.firstChild(); !child.isNull(); child = child.nextSibling()) {
+        if (!child.isElement())
+            continue;
+        const TChildName *meaning = childName(child.nameUtf8(), type);
+        if (!meaning)
+            continue;
+        if (!TreeOnly && meaning->Cost >= 0) {
+            ++count;
+            AddInternalCost(TQv_Cost(meaning->Cost), Variant(QString()), true)
+                ->ReadFromNode(child, false, CodeList, TreeOnly, SynchronizeFolders);
+        }
+        if (!TreeOnly && meaning->Property >= 0) {
+            ++count;
+            AddInternalProperty(TQv_Item_Property(meaning->Property), Variant(QString()), true)
+                ->ReadFromNode(child, false, CodeList, TreeOnly, SynchronizeFolders);
+        }
+        for (TQv_Container kind : meaning->Containers) {
+            ++count;
+            AddInternalContainer(kind)->ReadFromNode(child, true, CodeList, TreeOnly, SynchronizeFolders);
+        }
+    }
+    return count;
+}
+
+XmlNode TQV_Item::ReadFromNode(XmlNode Node, bool ReadSubitems, TCodeList *CodeList, bool TreeOnly,
+                               bool SynchronizeFolders)
+{
+    if (Node.isNull())
+        throw Exception(PriceBaseMessages::noParentNode());
+    const TReadDepthGuard guard(Node);
+    if (const TQV_ItemContainer *container = asContainer();
+        container && FQv_Document && FQv_Document->ExcludeRead().contains(container->ContainerType()))
+        return Node;
+    XmlNode result = Node;
+    int step = 1;
+    if (!QAnyStringView::equal(QUtf8StringView(Node.nameUtf8()), FName) || !Node.isElement()) {
+        result = XmlNode();
+    } else {
+        step = ReadAttributes(Node);
+        if (ReadSubitems)
+            step += ReadChildNodes(Node, CodeList, TreeOnly, SynchronizeFolders);
+    }
+    ReportProgress(step);
+    return result;
+}
+
+// ---- numbers and captions ----
+
+QString TQV_Item::PrefixNumber(const QString &ShortNumber) const
+{
+    if (!FQv_Document || FQv_Document->GetDocumentType() != xdtBaseData)
+        return ShortNumber;
+    const QChar D = FQv_Document->NameDelimiter();
+    const QString delimiter = D.isNull() ? QString() : QString(D);
+    QString result = ShortNumber;
+    for (const TQV_Item *p = FParent; p && p->asContainer(); p = p->FParent) {
+        const TQv_Chapter *chapter = p->asChapter();
+        if (chapter && chapter->AttributeText(ChapterAttr::NumberFormative) == QLatin1String("Yes"))
+            result = chapter->AttributeText(ChapterAttr::Number) + delimiter + result;
+    }
+    if (!isDocument()) {
+        const TQv_Element *element = asElement();
+        if (!(element && !element->AttributeText(BaseElementAttr::Kind).isEmpty()))
+            result = FQv_Document->AttributeText(BaseDocumentAttr::Number) + delimiter + result;
+    }
+    if (result.startsWith(QLatin1Char('-')) || result.startsWith(QLatin1Char('.')))
+        result.remove(0, 1);
+    if (!D.isNull()) {
+        const QString doubled = delimiter + delimiter;
+        while (result.contains(doubled))
+            result.replace(doubled, delimiter);
+    }
+    return result;
+}
+
+QString TQV_Item::PrefixCaption(const QString &Caption, bool DisabledChapters, bool DeleteDelim)
+{
+    QString result = Caption;
+    const bool data = DocumentType() == xdtBaseData;
+    for (TQV_Item *p = FParent; p && p->asContainer(); p = p->FParent) {
+        TQv_Chapter *chapter = p->asChapter();
+        if (!chapter)
+            continue;
+        const QString before = result;
+        if (data) {
+            if (chapter->AttributeText(ChapterAttr::TitleFormative) == QLatin1String("Yes")) {
+                QString caption = chapter->AttributeText(ChapterAttr::Caption).trimmed();
+                if (DeleteDelim && caption.endsWith(QLatin1Char(':')))
+                    caption.chop(1);
+                result = caption + QLatin1Char(' ') + result;
+            }
+        } else {
+            QString caption = chapter->AttributeText(ChapterAttr::Caption).trimmed();
+            if (!caption.isEmpty() && caption.endsWith(QLatin1Char(':'))) {
+                if (DeleteDelim)
+                    caption.chop(1);
+                result = caption + QLatin1Char(' ') + result;
+            }
+        }
+        if (DisabledChapters && result != before && chapter->ChapterType() == ctSharedTitle)
+            chapter->SetEnabled(false);
+    }
+    return result;
+}
+
+namespace {
+
+bool isRomanLetter(QChar c)
+{
+    return QStringView(u"CDILMVX").contains(c);
+}
+
+bool isAsciiDigit(QChar c)
+{
+    return c >= QLatin1Char('0') && c <= QLatin1Char('9');
+}
+
+// The value of a Roman numeral; false when text is none.
+bool readRoman(const QString &text, int &value)
+{
+    try {
+        value = RomanToInt(text);
+        return true;
+    } catch (const Exception &) {
+        return false;
+    }
+}
+
+QStringList splitAtDashAndDot(const QString &text, Qt::SplitBehavior behavior)
+{
+    static const QRegularExpression delimiters(QStringLiteral("[-.]"));
+    return text.split(delimiters, behavior);
+}
+
+} // namespace
+
+QString TQV_Item::BreakNumberText(const QString &Text)
+{
+    QString s = Text;
+    qsizetype start = 0;
+    while (start < s.size() && !isAsciiDigit(s[start]) && !isRomanLetter(s[start]))
+        ++start;
+    s = s.mid(start);
+    if (!asElement()) {
+        qsizetype end = 0;
+        while (end < s.size()
+               && (s[end] == u' ' || s[end] == u'-' || s[end] == u'.' || isAsciiDigit(s[end]) || isRomanLetter(s[end])))
+            ++end;
+        s.truncate(end);
+    }
+    s.remove(QLatin1Char(' '));
+    QStringList parts = splitAtDashAndDot(s, Qt::SkipEmptyParts);
+    if (parts.isEmpty())
+        return QString();
+
+    if (parts.size() == 1) {
+        const QString &part = parts.front();
+        int value = 0;
+        if (ReadInteger(part, value))
+            return QString::number(value).rightJustified(part.size(), QLatin1Char('0'));
+        return readRoman(part, value) ? QString::number(value) : QString();
+    }
+
+    const QChar D = FQv_Document ? FQv_Document->NameDelimiter() : QLatin1Char('-');
+    const QString delimiter = D.isNull() ? QString() : QString(D);
+    std::vector<TQv_Chapter *> chapters; // nearest first
+    for (TQV_Item *p = FParent; p && p->asContainer(); p = p->FParent) {
+        TQv_Chapter *chapter = p->asChapter();
+        if (chapter && (chapter->ChapterType() == ctChapter || chapter->ChapterType() == ctTable))
+            chapters.push_back(chapter);
+    }
+    QString t;
+    for (int i = 0; i < parts.size(); ++i) {
+        int value = 0;
+        if (ReadInteger(parts[i], value))
+            t += delimiter + QString::number(value);
+        else if (i + 1 < parts.size())
+            t += readRoman(parts[i], value) ? delimiter + QString::number(value) : QString();
+        else
+            t += delimiter + parts[i];
+    }
+    t.remove(0, delimiter.size());
+    const auto dropLeadingMark = [&t] {
+        if (t.startsWith(QLatin1Char('-')) || t.startsWith(QLatin1Char('.')))
+            t.remove(0, 1);
+    };
+    if (FQv_Document && FQv_Document->GetDocumentType() == xdtBaseData) {
+        const QString number = WithoutLeadingZeros(FQv_Document->AttributeText(BaseDocumentAttr::Number));
+        if (!number.isEmpty() && t.startsWith(number))
+            t.remove(0, number.size());
+        dropLeadingMark();
+    }
+    for (auto it = chapters.rbegin(); it != chapters.rend(); ++it) {
+        QString number = Clean((*it)->GetAttribute(ChapterAttr::Number));
+        if (number.isEmpty())
+            continue;
+        while (number.contains(QLatin1String("-0")))
+            number.replace(QLatin1String("-0"), QLatin1String("-"));
+        number = WithoutLeadingZeros(number);
+        if (!number.isEmpty() && t.startsWith(number)) {
+            t.remove(0, number.size());
+            (*it)->SetAttribute(ChapterAttr::NumberFormative, Variant(u"Yes"));
+        }
+        dropLeadingMark();
+        if (t.isEmpty())
+            break;
+    }
+    const QStringList groups = splitAtDashAndDot(t, Qt::KeepEmptyParts);
+    while (parts.size() > groups.size())
+        parts.removeFirst();
+    QStringList result;
+    for (int i = 0; i < parts.size(); ++i) {
+        const QString group = WithoutLeadingZeros(groups[i]);
+        result << (group.isEmpty() ? QStringLiteral("0") : group);
+    }
+    return JoinLeadingStrings(result, D);
+}

@@ -1,0 +1,209 @@
+#pragma once
+
+#include "NameTable.h"
+#include "OwnedList.h"
+#include "QvTypes.h"
+#include "SharedConsts.h"
+#include "Variant.h"
+#include "XmlDocument.h"
+
+#include <QString>
+#include <memory>
+#include <vector>
+
+class TQV_Item;
+class TQV_ItemContainer;
+class TCodeList;
+class TQv_Chapter;
+class TQv_Document;
+class TQv_Element;
+class TQv_Outlay;
+
+// The classes of the item family, most derived last; what the class-name questions of the library ask.
+enum class TQvClass : std::uint8_t { Item, Container, Chapter, Element, Detail, PriceElement, Outlay, Document };
+
+using TInternalItems = OwnedList<TQV_Item>;
+
+// A number with the element it belongs to (EnumElementNumbers, EnumOutlayNumbers).
+struct TNumberEntry
+{
+    QString Number;
+    TQV_Item *Object = nullptr;
+};
+using TNumberList = std::vector<TNumberEntry>;
+
+// One object of a price-base document: named attribute values (the names come from a table shared by
+// every item of a class and document type), an ordered list of owned internal items (costs,
+// properties, internal containers), and plain links to its document and parent. Items are not
+// copyable; whoever holds an item's unique_ptr owns it.
+class TQV_Item
+{
+public:
+    // Name, document and parent are stored; no attributes; Enabled and FreeInternalItems set.
+    TQV_Item(const QString &aName, TQv_Document *aDocument, TQV_Item *aParent);
+    TQV_Item(TQv_Document *aDocument, TQV_Item *aParent) : TQV_Item(QString(), aDocument, aParent) {}
+    virtual ~TQV_Item();
+    TQV_Item(const TQV_Item &) = delete;
+    TQV_Item &operator=(const TQV_Item &) = delete;
+
+    // The item's class, and its name as the library's class questions use it ("TQv_Element").
+    virtual TQvClass ClassKind() const { return TQvClass::Item; }
+    QString ClassName() const;
+    // This item as a container (containers and chapters), chapter, element, outlay, or null.
+    virtual TQV_ItemContainer *asContainer() { return nullptr; }
+    virtual const TQV_ItemContainer *asContainer() const { return nullptr; }
+    TQv_Chapter *asChapter();
+    const TQv_Chapter *asChapter() const;
+    TQv_Element *asElement();
+    const TQv_Element *asElement() const;
+    TQv_Outlay *asOutlay();
+    bool isDocument() const { return ClassKind() == TQvClass::Document; }
+
+    // ---- attributes ----
+    // The names become the table's (all values Unassigned); null: no attributes.
+    void InitAttributes(TNames names);
+    int AttributeCount() const { return FAttrNames ? FAttrNames->count() : 0; }
+    const TNames &AttributeNames() const { return FAttrNames; }
+    // The index of the attribute named name, or -1.
+    int AttributeIndex(const QString &name) const { return FAttrNames ? FAttrNames->indexOf(name) : -1; }
+    // The value at Index; throws "Индекс за пределами диапазона" outside the attributes.
+    virtual Variant GetAttribute(int Index) const;
+    // Stores Value at Index; OLE wide and 8-bit texts are normalised (not on a detail). Throws as
+    // GetAttribute; nothing is stored then.
+    virtual void SetAttribute(int Index, const Variant &Value);
+    // All values in index order.
+    TVariantArray GetAttributeValues() const;
+    // Stores all values as they are; throws "Некорректные данные" when the count differs.
+    void SetAttributeValues(const TVariantArray &Values);
+    // The cleaned text (both ends trimmed) of attribute Index; empty when the item has no such attribute.
+    QString AttributeText(int Index) const;
+    // Stores a value without normalisation.
+    void StoreAttribute(int Index, Variant Value);
+
+    // ---- properties ----
+    const QString &Name() const { return FName; }
+    void SetName(const QString &Value);
+    TQv_Document *Document() const { return FQv_Document; }
+    virtual void SetDocument(TQv_Document *Value);
+    TQV_Item *Parent() const { return FParent; }
+    void SetParent(TQV_Item *Value) { FParent = Value; }
+    bool Enabled() const { return FEnabled; }
+    void SetEnabled(bool Value) { FEnabled = Value; }
+    bool FreeInternalItems() const { return FFreeInternalItems; }
+    void SetFreeInternalItems(bool Value) { FFreeInternalItems = Value; }
+    const Variant &Tag() const;
+    void SetTag(const Variant &Value);
+    const Variant &SecondaryTag() const;
+    void SetSecondaryTag(const Variant &Value);
+    // The container whose list holds this item, or null.
+    TQV_ItemContainer *ListOwner() const { return FListOwner; }
+    // The document's type (a price list without a document).
+    TQv_XMLDocumentType DocumentType() const;
+
+    // ---- internal items ----
+    int InternalItemCount() const { return FInternalItems.count(); }
+    // Throws "Индекс за пределами диапазона" outside the list.
+    TQV_Item *GetInternalItem(int Index) const;
+    // Appends aItem and makes this item its parent; returns it.
+    virtual TQV_Item *AppendInternalItem(std::unique_ptr<TQV_Item> aItem);
+    // Takes aItem out of the internal items (its parent is left) and hands it back; null when it
+    // is not an internal item.
+    std::unique_ptr<TQV_Item> ExtractInternalItem(TQV_Item *aItem);
+    // Takes aItem out (parent cleared); with FreeObject it is freed, else handed back. An item that
+    // is not an internal item is left alone: this item does not own it.
+    std::unique_ptr<TQV_Item> DeleteInternalItem(TQV_Item *aItem, bool FreeObject);
+
+    // The cost item of a kind (the last one when several), created when missing; its "Value"
+    // rewritten, or the value appended as a further zone value.
+    TQV_Item *AddInternalCost(TQv_Cost aCostType, const Variant &aValue, bool RewriteValue);
+    // The cost item with aValue at position ZoneIndex of a "general z1 .. zN" list of ZoneCount zones.
+    // Throws the list index error for a ZoneIndex outside the list; nothing is stored then.
+    TQV_Item *AddInternalCostEx(TQv_Cost aCostType, const Variant &aValue, int ZoneCount, int ZoneIndex,
+                                bool RewriteValue);
+    // The first cost item of a kind, or null.
+    TQV_Item *GetInternalCost(TQv_Cost aCostType) const;
+    // The cost's value for a zone (0-based) as a floating-point number; Unassigned without the cost.
+    Variant GetInternalCostValue(TQv_Cost aCostType, int ZoneIndex) const;
+    // The value of a cost item for a zone, as text; Unassigned for null or a zone outside the list.
+    Variant GetInternalCostValue(const TQV_Item *aItem, int ZoneIndex) const;
+    // Puts aValue into zone ZoneIndex (1-based) of this item's own attribute AttrIndex.
+    void SetCostAttributeEx(int AttrIndex, const Variant &aValue, int ZoneCount, int ZoneIndex, bool RewriteValue);
+    TQV_Item *AddInternalProperty(TQv_Item_Property aPropertyType, const Variant &aValue, bool RewriteValue);
+    TQV_Item *GetInternalProperty(TQv_Item_Property aPropertyType) const;
+    // The property's value for a zone as text (-1 or past the end: the last one).
+    Variant GetInternalPropertyValue(TQv_Item_Property aPropertyType, int ZoneIndex) const;
+    // A new container of a kind (a chapter for cntChapter) named for the document type, not attached.
+    std::unique_ptr<TQV_ItemContainer> CreateContainer(TQv_Container aContainerType) const;
+    // The internal container of a kind, created in kind order when missing.
+    TQV_ItemContainer *AddInternalContainer(TQv_Container aContainerType);
+    TQV_ItemContainer *GetInternalContainer(TQv_Container aContainerType) const;
+
+    // ---- copying and clearing ----
+    // Values become Unassigned (names stay); internal items are cleared and dropped. Those dropped
+    // while FreeInternalItems is off are handed back, for their owner elsewhere; else they are freed.
+    virtual std::vector<std::unique_ptr<TQV_Item>> Clear();
+    // Copies name, enabled, tag, attributes and (copies of) internal items from Source. Throws
+    // "Несовместимые типы данных" unless Source is of this item's class (a plain item takes any).
+    virtual void Assign(const TQV_Item *Source, bool ClearSubitems);
+    // A new empty item of this item's class; throws "Недопустимая операция" for a document.
+    std::unique_ptr<TQV_Item> CreateOfSameClass(TQv_Document *aDocument) const;
+
+    // ---- XML ----
+    // Writes the item as a new child element of ParentNode (a document onto ParentNode itself) and
+    // returns the node its children belong under; ParentNode when nothing was attached.
+    virtual XmlNode WriteToNode(XmlNode ParentNode, bool CheckAttributes, bool MakePrefixGroup);
+    // Sets every attribute from Node (absent ones Unassigned); returns how many were present.
+    virtual int ReadAttributes(XmlNode Node);
+    // Reads costs, properties and internal containers from Node's children; returns how many.
+    virtual int ReadChildNodes(XmlNode Node, TCodeList *CodeList, bool TreeOnly, bool SynchronizeFolders);
+    // Reads the item from Node when Node's name equals Name; returns Node, or null when it does not.
+    // Throws "Не определен родительский узел" for a null node, and refuses nesting beyond
+    // kMaxReadDepth items.
+    virtual XmlNode ReadFromNode(XmlNode Node, bool ReadSubitems, TCodeList *CodeList, bool TreeOnly,
+                                 bool SynchronizeFolders);
+    static constexpr int kMaxReadDepth = 256;
+
+    // ---- numbers and captions ----
+    // The short number with the numbers of the number-forming chapters and the document in front.
+    QString PrefixNumber(const QString &ShortNumber) const;
+    // The caption with the captions of the title-forming chapters in front.
+    QString PrefixCaption(const QString &Caption, bool DisabledChapters, bool DeleteDelim);
+    // A number, or a caption that starts with one, as groups joined by the document's delimiter.
+    QString BreakNumberText(const QString &Text);
+
+protected:
+    // A new empty item of the same class; the document's override refuses.
+    virtual std::unique_ptr<TQV_Item> MakeSameClass(TQv_Document *aDocument) const;
+    // The zone count of the document (items of its Zones container), 0 without a document.
+    int DocumentZoneCount() const;
+    // Reports a reading step to the progress callback.
+    void ReportProgress(int stepCount) const;
+    TInternalItems &InternalItems() { return FInternalItems; }
+    const TInternalItems &InternalItems() const { return FInternalItems; }
+    QString CleanAttributeText(int Index) const;
+
+private:
+    friend class TQV_ItemContainer;
+    struct TAttributeValue
+    {
+        int Index;
+        Variant Value;
+    };
+    struct TTags
+    {
+        Variant Tag;
+        Variant SecondaryTag;
+    };
+    const Variant *FindValue(int index) const;
+
+    std::vector<TAttributeValue> FAttributes; // assigned values by ascending index: most stay empty
+    TNames FAttrNames;
+    TInternalItems FInternalItems;
+    QString FName;
+    TQv_Document *FQv_Document = nullptr;
+    TQV_Item *FParent = nullptr;
+    TQV_ItemContainer *FListOwner = nullptr;
+    std::unique_ptr<TTags> FTags; // rarely set: kept out of the item until then
+    bool FFreeInternalItems = true;
+    bool FEnabled = true;
+};

@@ -1,0 +1,668 @@
+#include "TQV_ItemContainer.h"
+
+#include "CommonUtils.h"
+#include "Exception.h"
+#include "ListSort.h"
+#include "PriceBaseLayouts.h"
+#include "PriceBaseMessages.h"
+#include "PriceBaseSettings.h"
+#include "PriceBaseText.h"
+#include "RegionalSettings.h"
+#include "TCodeList.h"
+#include "TQv_Chapter.h"
+#include "TQv_Detail.h"
+#include "TQv_Document.h"
+#include "TQv_Element.h"
+#include "TQv_Outlay.h"
+
+using namespace PriceBaseText;
+
+TQV_ItemContainer::TQV_ItemContainer(const QString &aName, TQv_Document *aDocument, TQV_Item *aParent)
+    : TQV_Item(aName, aDocument, aParent)
+{
+    InitAttributes(PriceBaseLayouts::Caption());
+}
+
+TQV_ItemContainer::~TQV_ItemContainer()
+{
+    // Freed from the list first so that no child sees a half-destroyed container.
+    FItems.takeAll();
+}
+
+int TQV_ItemContainer::ContainerCount() const
+{
+    int count = 0;
+    for (const auto &item : FItems)
+        if (item->asContainer())
+            ++count;
+    return count;
+}
+
+// ---- list ----
+
+void TQV_ItemContainer::Adopt(TQV_Item *aObject)
+{
+    aObject->SetParent(this);
+    aObject->SetDocument(Document());
+}
+
+int TQV_ItemContainer::Add(std::unique_ptr<TQV_Item> aObject)
+{
+    if (!aObject)
+        return -1;
+    TQV_Item *raw = aObject.get();
+    if (raw->FListOwner == this) {
+        // Already held by this list, which stays its only owner.
+        (void)aObject.release();
+        Adopt(raw);
+        return IndexOf(raw);
+    }
+    FItems.push_back(std::move(aObject));
+    raw->FListOwner = this;
+    Adopt(raw);
+    return FItems.count() - 1;
+}
+
+void TQV_ItemContainer::Insert(std::unique_ptr<TQV_Item> aObject, int Index)
+{
+    if (!aObject)
+        return;
+    TQV_Item *raw = aObject.get();
+    if (raw->FListOwner == this) {
+        (void)aObject.release();
+    } else {
+        FItems.insertAt(Index, std::move(aObject));
+        raw->FListOwner = this;
+    }
+    Adopt(raw);
+}
+
+int TQV_ItemContainer::IndexOf(const TQV_Item *aObject) const
+{
+    if (!aObject || aObject->FListOwner != this)
+        return -1;
+    return FItems.indexOf(aObject);
+}
+
+std::unique_ptr<TQV_Item> TQV_ItemContainer::Extract(int Index)
+{
+    CheckListIndex(Index, FItems.count());
+    std::unique_ptr<TQV_Item> taken = FItems.take(Index);
+    taken->FListOwner = nullptr;
+    return taken;
+}
+
+std::unique_ptr<TQV_Item> TQV_ItemContainer::Extract(TQV_Item *aObject)
+{
+    const int index = IndexOf(aObject);
+    return index < 0 ? nullptr : Extract(index);
+}
+
+TQV_Item *TQV_ItemContainer::GetItem(int Index) const
+{
+    CheckListIndex(Index, FItems.count());
+    return FItems.at(Index);
+}
+
+// ---- containers and searches ----
+
+TQV_ItemContainer *TQV_ItemContainer::FindChildContainer(TQv_Container aContainerType) const
+{
+    for (const auto &item : FItems)
+        if (TQV_ItemContainer *container = item->asContainer(); container && container->FContainerType == aContainerType)
+            return container;
+    return nullptr;
+}
+
+TQV_ItemContainer *TQV_ItemContainer::ContainerByType(TQv_Container CNTType, bool CreateCNT)
+{
+    if (TQV_ItemContainer *found = FindChildContainer(CNTType))
+        return found;
+    if (!CreateCNT)
+        return nullptr;
+    auto container = std::make_unique<TQV_ItemContainer>(Document(), nullptr);
+    container->SetContainerType(CNTType);
+    return AddItem(std::move(container));
+}
+
+void TQV_ItemContainer::EnumContainers(std::vector<TQV_ItemContainer *> &Dest, bool Resursive) const
+{
+    for (const auto &item : FItems) {
+        if (TQV_ItemContainer *container = item->asContainer()) {
+            Dest.push_back(container);
+            if (Resursive)
+                container->EnumContainers(Dest, true);
+        }
+    }
+}
+
+bool TQV_ItemContainer::IncludeItems() const
+{
+    for (const auto &item : FItems) {
+        const TQV_ItemContainer *container = item->asContainer();
+        if (!container || container->IncludeItems())
+            return true;
+    }
+    return false;
+}
+
+void TQV_ItemContainer::SetChildEnabled(bool Value)
+{
+    for (const auto &item : FItems) {
+        item->SetEnabled(Value);
+        if (TQV_ItemContainer *container = item->asContainer())
+            container->SetChildEnabled(Value);
+    }
+}
+
+TQV_Item *TQV_ItemContainer::LastElement() const
+{
+    TQV_Item *last = nullptr;
+    for (const auto &item : FItems) {
+        if (item->asElement())
+            last = item.get();
+        else if (const TQV_ItemContainer *container = item->asContainer())
+            if (TQV_Item *inner = container->LastElement())
+                last = inner;
+    }
+    return last;
+}
+
+namespace {
+
+bool sameClass(const TQV_Item *item, const QString &typeName)
+{
+    return item->ClassName().compare(typeName, Qt::CaseInsensitive) == 0;
+}
+
+// The outlay's resource (its second internal item), or null.
+TQV_Item *outlayResource(TQV_Item *item)
+{
+    TQv_Outlay *outlay = item->asOutlay();
+    return outlay && outlay->InternalItemCount() > 1 ? outlay->GetInternalItem(1) : nullptr;
+}
+
+} // namespace
+
+TQV_Item *TQV_ItemContainer::ItemByTag(const Variant &TagValue, const QString &ItemTypeName, bool SearchInChilds) const
+{
+    for (const auto &item : FItems) {
+        if (SearchInChilds)
+            if (const TQV_ItemContainer *container = item->asContainer())
+                if (TQV_Item *hit = container->ItemByTag(TagValue, ItemTypeName, true))
+                    return hit;
+        if (sameClass(item.get(), ItemTypeName) && item->Tag() == TagValue)
+            return item.get();
+        if (TQV_Item *resource = outlayResource(item.get()))
+            if (sameClass(resource, ItemTypeName) && resource->Tag() == TagValue)
+                return resource;
+    }
+    return nullptr;
+}
+
+void TQV_ItemContainer::ItemsByTag(std::vector<TQV_Item *> &Dest, const Variant &TagValue, const QString &ItemTypeName,
+                                   bool SearchInChilds) const
+{
+    for (const auto &item : FItems) {
+        if (SearchInChilds)
+            if (const TQV_ItemContainer *container = item->asContainer())
+                container->ItemsByTag(Dest, TagValue, ItemTypeName, true);
+        if (sameClass(item.get(), ItemTypeName) && item->Tag() == TagValue)
+            Dest.push_back(item.get());
+        else if (TQV_Item *resource = outlayResource(item.get()))
+            if (sameClass(resource, ItemTypeName) && resource->Tag() == TagValue)
+                Dest.push_back(resource);
+    }
+}
+
+TQV_Item *TQV_ItemContainer::ItemByAttribute(const QString &AttributeValue, int AttributeIndex,
+                                             const QString &ItemTypeName, bool SearchInChilds) const
+{
+    const auto matches = [&](const TQV_Item *item) {
+        return sameClass(item, ItemTypeName) && AttributeIndex >= 0 && AttributeIndex < item->AttributeCount()
+            && item->AttributeText(AttributeIndex) == AttributeValue;
+    };
+    for (const auto &item : FItems) {
+        if (SearchInChilds)
+            if (const TQV_ItemContainer *container = item->asContainer())
+                if (TQV_Item *hit = container->ItemByAttribute(AttributeValue, AttributeIndex, ItemTypeName, true))
+                    return hit;
+        if (matches(item.get()))
+            return item.get();
+        if (TQV_Item *resource = outlayResource(item.get()); resource && matches(resource))
+            return resource;
+    }
+    return nullptr;
+}
+
+// ---- details ----
+
+TQv_Detail *TQV_ItemContainer::NewDetail(const QString &aCaption)
+{
+    if (FContainerType != cntFactorList && FContainerType != cntWorksList && FContainerType != cntNoteList
+        && FContainerType != cntZoneList)
+        throw Exception(PriceBaseMessages::incompatibleContainer());
+    auto detail = std::make_unique<TQv_Detail>(Document(), this);
+    switch (FContainerType) {
+    case cntFactorList:
+        detail->SetName(QStringLiteral("Factor"));
+        detail->SetAttribute(DetailAttr::DetailType, Variant(3));
+        break;
+    case cntWorksList:
+        detail->SetAttribute(DetailAttr::DetailType, Variant(1));
+        break;
+    case cntNoteList:
+        detail->SetAttribute(DetailAttr::DetailType, Variant(2));
+        break;
+    default:
+        detail->SetName(QStringLiteral("Zone"));
+        detail->SetAttribute(DetailAttr::Number, Variant(ItemsCount() + 1));
+        break;
+    }
+    detail->SetAttribute(DetailAttr::Caption, Variant(aCaption));
+    return AddItem(std::move(detail));
+}
+
+void TQV_ItemContainer::MoveDetailsToElements(const TQV_ItemContainer *Details)
+{
+    for (const auto &item : FItems) {
+        if (TQV_ItemContainer *container = item->asContainer()) {
+            container->MoveDetailsToElements(Details);
+        } else if (TQv_Element *element = item->asElement(); element && Details) {
+            const TQv_Container kind = Details->FContainerType;
+            if (kind == cntFactorList || kind == cntWorksList || kind == cntNoteList) {
+                TQV_ItemContainer *target = element->AddInternalContainer(kind);
+                target->Assign(Details, false);
+                target->SetParent(element);
+            }
+        }
+    }
+    for (TQv_Container kind : {cntFactorList, cntWorksList, cntNoteList}) {
+        TQV_ItemContainer *own = GetInternalContainer(kind);
+        if (!own)
+            continue;
+        std::unique_ptr<TQV_Item> taken = ExtractInternalItem(own);
+        MoveDetailsToElements(own);
+    }
+}
+
+void TQV_ItemContainer::CopyTreeTo(TQV_ItemContainer *Dest, bool ConvertBasePrice) const
+{
+    for (const auto &item : FItems) {
+        if (const TQv_Chapter *chapter = item->asChapter()) {
+            auto copy = std::make_unique<TQv_Chapter>(Dest->Document(), nullptr);
+            TQv_Chapter *added = Dest->AddItem(std::move(copy));
+            added->SetAttribute(ChapterAttr::Caption, chapter->GetAttribute(ChapterAttr::Caption));
+            chapter->CopyTreeTo(added, ConvertBasePrice);
+        } else if (item->asElement()) {
+            TQv_Element *added = Dest->AddItem(std::make_unique<TQv_Element>(Dest->Document(), nullptr));
+            added->AssignFromPriceElement(item.get(), ConvertBasePrice);
+        }
+    }
+}
+
+// ---- overrides ----
+
+void TQV_ItemContainer::SetDocument(TQv_Document *Value)
+{
+    TQV_Item::SetDocument(Value);
+    for (const auto &item : FItems)
+        item->SetDocument(Value);
+}
+
+std::vector<std::unique_ptr<TQV_Item>> TQV_ItemContainer::Clear()
+{
+    std::vector<std::unique_ptr<TQV_Item>> kept = TQV_Item::Clear();
+    for (auto &item : FItems.takeAll()) {
+        item->FListOwner = nullptr;
+        item->SetFreeInternalItems(FreeInternalItems());
+        for (auto &inner : item->Clear())
+            kept.push_back(std::move(inner));
+    }
+    return kept;
+}
+
+std::unique_ptr<TQV_Item> TQV_ItemContainer::MakeSameClass(TQv_Document *aDocument) const
+{
+    return std::make_unique<TQV_ItemContainer>(aDocument, nullptr);
+}
+
+void TQV_ItemContainer::Assign(const TQV_Item *Source, bool ClearSubitems)
+{
+    const TQV_ItemContainer *source = Source ? Source->asContainer() : nullptr;
+    if (!source)
+        throw Exception(PriceBaseMessages::incompatibleObjects());
+    if (source == this)
+        return;
+    TQV_Item::Assign(Source, true);
+    if (ClearSubitems)
+        FItems.takeAll();
+    FContainerType = source->FContainerType;
+    for (const auto &child : source->FItems) {
+        std::unique_ptr<TQV_Item> copy = child->CreateOfSameClass(Document());
+        copy->Assign(child.get(), true);
+        Add(std::move(copy));
+    }
+}
+
+XmlNode TQV_ItemContainer::WriteToNode(XmlNode ParentNode, bool CheckAttributes, bool MakePrefixGroup)
+{
+    return WriteContainer(ParentNode, CheckAttributes, MakePrefixGroup);
+}
+
+XmlNode TQV_ItemContainer::WriteContainer(XmlNode ParentNode, bool CheckAttributes, bool MakePrefixGroup)
+{
+    const TPriceBaseSettings &settings = priceBaseSettings();
+    if (settings.ExcludeWrite.contains(FContainerType))
+        SetEnabled(false);
+    if (!Enabled())
+        return XmlNode();
+    const TQv_XMLDocumentType type = DocumentType();
+    SetName(ContainerName(FContainerType, type));
+    const bool checkOwn = asChapter() && type == xdtBaseData && AttributeText(ChapterAttr::GUID).isEmpty();
+    const XmlNode node = TQV_Item::WriteToNode(ParentNode, checkOwn, false);
+    if (node.isNull() || settings.ExcludeWrite.contains(FContainerType))
+        return node;
+    const auto writeChildren = [&](XmlNode into, bool prefixGroup) {
+        for (const auto &item : FItems)
+            item->WriteToNode(into, CheckAttributes, prefixGroup);
+    };
+    if (MakePrefixGroup && Document() && type == xdtQvPrice && !Parent()
+        && (FContainerType == cntMachineList || FContainerType == cntMaterialList)) {
+        XmlNode plain = XmlNode(node).appendElement("Folder");
+        plain.setAttribute("Caption", QStringLiteral("Ресурсы без префикса"));
+        writeChildren(plain, false);
+        XmlNode prefixed = XmlNode(node).appendElement("Folder");
+        prefixed.setAttribute("Caption", QStringLiteral("Ресурсы с префикcом"));
+        writeChildren(prefixed, true);
+    } else {
+        writeChildren(node, MakePrefixGroup);
+    }
+    return node;
+}
+
+int TQV_ItemContainer::ReadChildNodes(XmlNode Node, TCodeList *CodeList, bool TreeOnly, bool SynchronizeFolders)
+{
+    TQv_Document *document = Document();
+    if (!Node.hasChildNodes() || (document && document->ExcludeRead().contains(FContainerType)))
+        return 0;
+    const TQv_XMLDocumentType type = DocumentType();
+    const QString &elementName = ElementName(type);
+    int count = 0;
+    for (XmlNode child = Node.firstChild(); !child.isNull(); child = child.nextSibling()) {
+        if (!child.isElement())
+            continue;
+        const QString name = child.name();
+
+        int kind = -1;
+        for (int k = 0; k < kContainerKindCount && kind < 0; ++k)
+            if (ContainerName(TQv_Container(k), type) == name)
+                kind = k;
+        if (kind >= 0) {
+            ++count;
+            TQV_ItemContainer *target = nullptr;
+            if (kind >= cntWorkerList && kind <= cntResourceBulletin) {
+                target = FindChildContainer(TQv_Container(kind));
+            } else if (FCheckItemsCode) {
+                if (child.hasAttribute(QStringLiteral("Number")))
+                    target = static_cast<TQV_ItemContainer *>(ItemByAttribute(
+                        Clean(Variant(child.attribute(QStringLiteral("Number")))), ChapterAttr::Number,
+                        QStringLiteral("TQv_Chapter"), false));
+                else if (child.hasAttribute(QStringLiteral("Caption")))
+                    target = static_cast<TQV_ItemContainer *>(ItemByAttribute(
+                        Clean(Variant(child.attribute(QStringLiteral("Caption")))), ChapterAttr::Caption,
+                        QStringLiteral("TQv_Chapter"), false));
+            }
+            if (!target && SynchronizeFolders && type == xdtBaseData) {
+                target = static_cast<TQV_ItemContainer *>(
+                    ItemByAttribute(Clean(Variant(child.attribute(QStringLiteral("Number")))), ChapterAttr::Number,
+                                    QStringLiteral("TQv_Chapter"), false));
+                if (!target)
+                    target = static_cast<TQV_ItemContainer *>(
+                        ItemByAttribute(Clean(Variant(child.attribute(QStringLiteral("Caption")))), ChapterAttr::Caption,
+                                        QStringLiteral("TQv_Chapter"), false));
+            }
+            // A new container joins the tree before it is read, so that the elements read into it
+            // see all their chapters (their full numbers are their code keys).
+            if (!target)
+                target = AddItem(CreateContainer(TQv_Container(kind)));
+            target->FCheckItemsCode = FCheckItemsCode;
+            target->ReadFromNode(child, true, CodeList, TreeOnly, SynchronizeFolders);
+            continue;
+        }
+
+        const bool resourceLike = name == QLatin1String("Resource")
+            || (type == xdtIndex && (name == QLatin1String("AddOn") || name == QLatin1String("AddOnType")));
+        if ((name == elementName && !TreeOnly) || resourceLike) {
+            auto element = std::make_unique<TQv_Element>(document, this);
+            if (name != elementName)
+                element->SetName(name);
+            element->ReadFromNode(child, true, CodeList, TreeOnly, SynchronizeFolders);
+            if (FCheckItemsCode && CodeList) {
+                QString key;
+                if (type == xdtQvPrice)
+                    key = element->AttributeText(PriceElementAttr::Code) + QLatin1Char(' ')
+                        + element->AttributeText(PriceElementAttr::WorkClass);
+                else if (type == xdtIndex)
+                    key = element->AttributeText(IndexElementAttr::Code);
+                else
+                    key = element->Number(false, true);
+                if (!key.isEmpty()) {
+                    if (TQV_Item *earlier = CodeList->Find(key)) {
+                        earlier->Assign(element.get(), true);
+                        continue;
+                    }
+                    CodeList->Add(key, element.get());
+                }
+            }
+            Add(std::move(element));
+            continue;
+        }
+
+        if ((name == QLatin1String("Detail") && !TreeOnly) || name == QLatin1String("Factor") || name == QLatin1String("Zone")) {
+            TQv_Detail *detail = NewDetail(name);
+            if (name == QLatin1String("Zone"))
+                detail->InitAttributes(PriceBaseLayouts::Zone());
+            detail->ReadFromNode(child, false, CodeList, TreeOnly, SynchronizeFolders);
+            continue;
+        }
+
+        if (name == QLatin1String("Outlay") && !TreeOnly) {
+            auto outlay = std::make_unique<TQv_Outlay>(document, this);
+            outlay->ReadFromNode(child, true, CodeList, TreeOnly, SynchronizeFolders);
+            Add(std::move(outlay));
+        }
+    }
+    return count;
+}
+
+// ---- numbers and captions ----
+
+void TQV_ItemContainer::EnumElementNumbers(TNumberList &Dest, bool ShortValue, bool IncludeDocName, bool SortList) const
+{
+    for (const auto &item : FItems) {
+        if (const TQv_Element *element = item->asElement())
+            Dest.push_back({element->Number(ShortValue, IncludeDocName), item.get()});
+        else if (const TQV_ItemContainer *container = item->asContainer())
+            container->EnumElementNumbers(Dest, ShortValue, IncludeDocName, SortList);
+    }
+    if (SortList)
+        QuickSortList(Dest, [](const TNumberEntry &a, const TNumberEntry &b) { return compareTextRegional(a.Number, b.Number); });
+}
+
+std::vector<int> TQV_ItemContainer::IndexElementByUnit(TNumberList &Dest) const
+{
+    const TQv_XMLDocumentType type = DocumentType();
+    if (type == xdtIndex)
+        throw Exception(PriceBaseMessages::invalidOperation());
+    EnumElementNumbers(Dest, false, false, true);
+    std::vector<int> result;
+    QString unit;
+    const int unitIndex = type == xdtQvPrice ? int(PriceElementAttr::Units) : int(BaseElementAttr::Units);
+    for (int i = 0; i < int(Dest.size()); ++i) {
+        const QString current = Dest[std::size_t(i)].Object->AttributeText(unitIndex);
+        if (current != unit) {
+            result.push_back(i);
+            unit = current;
+        }
+    }
+    return result;
+}
+
+void TQV_ItemContainer::BreakElementNumbers()
+{
+    if (TQv_Chapter *chapter = asChapter())
+        chapter->ExtractNumber();
+    for (const auto &item : FItems) {
+        if (TQV_ItemContainer *container = item->asContainer())
+            container->BreakElementNumbers();
+        else if (TQv_Element *element = item->asElement())
+            element->BreakNumber();
+    }
+}
+
+void TQV_ItemContainer::NormalizeNumbers(const QString &NumberMask)
+{
+    TNumberList list;
+    EnumElementNumbers(list, true, false, true);
+    const QChar D = Document() ? Document()->NameDelimiter() : QLatin1Char('-');
+    const auto split = [D](const QString &text) {
+        return D.isNull() ? QStringList{text} : text.split(D);
+    };
+    const QStringList mask = split(NumberMask);
+    const TPriceBaseSettings &settings = priceBaseSettings();
+    for (const TNumberEntry &entry : list) {
+        QString number = entry.Number;
+        if (mask.size() == 1 && !D.isNull())
+            number.remove(D);
+        QStringList groups = split(number);
+        QString prefix;
+        bool hasPrefix = false;
+        if (groups.size() >= 2
+            && (settings.MachinePrefix.contains(groups.front()) || settings.MaterialPrefix.contains(groups.front()))) {
+            prefix = groups.takeFirst();
+            hasPrefix = true;
+        }
+        if (groups.size() != mask.size())
+            continue;
+        for (int i = 0; i < mask.size(); ++i) {
+            QString &group = groups[i];
+            if (group.size() < mask[i].size())
+                group = group.rightJustified(mask[i].size(), QLatin1Char('0'));
+            else if (group.size() > mask[i].size()) {
+                const QString surplus = group.mid(mask[i].size());
+                group.truncate(mask[i].size());
+                groups.append(surplus);
+            }
+        }
+        if (hasPrefix)
+            groups.prepend(prefix);
+        const int index = DocumentType() == xdtIndex ? int(IndexElementAttr::Code) : 1;
+        entry.Object->SetAttribute(index, Variant(JoinLeadingStrings(groups, D)));
+    }
+}
+
+void TQV_ItemContainer::GlueElementCaptions(bool DisabledChapters, bool SetTitleFormativeFalse, bool DeleteDelim)
+{
+    for (const auto &item : FItems) {
+        if (TQV_ItemContainer *container = item->asContainer())
+            container->GlueElementCaptions(DisabledChapters, SetTitleFormativeFalse, DeleteDelim);
+        else if (TQv_Element *element = item->asElement())
+            element->SetAttribute(DocumentType() == xdtIndex ? int(IndexElementAttr::Caption) : 0,
+                                  Variant(element->FullCaption(DisabledChapters, DeleteDelim)));
+    }
+    if (SetTitleFormativeFalse && asChapter())
+        SetAttribute(ChapterAttr::TitleFormative, Variant());
+}
+
+namespace {
+
+// The shared first part of a caption, up to and including its first ":", under a container whose own
+// caption is own; empty when the caption has none.
+QString groupCaption(const QString &caption, const QString &own)
+{
+    const qsizetype colon = caption.indexOf(QLatin1Char(':'));
+    if (caption.isEmpty() || colon < 0 || colon == caption.size() - 1)
+        return QString();
+    if (!own.isEmpty() && caption.startsWith(own) && own.endsWith(QLatin1Char(':')))
+        return own;
+    return caption.left(colon + 1);
+}
+
+void stripGroupCaption(TQV_Item *item, const QString &group)
+{
+    QString caption = item->AttributeText(0).mid(group.size()).trimmed();
+    if (caption.startsWith(QLatin1Char(':')))
+        caption.remove(0, 1);
+    item->SetAttribute(0, Variant(caption));
+}
+
+} // namespace
+
+void TQV_ItemContainer::MakeGroup(int S, int E, const QString &G, int &i)
+{
+    TQv_Chapter *self = asChapter();
+    if (G == OwnCaption() && self && self->ChapterType() == ctSharedTitle) {
+        SetEnabled(true);
+        for (int k = S; k <= E && k < ItemsCount(); ++k)
+            stripGroupCaption(GetItem(k), G);
+        i = E + 1;
+        return;
+    }
+    std::unique_ptr<TQV_ItemContainer> group;
+    if (self) {
+        auto chapter = std::make_unique<TQv_Chapter>(Document(), this);
+        chapter->SetChapterType(ctSharedTitle);
+        if (DocumentType() == xdtBaseData)
+            chapter->SetAttribute(ChapterAttr::TitleFormative, Variant(u"Yes"));
+        group = std::move(chapter);
+    } else {
+        group = std::make_unique<TQV_ItemContainer>(Document(), this);
+    }
+    group->SetAttribute(0, Variant(G));
+    for (int k = S; k <= E; ++k) {
+        std::unique_ptr<TQV_Item> moved = Extract(S);
+        stripGroupCaption(moved.get(), G);
+        group->Add(std::move(moved));
+    }
+    Insert(std::move(group), S);
+    i = S + 1;
+}
+
+void TQV_ItemContainer::BreakElementCaptions()
+{
+    const QString own = OwnCaption();
+    QString G;
+    int S = 0;
+    int i = 0;
+    while (i < ItemsCount()) {
+        TQV_Item *item = GetItem(i);
+        if (item->asContainer()) {
+            if (!G.isEmpty() && G == own)
+                G.clear();
+            if (!G.isEmpty())
+                MakeGroup(S, i - 1, G, i);
+            else
+                ++i;
+            G.clear();
+            if (TQV_ItemContainer *container = GetItem(i - 1)->asContainer())
+                container->BreakElementCaptions();
+            continue;
+        }
+        const QString K = groupCaption(item->AttributeText(0), own);
+        if (K != G) {
+            if (!G.isEmpty()) {
+                MakeGroup(S, i - 1, G, i);
+                S = i;
+            } else {
+                S = i;
+                ++i;
+            }
+            G = K;
+        } else {
+            ++i;
+        }
+    }
+    if (!G.isEmpty())
+        MakeGroup(S, ItemsCount() - 1, G, i);
+}

@@ -1,0 +1,366 @@
+#include "TQv_Document.h"
+
+#include "CommonUtils.h"
+#include "Exception.h"
+#include "PriceBaseLayouts.h"
+#include "PriceBaseMessages.h"
+#include "PriceBaseSettings.h"
+#include "PriceBaseText.h"
+#include "TQv_Element.h"
+
+#include <QFileInfo>
+
+TQv_Document::TQv_Document() : TQV_Item(QStringLiteral("Document"), nullptr, nullptr)
+{
+    InitAttributes(PriceBaseLayouts::Document(xdtQvPrice));
+    FChapters = MakeTop(cntChapters);
+    FMachines = MakeTop(cntMachineList);
+    FMaterials = MakeTop(cntMaterialList);
+    FWorkers = MakeTop(cntWorkerList);
+    FMechanics = MakeTop(cntMechanicList);
+    FZones = MakeTop(cntZoneList);
+    FResourceBulletin = MakeTop(cntResourceBulletin);
+    FIndexAddOnTypes = MakeTop(cntIndexAddOnTypes);
+    FMeasureUnits = MakeTop(cntMeasureUnits);
+}
+
+TQv_Document::~TQv_Document()
+{
+    for (TCodeList &list : FCodeLists)
+        list.Clear();
+}
+
+std::unique_ptr<TQV_ItemContainer> TQv_Document::MakeTop(TQv_Container kind)
+{
+    auto container = std::make_unique<TQV_ItemContainer>(ContainerName(kind, xdtQvPrice), this, nullptr);
+    container->SetContainerType(kind);
+    return container;
+}
+
+TQV_ItemContainer *TQv_Document::TopContainer(TQv_Container kind) const
+{
+    switch (kind) {
+    case cntChapters: return Chapters();
+    case cntMachineList: return Machines();
+    case cntMaterialList: return Materials();
+    case cntWorkerList: return Workers();
+    case cntMechanicList: return Mechanics();
+    case cntZoneList: return Zones();
+    case cntResourceBulletin: return ResourceBulletin();
+    case cntIndexAddOnTypes: return IndexAddOnTypes();
+    case cntMeasureUnits: return MeasureUnits();
+    default: return nullptr;
+    }
+}
+
+std::unique_ptr<TQV_Item> TQv_Document::MakeSameClass(TQv_Document *) const
+{
+    throw Exception(PriceBaseMessages::invalidOperation());
+}
+
+void TQv_Document::LayOut(TQv_XMLDocumentType Value)
+{
+    FDocumentType = Value;
+    InitAttributes(PriceBaseLayouts::Document(Value));
+    if (Value == xdtQvPrice)
+        StoreAttribute(PriceDocumentAttr::DocumentType, Variant(PriceListDescriptor().DocTypeGUID));
+    else if (Value == xdtIndex)
+        StoreAttribute(PriceDocumentAttr::DocumentType, Variant(IndexDescriptor().DocTypeGUID));
+    else
+        WriteBaseDataType();
+    FDocumentTypeInitialized = true;
+}
+
+void TQv_Document::WriteBaseDataType()
+{
+    const TDocTypeDescriptor &descriptor = BaseDataDescriptor(FBaseDataType);
+    StoreAttribute(BaseDocumentAttr::DocumentType, Variant(descriptor.DocTypeGUID));
+    StoreAttribute(BaseDocumentAttr::Type, descriptor.Name.isEmpty() ? Variant() : Variant(descriptor.Name));
+    StoreAttribute(BaseDocumentAttr::TypeName, descriptor.Prefix.isEmpty() ? Variant() : Variant(descriptor.Prefix));
+}
+
+void TQv_Document::SetDocumentType(TQv_XMLDocumentType Value)
+{
+    if (FDocumentTypeInitialized)
+        return;
+    LayOut(Value);
+}
+
+void TQv_Document::SetNewDocumentType(TQv_XMLDocumentType Value)
+{
+    LayOut(Value);
+}
+
+void TQv_Document::SetBaseDataType(TQv_XMLBaseDocumentType Value)
+{
+    if (Value == FBaseDataType)
+        return;
+    FBaseDataType = Value;
+    // Only the price-base data layout has "Type" and "TypeName"; other layouts keep theirs.
+    if (FDocumentType == xdtBaseData)
+        WriteBaseDataType();
+}
+
+std::vector<std::unique_ptr<TQV_Item>> TQv_Document::Clear()
+{
+    // The code lists refer to elements that are about to go.
+    for (TCodeList &list : FCodeLists)
+        list.Clear();
+    for (TQV_ItemContainer *container : {IndexAddOnTypes(), ResourceBulletin(), Chapters(), Machines(), Materials(),
+                                         Workers(), Mechanics(), Zones()})
+        container->Clear();
+    const TVariantArray values = GetAttributeValues();
+    std::vector<std::unique_ptr<TQV_Item>> kept = TQV_Item::Clear();
+    SetAttributeValues(values);
+    FXMLFileName.clear();
+    return kept;
+}
+
+bool TQv_Document::DataIsEmpty() const
+{
+    for (const TQV_ItemContainer *container : {Chapters(), Machines(), Materials(), Workers(), Mechanics()})
+        if (container->ItemsCount() > 0)
+            return false;
+    return true;
+}
+
+void TQv_Document::PrepareCodeList()
+{
+    for (TCodeList &list : FCodeLists)
+        list.Clear();
+    FCodeListsPrepared = true;
+}
+
+void TQv_Document::FreeCodeList()
+{
+    for (TCodeList &list : FCodeLists)
+        list.Clear();
+    FCodeListsPrepared = false;
+}
+
+TCodeList *TQv_Document::CodeList(TQv_Container kind)
+{
+    return FCodeListsPrepared ? &FCodeLists[kind] : nullptr;
+}
+
+void TQv_Document::CountNodes(XmlNode Node)
+{
+    if (Node.isNull())
+        throw Exception(PriceBaseMessages::noParentNode());
+    // Walked without recursion: a file may nest deeper than the stack would allow.
+    const XmlNode top = Node;
+    XmlNode node = Node;
+    while (!node.isNull()) {
+        ++FXMLRowCount;
+        if (XmlNode child = node.firstChild(); !child.isNull()) {
+            node = child;
+            continue;
+        }
+        while (!node.isNull() && node != top && node.nextSibling().isNull())
+            node = node.parent();
+        if (node.isNull() || node == top)
+            break;
+        node = node.nextSibling();
+    }
+}
+
+std::unique_ptr<XmlDocument> TQv_Document::LoadFile(const QString &FileName) const
+{
+    if (!QFileInfo(FileName).isFile())
+        throw Exception(QStringLiteral("Файл %1 не найден").arg(FileName));
+    auto xml = std::make_unique<XmlDocument>();
+    try {
+        xml->loadFromFile(FileName);
+    } catch (const Exception &error) {
+        // Entity declarations are refused with their own message; anything else is no price-base file.
+        if (error.message().contains(QStringLiteral("DTD")))
+            throw;
+        throw Exception(PriceBaseMessages::fileNotRecognised(FileName));
+    }
+    return xml;
+}
+
+void TQv_Document::IdentifyType(XmlNode root, const QString &FileName, bool AppendData)
+{
+    const QString type = root.attribute(QStringLiteral("DocumentType"));
+    if (type == PriceListDescriptor().DocTypeGUID) {
+        SetDocumentType(xdtQvPrice);
+    } else if (type == IndexDescriptor().DocTypeGUID) {
+        SetDocumentType(xdtIndex);
+    } else if (type == BaseDataDescriptor(bdtMachine).DocTypeGUID || type == LegacyBaseDataGUID()) {
+        SetDocumentType(xdtBaseData);
+        if (root.hasAttribute(QStringLiteral("Type"))) {
+            const QString baseType = root.attribute(QStringLiteral("Type"));
+            for (int b = 0; b < kBaseDataTypeCount; ++b)
+                if (baseType == BaseDataDescriptor(TQv_XMLBaseDocumentType(b)).Name.trimmed()) {
+                    SetBaseDataType(TQv_XMLBaseDocumentType(b));
+                    break;
+                }
+        } else if (AppendData) {
+            throw Exception(PriceBaseMessages::unknownDocumentType(FileName));
+        }
+    } else {
+        throw Exception(PriceBaseMessages::unknownXmlDocumentType(FileName));
+    }
+}
+
+void TQv_Document::ReadFromXML(const QString &FileName, bool AppendData, bool CheckCodes, bool SynchronizeFolders,
+                               bool TreeOnly)
+{
+    const std::unique_ptr<XmlDocument> xml = LoadFile(FileName);
+    ReadFromXmlDocument(*xml, FileName, AppendData, CheckCodes, SynchronizeFolders, TreeOnly);
+}
+
+void TQv_Document::ReadFromXmlDocument(const XmlDocument &xml, const QString &FileName, bool AppendData, bool CheckCodes,
+                                       bool SynchronizeFolders, bool TreeOnly)
+{
+    FXMLRowCount = 0;
+    FDocumentTypeInitialized = false;
+    const TQv_XMLDocumentType previous = FDocumentType;
+    const XmlNode root = xml.documentElement();
+    if (root.isNull() || !root.hasAttribute(QStringLiteral("DocumentType")))
+        throw Exception(PriceBaseMessages::fileNotRecognised(FileName));
+    IdentifyType(root, FileName, AppendData);
+    if (AppendData && FDocumentType != previous)
+        throw Exception(PriceBaseMessages::incompatibleDocumentTypes());
+    CountNodes(root);
+
+    const TVariantArray values = GetAttributeValues();
+    const XmlNode taken = ReadFromNode(root, false, nullptr, false, false);
+    if (AppendData)
+        SetAttributeValues(values);
+
+    // Code checking without prepared lists uses lists made for this read.
+    const bool ownLists = CheckCodes && !FCodeListsPrepared;
+    if (ownLists)
+        PrepareCodeList();
+    struct ListsGuard
+    {
+        TQv_Document *document;
+        bool own;
+        ~ListsGuard()
+        {
+            if (own)
+                document->FreeCodeList();
+        }
+    } guard{this, ownLists};
+
+    if (!taken.isNull()) {
+        for (XmlNode child = root.firstChild(); !child.isNull(); child = child.nextSibling()) {
+            if (!child.isElement())
+                continue;
+            const QString name = child.name();
+            int kind = -1;
+            for (int k = 0; k < kContainerKindCount && kind < 0; ++k)
+                if (ContainerName(TQv_Container(k), FDocumentType) == name)
+                    kind = k;
+            TQV_ItemContainer *target = nullptr;
+            switch (kind) {
+            case cntChapters: case cntWorkerList: case cntMechanicList: case cntMachineList: case cntMaterialList:
+            case cntResourceBulletin: case cntIndexAddOnTypes:
+                target = TopContainer(TQv_Container(kind));
+                break;
+            case cntZoneList:
+                target = AppendData ? nullptr : Zones();
+                break;
+            case cntMeasureUnits: case cntQvDocSignatures: case cntFactorGroups: case cntRelativeFactors:
+                break;
+            default:
+                throw Exception(PriceBaseMessages::unknownTag(name));
+            }
+            if (target) {
+                target->SetCheckItemsCode(kind == cntZoneList || CheckCodes);
+                target->SetName(name);
+                target->ReadFromNode(child, true, CodeList(TQv_Container(kind)), TreeOnly, SynchronizeFolders);
+            }
+            if (StopReading().load())
+                break;
+        }
+    }
+    StopReading().store(false);
+    FXMLFileName = FileName;
+}
+
+void TQv_Document::ReadResourceBulletin(const QString &FileName)
+{
+    FXMLRowCount = 0;
+    FDocumentTypeInitialized = false;
+    const std::unique_ptr<XmlDocument> xml = LoadFile(FileName);
+    const XmlNode root = xml->documentElement();
+    if (root.isNull() || !root.hasAttribute(QStringLiteral("DocumentType")))
+        throw Exception(PriceBaseMessages::fileNotRecognised(FileName));
+    const QString type = root.attribute(QStringLiteral("DocumentType"));
+    if (type == PriceListDescriptor().DocTypeGUID || type == IndexDescriptor().DocTypeGUID)
+        throw Exception(PriceBaseMessages::incompatibleDocumentType());
+    if (type != BaseDataDescriptor(bdtMachine).DocTypeGUID && type != LegacyBaseDataGUID())
+        throw Exception(PriceBaseMessages::unknownXmlDocumentType(FileName));
+    IdentifyType(root, FileName, false);
+    CountNodes(root);
+    ReadFromNode(root, false, nullptr, false, false);
+    const QString &bulletinName = ContainerName(cntResourceBulletin, FDocumentType);
+    for (XmlNode child = root.firstChild(); !child.isNull(); child = child.nextSibling()) {
+        if (child.isElement() && child.name() == bulletinName) {
+            ResourceBulletin()->SetCheckItemsCode(false);
+            ResourceBulletin()->SetName(bulletinName);
+            ResourceBulletin()->ReadFromNode(child, true, CodeList(cntResourceBulletin), false, false);
+        }
+        if (StopReading().load())
+            break;
+    }
+    StopReading().store(false);
+    FXMLFileName = FileName;
+}
+
+std::unique_ptr<XmlDocument> TQv_Document::WriteToXmlDocument(bool MakePrefixGroup, bool SaveEmpty)
+{
+    if (FDocumentType == xdtBaseData)
+        SetAttribute(BaseDocumentAttr::GUID, Variant(NewGUIDString()));
+    auto xml = std::make_unique<XmlDocument>(XmlEncoding::Windows1251, Name().isEmpty() ? QStringLiteral("Document") : Name());
+    const XmlNode root = xml->documentElement();
+    WriteToNode(root, true, false);
+    if (FDocumentType == xdtBaseData && !priceBaseSettings().WriteStructureOnly) {
+        Zones()->WriteToNode(root, false, false);
+        ResourceBulletin()->WriteToNode(root, false, false);
+    }
+    bool content = false;
+    const std::pair<TQV_ItemContainer *, bool> tops[] = {
+        {IndexAddOnTypes(), false}, {Chapters(), false}, {Workers(), false},
+        {Mechanics(), false},       {Materials(), MakePrefixGroup}, {Machines(), MakePrefixGroup},
+    };
+    for (const auto &[container, prefixGroup] : tops) {
+        if (container->ItemsCount() == 0)
+            continue;
+        const XmlNode node = container->WriteToNode(root, true, prefixGroup);
+        if (!node.isNull() && node != root && node.hasChildNodes())
+            content = true;
+    }
+    if (!SaveEmpty && !content)
+        return nullptr;
+    return xml;
+}
+
+void TQv_Document::WriteToXML(const QString &FileName, bool MakePrefixGroup, bool SaveEmpty)
+{
+    const std::unique_ptr<XmlDocument> xml = WriteToXmlDocument(MakePrefixGroup, SaveEmpty);
+    if (!xml)
+        return;
+    xml->saveToFile(FileName);
+    FXMLFileName = FileName;
+}
+
+void TQv_Document::BreakElementNumbers()
+{
+    for (int i = 0; i < Chapters()->ItemsCount(); ++i) {
+        TQV_Item *item = Chapters()->GetItem(i);
+        if (TQV_ItemContainer *container = item->asContainer())
+            container->BreakElementNumbers();
+        else if (TQv_Element *element = item->asElement())
+            element->BreakNumber();
+    }
+}
+
+void TQv_Document::GlueElementCaptions(bool DisabledChapters, bool SetTitleFormativeFalse)
+{
+    for (TQV_ItemContainer *container : {Chapters(), Machines(), Materials(), Workers(), Mechanics()})
+        container->GlueElementCaptions(DisabledChapters, SetTitleFormativeFalse, false);
+}

@@ -1,0 +1,105 @@
+#pragma once
+
+#include "TCodeList.h"
+#include "TQV_ItemContainer.h"
+
+#include <array>
+
+// The root of a price-base document (price list, index document or price-base data): its attributes,
+// its nine top-level containers, its type, and its windows-1251 XML file.
+class TQv_Document : public TQV_Item
+{
+public:
+    // "Document" with the price-list layout, empty values and the nine containers; type latch off,
+    // xdtQvPrice, bdtMachine, NameDelimiter "-".
+    TQv_Document();
+    ~TQv_Document() override;
+    TQvClass ClassKind() const override { return TQvClass::Document; }
+
+    TQV_ItemContainer *Chapters() const { return FChapters.get(); }
+    TQV_ItemContainer *Machines() const { return FMachines.get(); }
+    TQV_ItemContainer *Materials() const { return FMaterials.get(); }
+    TQV_ItemContainer *Workers() const { return FWorkers.get(); }
+    TQV_ItemContainer *Mechanics() const { return FMechanics.get(); }
+    TQV_ItemContainer *Zones() const { return FZones.get(); }
+    TQV_ItemContainer *ResourceBulletin() const { return FResourceBulletin.get(); }
+    TQV_ItemContainer *IndexAddOnTypes() const { return FIndexAddOnTypes.get(); }
+    TQV_ItemContainer *MeasureUnits() const { return FMeasureUnits.get(); }
+    // The top-level container of a kind, or null.
+    TQV_ItemContainer *TopContainer(TQv_Container kind) const;
+
+    TQv_XMLDocumentType GetDocumentType() const { return FDocumentType; }
+    // Sets the type, lays the attributes out for it and fills them from its descriptor; nothing
+    // while the type latch is on (the first call wins).
+    void SetDocumentType(TQv_XMLDocumentType Value);
+    // The same regardless of the latch.
+    void SetNewDocumentType(TQv_XMLDocumentType Value);
+    TQv_XMLBaseDocumentType BaseDataType() const { return FBaseDataType; }
+    void SetBaseDataType(TQv_XMLBaseDocumentType Value);
+    bool DocumentTypeInitialized() const { return FDocumentTypeInitialized; }
+    // Delimiter of number groups; QChar(0) means none.
+    QChar NameDelimiter() const { return FNameDelimiter; }
+    void SetNameDelimiter(QChar Value) { FNameDelimiter = Value; }
+    const TQv_ExcludeRead_Set &ExcludeRead() const { return FExcludeRead; }
+    void SetExcludeRead(const TQv_ExcludeRead_Set &Value) { FExcludeRead = Value; }
+    int XMLRowCount() const { return FXMLRowCount; }
+    const QString &XMLFileName() const { return FXMLFileName; }
+    void SetXMLFileName(const QString &Value) { FXMLFileName = Value; }
+
+    // Clears the containers (not MeasureUnits) and the internal items; attribute values stay.
+    std::vector<std::unique_ptr<TQV_Item>> Clear() override;
+    // True when Chapters, Machines, Materials, Workers and Mechanics are all empty.
+    bool DataIsEmpty() const;
+
+    // Makes the code lists (empty) that reading with CheckCodes merges codes through; they last
+    // until FreeCodeList, so appended files merge with those read before.
+    void PrepareCodeList();
+    void FreeCodeList();
+    bool CodeListsPrepared() const { return FCodeListsPrepared; }
+    // The code list of a kind while prepared, else null.
+    TCodeList *CodeList(TQv_Container kind);
+
+    // Reads a price-base file into the document (added to what it holds). Throws with the messages of
+    // the developers' guide, naming the file; what was read before a failure stays.
+    void ReadFromXML(const QString &FileName, bool AppendData, bool CheckCodes, bool SynchronizeFolders, bool TreeOnly);
+    // Adds the resource bulletin of a price-base data file.
+    void ReadResourceBulletin(const QString &FileName);
+    // Writes the document as a windows-1251 file (whole or not at all); with SaveEmpty false an empty
+    // document writes nothing.
+    void WriteToXML(const QString &FileName, bool MakePrefixGroup, bool SaveEmpty);
+    // The XML document that WriteToXML saves; null when it would write nothing.
+    std::unique_ptr<XmlDocument> WriteToXmlDocument(bool MakePrefixGroup, bool SaveEmpty);
+    // Reads from a loaded XML document; fileName names it in messages.
+    void ReadFromXmlDocument(const XmlDocument &xml, const QString &FileName, bool AppendData, bool CheckCodes,
+                             bool SynchronizeFolders, bool TreeOnly);
+
+    // Numbers and captions of the whole document.
+    void BreakElementNumbers();
+    void GlueElementCaptions(bool DisabledChapters, bool SetTitleFormativeFalse);
+
+protected:
+    std::unique_ptr<TQV_Item> MakeSameClass(TQv_Document *aDocument) const override;
+
+private:
+    void LayOut(TQv_XMLDocumentType Value);
+    void CountNodes(XmlNode Node);
+    std::unique_ptr<XmlDocument> LoadFile(const QString &FileName) const;
+    // Identifies the type from the root; returns the base-data flag.
+    void IdentifyType(XmlNode root, const QString &FileName, bool AppendData);
+    void WriteBaseDataType();
+    std::unique_ptr<TQV_ItemContainer> MakeTop(TQv_Container kind);
+
+    std::unique_ptr<TQV_ItemContainer> FChapters, FMachines, FMaterials, FWorkers;
+    int FXMLRowCount = 0;
+    std::unique_ptr<TQV_ItemContainer> FMechanics;
+    bool FDocumentTypeInitialized = false;
+    TQv_XMLDocumentType FDocumentType = xdtQvPrice;
+    TQv_XMLBaseDocumentType FBaseDataType = bdtMachine;
+    std::unique_ptr<TQV_ItemContainer> FZones;
+    QChar FNameDelimiter = QLatin1Char('-');
+    std::unique_ptr<TQV_ItemContainer> FResourceBulletin, FIndexAddOnTypes, FMeasureUnits;
+    QString FXMLFileName;
+    TQv_ExcludeRead_Set FExcludeRead;
+    std::array<TCodeList, kContainerKindCount> FCodeLists;
+    bool FCodeListsPrepared = false;
+};

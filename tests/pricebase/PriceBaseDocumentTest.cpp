@@ -1,0 +1,247 @@
+#include "PriceBaseTestSupport.h"
+
+#include <QDir>
+#include <QRegularExpression>
+#include <QTemporaryDir>
+
+namespace {
+
+QByteArray readBytes(const QString &path)
+{
+    QFile file(path);
+    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+}
+
+void writeBytes(const QString &path, const QByteArray &bytes)
+{
+    QFile file(path);
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+    file.write(bytes);
+}
+
+// A written file without its new GUID values, which differ on every write.
+QByteArray withoutGuids(QByteArray bytes)
+{
+    static const QRegularExpression guid(QStringLiteral(" GUID=\"\\{[0-9A-F-]+\\}\""));
+    return QString::fromLatin1(bytes).remove(guid).toLatin1();
+}
+
+struct TempFiles
+{
+    QTemporaryDir dir;
+    QString path(const char *name) const { return dir.filePath(QString::fromUtf8(name)); }
+};
+
+} // namespace
+
+TEST(PriceBaseDocument, NewDocumentAndTypeLatch)
+{
+    TQv_Document doc;
+    EXPECT_EQ(doc.Name(), u"Document"_s);
+    EXPECT_EQ(doc.GetDocumentType(), xdtQvPrice);
+    EXPECT_EQ(doc.AttributeCount(), 5);
+    EXPECT_EQ(doc.Chapters()->Name(), u"Folder"_s);
+    EXPECT_EQ(doc.Mechanics()->Name(), u"Mechanics"_s);
+    EXPECT_TRUE(doc.Zones()->Name().isEmpty());
+    EXPECT_EQ(doc.NameDelimiter(), QLatin1Char('-'));
+    EXPECT_TRUE(doc.DataIsEmpty());
+    doc.SetDocumentType(xdtQvPrice);
+    doc.SetAttribute(PriceDocumentAttr::Comment, Variant(u"c"));
+    doc.SetDocumentType(xdtIndex);
+    EXPECT_EQ(doc.GetDocumentType(), xdtQvPrice);
+    EXPECT_EQ(doc.GetAttribute(PriceDocumentAttr::Comment), Variant(u"c"));
+    doc.SetNewDocumentType(xdtIndex);
+    EXPECT_EQ(doc.GetDocumentType(), xdtIndex);
+    EXPECT_EQ(doc.GetAttribute(PriceDocumentAttr::Comment), Variant());
+    EXPECT_EQ(text(doc.GetAttribute(PriceDocumentAttr::DocumentType)), IndexDescriptor().DocTypeGUID);
+
+    TQv_Document data;
+    data.SetBaseDataType(bdtMaterial);
+    data.SetDocumentType(xdtBaseData);
+    EXPECT_EQ(text(data.GetAttribute(BaseDocumentAttr::Type)), u"Materials"_s);
+    EXPECT_EQ(text(data.GetAttribute(BaseDocumentAttr::TypeName)), u"СЦМ"_s);
+    data.SetBaseDataType(bdtRows);
+    EXPECT_EQ(data.GetAttribute(BaseDocumentAttr::TypeName), Variant());
+    data.SetAttribute(BaseDocumentAttr::Comment, Variant(u"keep"));
+    data.Chapters()->AddItem(std::make_unique<TQv_Element>(&data, nullptr));
+    EXPECT_FALSE(data.DataIsEmpty());
+    data.Clear();
+    EXPECT_TRUE(data.DataIsEmpty());
+    EXPECT_EQ(data.GetAttribute(BaseDocumentAttr::Comment), Variant(u"keep"));
+}
+
+TEST(PriceBaseDocument, EveryKindRoundTrips)
+{
+    TempFiles files;
+    for (const char *name : {"rates.xml", "price.xml", "index.xml", "machines.xml"}) {
+        SCOPED_TRACE(name);
+        TQv_Document first;
+        first.ReadFromXML(pricebaseData(name), false, false, false, false);
+        EXPECT_EQ(first.XMLFileName(), pricebaseData(name));
+        first.WriteToXML(files.path("1.xml"), false, false);
+        TQv_Document second;
+        second.ReadFromXML(files.path("1.xml"), false, false, false, false);
+        second.WriteToXML(files.path("2.xml"), false, false);
+        const QByteArray written = readBytes(files.path("1.xml"));
+        EXPECT_TRUE(written.startsWith("<?xml version=\"1.0\" encoding=\"windows-1251\"?>"));
+        EXPECT_EQ(withoutGuids(written), withoutGuids(readBytes(files.path("2.xml"))));
+    }
+}
+
+TEST(PriceBaseDocument, ReadingKeepsValuesZonesOutlaysAndForeignCharacters)
+{
+    TempFiles files;
+    TQv_Document doc;
+    doc.ReadFromXML(pricebaseData("rates.xml"), false, false, false, false);
+    EXPECT_EQ(doc.GetDocumentType(), xdtBaseData);
+    EXPECT_EQ(doc.BaseDataType(), bdtERs);
+    EXPECT_EQ(text(doc.GetAttribute(BaseDocumentAttr::Title)), u"Сборник 1 \u2116 \u4E00"_s);
+    EXPECT_EQ(doc.Zones()->ItemsCount(), 2);
+    EXPECT_EQ(doc.ResourceBulletin()->ItemsCount(), 1);
+    auto *shared = doc.Chapters()->GetItem(0)->asContainer()->GetItem(0)->asChapter();
+    ASSERT_NE(shared, nullptr);
+    EXPECT_EQ(shared->ChapterType(), ctSharedTitle);
+    auto *row = shared->GetItem(0)->asElement();
+    EXPECT_EQ(row->GetInternalCostValue(cstPZ, 1), Variant(130.25));
+    EXPECT_EQ(text(row->GetInternalPropertyValue(ipMass, 0)), u"2"_s);
+    TQV_ItemContainer *workers = row->GetInternalContainer(cntWorkerList);
+    auto *outlay = workers->GetItem(0)->asOutlay();
+    EXPECT_TRUE(outlay->Options().test(ovProject));
+    EXPECT_TRUE(outlay->Options().test(ovNotCount));
+    EXPECT_EQ(text(outlay->GetInternalItem(1)->GetAttribute(BaseElementAttr::Number)), u"1"_s);
+    EXPECT_TRUE(outlay->GetInternalItem(1)->asElement()->Unused());
+    auto *material = row->GetInternalContainer(cntMaterialList)->GetItem(0)->asOutlay();
+    EXPECT_TRUE(material->Options().test(ovProject));
+    EXPECT_TRUE(material->Options().test(ovExcludeFromQty));
+    EXPECT_TRUE(row->OutlayExists(u"101-0001"_s, ekMaterial));
+    EXPECT_FALSE(row->OutlayExists(u"101-0001"_s, ekUnknow));
+    EXPECT_EQ(row->EnumOutlayNumbers(TQv_Container_Set{cntMaterialList}).size(), 1u);
+    EXPECT_TRUE(row->EnumOutlayNumbers(TQv_Container_Set{cntNoteList}).empty());
+
+    doc.WriteToXML(files.path("out.xml"), false, false);
+    const QByteArray bytes = readBytes(files.path("out.xml"));
+    EXPECT_TRUE(bytes.contains("&#19968;")); // U+4E00 has no windows-1251 code
+    EXPECT_TRUE(bytes.contains("<Zones><Zone Number=\"1\""));
+    EXPECT_TRUE(bytes.contains("<Outlay Options=\"Project NotCount\"><Count Value=\"0 1,5 1,6\"/>"));
+    EXPECT_TRUE(bytes.contains("<Outlay Options=\"Project Reserved1\">"));
+    EXPECT_FALSE(bytes.contains("MeasureUnits"));
+}
+
+TEST(PriceBaseDocument, BadFilesGiveTheirMessages)
+{
+    TempFiles files;
+    struct Case { const char *name; QByteArray content; QString message; };
+    const QString base = u"{F8DBBC3C-E193-4E5A-B899-950F89F2C986}"_s;
+    const Case cases[] = {
+        {"noxml.xml", "not xml at all", u"Содержание файла не распознано \n"_s},
+        {"truncated.xml", "<Document DocumentType=\"x\"><Chapters>", u"Содержание файла не распознано \n"_s},
+        {"notype.xml", "<Document/>", u"Содержание файла не распознано \n"_s},
+        {"unknown.xml", "<Document DocumentType=\"{0}\"/>", u"Неизвестный тип документа XML \n"_s},
+        {"tag.xml", "<Document DocumentType=\"" + base.toLatin1() + "\" Type=\"ERs\"><NoteList/></Document>",
+         u"Неизвестный тэг NoteList"_s},
+        {"folder.xml", "<Document DocumentType=\"{2B0470FD-477C-4359-9F34-EEBE36B7D348}\"><Folder/></Document>",
+         u"Неизвестный тэг Folder"_s},
+        {"entities.xml", "<!DOCTYPE d [<!ENTITY a \"b\">]><Document DocumentType=\"x\"/>", QString()},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        writeBytes(files.path(c.name), c.content);
+        TQv_Document doc;
+        const QString message = thrownMessage([&] { doc.ReadFromXML(files.path(c.name), false, true, false, false); });
+        if (c.message.isEmpty())
+            EXPECT_TRUE(message.contains(files.path(c.name)) && message.contains(u"DTD"_s)) << message.toStdString();
+        else if (c.message.endsWith(QLatin1Char('\n')))
+            EXPECT_EQ(message, c.message + files.path(c.name));
+        else
+            EXPECT_EQ(message, c.message);
+    }
+    TQv_Document doc;
+    EXPECT_EQ(thrownMessage([&] { doc.ReadFromXML(files.path("missing.xml"), false, false, false, false); }),
+              u"Файл %1 не найден"_s.arg(files.path("missing.xml")));
+}
+
+TEST(PriceBaseDocument, AppendingChecksTypesAndKeepsLaidOutAttributes)
+{
+    TempFiles files;
+    TQv_Document price;
+    price.ReadFromXML(pricebaseData("price.xml"), false, false, false, false);
+    EXPECT_EQ(thrownMessage([&] { price.ReadFromXML(pricebaseData("machines.xml"), true, false, false, false); }),
+              u"Несовместимые типы документов"_s);
+
+    TQv_Document machines;
+    machines.ReadFromXML(pricebaseData("machines.xml"), false, false, false, false);
+    EXPECT_EQ(text(machines.GetAttribute(BaseDocumentAttr::Comment)), u"Машины"_s);
+    machines.Zones()->NewDetail(u"z"_s);
+    machines.ReadFromXML(pricebaseData("machines.xml"), true, false, false, false);
+    EXPECT_EQ(machines.Chapters()->ItemsCount(), 2);
+    EXPECT_EQ(machines.Zones()->ItemsCount(), 1); // appended files leave the zones as they were
+    EXPECT_EQ(machines.GetAttribute(BaseDocumentAttr::Comment), Variant());
+    EXPECT_EQ(text(machines.GetAttribute(BaseDocumentAttr::Type)), u"Machines"_s);
+
+    // With code checking and folder synchronisation the same file merges into one chapter and row.
+    TQv_Document merged;
+    merged.PrepareCodeList();
+    merged.ReadFromXML(pricebaseData("machines.xml"), false, true, true, false);
+    merged.ReadFromXML(pricebaseData("machines.xml"), true, true, true, false);
+    merged.FreeCodeList();
+    ASSERT_EQ(merged.Chapters()->ItemsCount(), 1);
+    EXPECT_EQ(merged.Chapters()->GetItem(0)->asContainer()->ItemsCount(), 1);
+
+    writeBytes(files.path("notype.xml"), "<Document DocumentType=\"{F8DBBC3C-E193-4E5A-B899-950F89F2C986}\"/>");
+    EXPECT_EQ(thrownMessage([&] { merged.ReadFromXML(files.path("notype.xml"), true, false, false, false); }),
+              u"Неизвестный тип документа \n"_s + files.path("notype.xml"));
+    EXPECT_EQ(thrownMessage([&] { merged.ReadResourceBulletin(pricebaseData("price.xml")); }),
+              u"Несовместимый тип документа"_s);
+    TQv_Document bulletin;
+    bulletin.ReadResourceBulletin(pricebaseData("rates.xml"));
+    EXPECT_EQ(bulletin.ResourceBulletin()->ItemsCount(), 1);
+    EXPECT_EQ(bulletin.Chapters()->ItemsCount(), 0);
+}
+
+TEST(PriceBaseDocument, WritingEmptyDocumentsAndSwitches)
+{
+    TempFiles files;
+    TQv_Document empty;
+    empty.SetDocumentType(xdtQvPrice);
+    empty.WriteToXML(files.path("empty.xml"), false, false);
+    EXPECT_FALSE(QFile::exists(files.path("empty.xml")));
+    empty.WriteToXML(files.path("empty.xml"), false, true);
+    EXPECT_EQ(readBytes(files.path("empty.xml")),
+              "<?xml version=\"1.0\" encoding=\"windows-1251\"?>\r\n"
+              "<Document DocumentType=\"{2B0470FD-477C-4359-9F34-EEBE36B7D348}\"/>\r\n");
+
+    TQv_Document data;
+    data.ReadFromXML(pricebaseData("rates.xml"), false, false, false, false);
+    data.WriteToXML(files.path("a.xml"), false, false);
+    data.WriteToXML(files.path("b.xml"), false, false);
+    EXPECT_NE(readBytes(files.path("a.xml")), readBytes(files.path("b.xml")));
+    EXPECT_EQ(withoutGuids(readBytes(files.path("a.xml"))), withoutGuids(readBytes(files.path("b.xml"))));
+    {
+        TPriceBaseSettings s;
+        s.WriteStructureOnly = true;
+        ScopedPriceBaseSettings settings(s);
+        data.WriteToXML(files.path("structure.xml"), false, false);
+    }
+    const QByteArray structure = readBytes(files.path("structure.xml"));
+    EXPECT_FALSE(structure.contains("<Zones"));
+    EXPECT_FALSE(structure.contains("<PZ"));
+    EXPECT_FALSE(structure.contains("WorkClass="));
+    EXPECT_TRUE(structure.contains("Units="));
+}
+
+TEST(PriceBaseDocument, StopReadingEndsAfterTheCurrentTopLevelElement)
+{
+    TQv_Document doc;
+    int calls = 0;
+    TPriceBaseSettings s;
+    s.Progress = [&calls](int, int rows) {
+        EXPECT_GT(rows, 0);
+        if (++calls == 1)
+            StopReading().store(true);
+    };
+    ScopedPriceBaseSettings settings(s);
+    doc.ReadFromXML(pricebaseData("rates.xml"), false, false, false, false);
+    EXPECT_EQ(doc.Zones()->ItemsCount(), 2);
+    EXPECT_EQ(doc.Chapters()->ItemsCount(), 0);
+    EXPECT_FALSE(StopReading().load());
+}

@@ -1,0 +1,72 @@
+#pragma once
+
+#include "QvClasses_v2.h"
+
+#include "Exception.h"
+#include "RegionalSettings.h"
+#include "XmlDocument.h"
+
+#include <QFile>
+#include <QString>
+#include <QStringList>
+#include <gtest/gtest.h>
+#include <ostream>
+
+using namespace Qt::StringLiterals;
+
+inline void PrintTo(const QString &text, std::ostream *os) { *os << '"' << text.toStdString() << '"'; }
+inline void PrintTo(const Variant &value, std::ostream *os) { *os << describe(value).toStdString(); }
+
+// The message of the Exception that call throws, or "<no exception>".
+template <class F>
+QString thrownMessage(F &&call)
+{
+    try {
+        call();
+    } catch (const Exception &e) {
+        return e.message();
+    }
+    return QStringLiteral("<no exception>");
+}
+
+// A document of a type (and base-data type), with n zones.
+inline std::unique_ptr<TQv_Document> makeDocument(TQv_XMLDocumentType type, int zones = 0,
+                                                  TQv_XMLBaseDocumentType base = bdtMachine)
+{
+    auto document = std::make_unique<TQv_Document>();
+    document->SetBaseDataType(base);
+    document->SetDocumentType(type);
+    document->Zones()->SetContainerType(cntZoneList);
+    for (int i = 0; i < zones; ++i)
+        document->Zones()->NewDetail(QStringLiteral("z%1").arg(i + 1));
+    return document;
+}
+
+// The XML that item writes inside an empty root "R", without the declaration.
+inline QString writtenXml(TQV_Item &item, bool checkAttributes = true, bool prefixGroup = false)
+{
+    XmlDocument dom(XmlEncoding::Utf8, QStringLiteral("R"));
+    item.WriteToNode(dom.documentElement(), checkAttributes, prefixGroup);
+    const QByteArray bytes = dom.saveToBytes();
+    return QString::fromUtf8(bytes.mid(bytes.indexOf('\n') + 1)).trimmed();
+}
+
+// A DOM parsed from text; its root element is the node to read.
+struct ParsedXml
+{
+    explicit ParsedXml(const QString &text) { dom.loadFromText(text); }
+    XmlNode root() const { return dom.documentElement(); }
+    XmlDocument dom;
+};
+
+inline QString text(const Variant &value)
+{
+    QString out;
+    value.toText(out);
+    return out;
+}
+
+inline QString pricebaseData(const char *name)
+{
+    return QStringLiteral(SPECEXPORT_TEST_DATA "/pricebase/") + QString::fromUtf8(name);
+}
