@@ -4,8 +4,14 @@
 #include "CommonUtils.h"
 #include "Exception.h"
 #include "ExportRun.h"
+#include "ExcelMessages.h"
 #include "ExportSettings.h"
+#include "FileNames.h"
+#include "IniFile.h"
+#include "PreviewModel.h"
+#include "RunReportDialog.h"
 #include "SheetList.h"
+#include "SheetPreview.h"
 
 #include <QAction>
 #include <QApplication>
@@ -13,6 +19,7 @@
 #include <QCheckBox>
 #include <QCloseEvent>
 #include <QComboBox>
+#include <QDir>
 #include <QDragEnterEvent>
 #include <QDropEvent>
 #include <QFileDialog>
@@ -20,6 +27,7 @@
 #include <QGridLayout>
 #include <QGroupBox>
 #include <QHBoxLayout>
+#include <QHeaderView>
 #include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
@@ -28,11 +36,16 @@
 #include <QMimeData>
 #include <QProgressBar>
 #include <QRadioButton>
+#include <QScreen>
+#include <QScrollArea>
+#include <QSplitter>
+#include <QTableView>
 #include <QStatusBar>
 #include <QTimer>
 #include <QToolButton>
 #include <QVBoxLayout>
 #include <algorithm>
+#include <optional>
 
 namespace {
 
@@ -88,9 +101,11 @@ TForm1::TForm1(const QString &settingsFileName, QWidget *parent)
 {
     setWindowTitle(QStringLiteral("Экспорт спецификации из Excel в XML QV"));
     setObjectName(QStringLiteral("Form1"));
-    setWindowIcon(QIcon::fromTheme(QStringLiteral("specexport")));
+    Q_INIT_RESOURCE(specexport); // the resources live in a static library
+    setWindowIcon(QIcon(QStringLiteral(":/icons/specexport.svg")));
     createActions();
     createControls();
+    setTabOrderAsOnScreen();
     setAcceptDrops(true);
     setWaitCursorHook([](bool busy) {
         if (busy)
@@ -114,30 +129,77 @@ TForm1::~TForm1()
 
 void TForm1::createActions()
 {
-    actOpenFiles = new QAction(QStringLiteral("Открыть ..."), this);
+    // The captions carry mnemonics ("&"); what is shown stays the caption itself.
+    actOpenFiles = new QAction(QStringLiteral("&Открыть ..."), this);
     actOpenFiles->setObjectName(QStringLiteral("actOpenFiles"));
     actOpenFiles->setIcon(style()->standardIcon(QStyle::SP_DialogOpenButton));
     actOpenFiles->setIconText(actOpenFiles->text()); // keep the dots on the button
     actOpenFiles->setShortcut(QKeySequence::Open);
-    actExecute = new QAction(QStringLiteral("Выполнить"), this);
+    actExecute = new QAction(QStringLiteral("&Выполнить"), this);
     actExecute->setObjectName(QStringLiteral("actExecute"));
     actExecute->setShortcut(Qt::Key_F9);
-    actStop = new QAction(QStringLiteral("Стоп"), this);
+    actStop = new QAction(QStringLiteral("&Стоп"), this);
     actStop->setObjectName(QStringLiteral("actStop"));
     actStop->setShortcut(Qt::Key_Escape);
+    auto *actExit = new QAction(QStringLiteral("В&ыход"), this);
+    actExit->setObjectName(QStringLiteral("actExit"));
+    actExit->setShortcut(QKeySequence::Quit);
+    actAbout = new QAction(QStringLiteral("&О программе"), this);
+    actAbout->setObjectName(QStringLiteral("actAbout"));
+    for (QAction *action : {actOpenFiles, actExecute, actStop})
+        action->setToolTip(QStringLiteral("%1 (%2)").arg(QString(action->text()).remove(QLatin1Char('&')),
+                                                         action->shortcut().toString(QKeySequence::NativeText)));
     connect(actOpenFiles, &QAction::triggered, this, &TForm1::actOpenFilesExecute);
     connect(actExecute, &QAction::triggered, this, &TForm1::actExecuteExecute);
     connect(actStop, &QAction::triggered, this, &TForm1::actStopExecute);
+    connect(actExit, &QAction::triggered, this, &QWidget::close);
+    connect(actAbout, &QAction::triggered, this, &TForm1::actAboutExecute);
 
-    QMenu *fileMenu = menuBar()->addMenu(QStringLiteral("Файл"));
+    // The menu bar keeps its three entries; the "Файл" menu also lists the commands with their keys,
+    // which a menu bar cannot show, and the recent workbooks.
+    QMenu *fileMenu = menuBar()->addMenu(QStringLiteral("&Файл"));
+    fileMenu->setObjectName(QStringLiteral("mnuFile"));
     fileMenu->addAction(actOpenFiles);
+    m_recentMenu = fileMenu->addMenu(QStringLiteral("&Последние файлы"));
+    m_recentMenu->setObjectName(QStringLiteral("mnuRecentFiles"));
+    connect(m_recentMenu, &QMenu::aboutToShow, this, &TForm1::fillRecentFilesMenu);
+    fileMenu->addSeparator();
+    fileMenu->addAction(actExecute);
+    fileMenu->addAction(actStop);
+    fileMenu->addSeparator();
+    fileMenu->addAction(actExit);
     menuBar()->addAction(actExecute);
     menuBar()->addAction(actStop);
+    QMenu *helpMenu = menuBar()->addMenu(QStringLiteral("Спр&авка")); // "С" belongs to "Стоп"
+    helpMenu->addAction(actAbout);
+}
+
+void TForm1::fillRecentFilesMenu()
+{
+    m_recentMenu->clear();
+    for (const QString &fileName : m_windowSettings.recentFiles) {
+        QAction *item = m_recentMenu->addAction(QDir::toNativeSeparators(fileName));
+        item->setEnabled(!ProcessFlag);
+        connect(item, &QAction::triggered, this, [this, fileName] { Edit1->setText(fileName); });
+    }
+    m_recentMenu->setEnabled(!m_windowSettings.recentFiles.isEmpty());
+}
+
+void TForm1::actAboutExecute()
+{
+    QMessageBox::about(this, QStringLiteral("О программе"),
+                       QStringLiteral("<p><b>%1</b><br>Версия %2</p>"
+                                      "<p>Переносит спецификацию или ведомость объёмов работ из листа книги Excel "
+                                      "(.xls, .xlsx) в файл сметы XML: разделы, заголовки, позиции, цены и "
+                                      "ресурсные строки.</p>"
+                                      "<p>Та же выгрузка из командной строки: <tt>specexport-cli --help</tt>.</p>")
+                           .arg(windowTitle().toHtmlEscaped(), QStringLiteral(SPECEXPORT_VERSION)));
 }
 
 void TForm1::createControls()
 {
     auto *central = new QWidget(this);
+    central->setObjectName(QStringLiteral("pnlControls"));
     auto *layout = new QVBoxLayout(central);
 
     grbExcelParams = new QGroupBox(QStringLiteral("Параметры книги Excel"), central);
@@ -202,10 +264,20 @@ void TForm1::createControls()
     layout->addWidget(grbPriceLevel);
     layout->addWidget(grbDataType);
 
-    grbColumns = new QGroupBox(QStringLiteral("Столбцы данных"), central);
+    // The column grid scrolls when the window is too low for it (a small screen at a large scale), so
+    // that the window never has to be taller than the screen.
+    m_columnsScroll = new QScrollArea(central);
+    m_columnsScroll->setObjectName(QStringLiteral("scrColumns"));
+    m_columnsScroll->setWidgetResizable(true);
+    m_columnsScroll->setFrameShape(QFrame::NoFrame);
+    m_columnsScroll->setFocusPolicy(Qt::NoFocus);
+    m_columnsScroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    grbColumns = new QGroupBox(QStringLiteral("Столбцы данных"), m_columnsScroll);
     grbColumns->setObjectName(QStringLiteral("grbColumns"));
     createColumnGrid(grbColumns);
-    layout->addWidget(grbColumns, 1);
+    m_columnsScroll->setWidget(grbColumns);
+    m_columnsScroll->setMinimumHeight(90);
+    layout->addWidget(m_columnsScroll, 1);
 
     ProgressBar1 = new QProgressBar(central);
     ProgressBar1->setObjectName(QStringLiteral("ProgressBar1"));
@@ -213,7 +285,32 @@ void TForm1::createControls()
     ProgressBar1->setValue(0);
     ProgressBar1->hide();
     layout->addWidget(ProgressBar1);
-    setCentralWidget(central);
+
+    // The preview beside the controls: what each row of the chosen sheet becomes.
+    m_previewModel = new TPreviewModel(this);
+    m_preview = new QTableView(this);
+    m_preview->setObjectName(QStringLiteral("tblPreview"));
+    m_preview->setModel(m_previewModel);
+    m_preview->setEditTriggers(QAbstractItemView::NoEditTriggers);
+    m_preview->setWordWrap(false);
+    m_preview->verticalHeader()->setDefaultSectionSize(m_preview->fontMetrics().height() + 6);
+    m_preview->horizontalHeader()->setSectionsClickable(true);
+    m_preview->horizontalHeader()->setDefaultSectionSize(90);
+    connect(m_preview->horizontalHeader(), &QHeaderView::sectionClicked, this, &TForm1::previewHeaderClicked);
+    m_previewTimer = new QTimer(this);
+    m_previewTimer->setSingleShot(true);
+    m_previewTimer->setInterval(30); // one update for a burst of changes (loading settings, typing)
+    connect(m_previewTimer, &QTimer::timeout, this, &TForm1::updatePreview);
+
+    auto *splitter = new QSplitter(Qt::Horizontal, this);
+    splitter->setObjectName(QStringLiteral("splMain"));
+    splitter->addWidget(central);
+    splitter->addWidget(m_preview);
+    splitter->setStretchFactor(0, 0);
+    splitter->setStretchFactor(1, 1);
+    splitter->setCollapsible(0, false);
+    splitter->setSizes({629, previewDesignWidth});
+    setCentralWidget(splitter);
 
     StatusBar = new QStatusBar(this);
     StatusBar->setObjectName(QStringLiteral("StatusBar"));
@@ -221,10 +318,14 @@ void TForm1::createControls()
     setStatusBar(StatusBar);
     StatusBar->hide();
 
-    resize(629, 510 + menuBar()->sizeHint().height());
 
     connect(Edit1, &QLineEdit::textChanged, this, &TForm1::Edit1Change);
     connect(ComboBox1, &QComboBox::currentTextChanged, this, &TForm1::ActionList2Update);
+    connect(ComboBox1, &QComboBox::currentTextChanged, this, &TForm1::loadPreview);
+    connect(chbIncludeResource, &QCheckBox::toggled, this, &TForm1::schedulePreviewUpdate);
+    connect(edFirstRow, &QLineEdit::textChanged, this, &TForm1::schedulePreviewUpdate);
+    connect(priceLevelButtons, &QButtonGroup::idToggled, this, &TForm1::schedulePreviewUpdate);
+    connect(dataTypeButtons, &QButtonGroup::idToggled, this, &TForm1::schedulePreviewUpdate);
     connect(edFirstRow, &QLineEdit::textChanged, this, &TForm1::edFirstRowChange);
     connect(udFirstRow, &TUpDown::clicked, this, &TForm1::udFirstRowClick);
     connect(udFirstRow, &TUpDown::positionChanged, this, [this](int position) {
@@ -257,6 +358,7 @@ void TForm1::createColumnGrid(QGroupBox *group)
         c.edit->setProperty(tagProperty, i);
         c.edit->setFixedWidth(32);
         c.edit->setAlignment(Qt::AlignCenter);
+        c.edit->setMaxLength(1);
         c.edit->installEventFilter(this);
         c.upDown = new TUpDown(group);
         c.upDown->setObjectName(QLatin1String(ControlPrefixes[2]) + name);
@@ -264,8 +366,10 @@ void TForm1::createColumnGrid(QGroupBox *group)
         c.upDown->setRange(1, 26);
         c.upDown->setPosition(1);
         for (QWidget *w : {static_cast<QWidget *>(c.check), static_cast<QWidget *>(c.edit),
-                           static_cast<QWidget *>(c.upDown)})
+                           static_cast<QWidget *>(c.upDown)}) {
             w->setEnabled(design.enabled);
+            w->setToolTip(specColumnDescription(column));
+        }
         const int row = design.gridLine - 1;
         const int col = design.gridColumn * 4;
         grid->addWidget(c.check, row, col);
@@ -274,10 +378,34 @@ void TForm1::createColumnGrid(QGroupBox *group)
         connect(c.check, &QCheckBox::toggled, this, &TForm1::chNumberClick);
         connect(c.edit, &QLineEdit::textChanged, this, &TForm1::edNumberChange);
         connect(c.upDown, &TUpDown::clicked, this, &TForm1::udNumberClick);
+        connect(c.check, &QCheckBox::toggled, this, &TForm1::schedulePreviewUpdate);
+        connect(c.edit, &QLineEdit::textChanged, this, &TForm1::schedulePreviewUpdate);
     }
     for (int col = 0; col < 3; ++col)
         grid->setColumnStretch(col * 4 + 3, 1);
     grid->setRowStretch(8, 1);
+}
+
+// Tab moves as the eye reads: the workbook fields, the two radio groups, then the column grid down
+// each of its three columns (check box, then letter).
+void TForm1::setTabOrderAsOnScreen()
+{
+    QList<QWidget *> chain{Edit1, findChild<QToolButton *>(QStringLiteral("btnOpenFiles")), ComboBox1,
+                           chbIncludeResource, edFirstRow};
+    for (QButtonGroup *group : {priceLevelButtons, dataTypeButtons}) {
+        for (QAbstractButton *button : group->buttons())
+            chain << button;
+    }
+    for (int gridColumn = 0; gridColumn < 3; ++gridColumn) {
+        for (int line = 1; line <= 8; ++line) {
+            for (int i = 0; i < SpecColumnCount; ++i) {
+                if (columnDesign[i].gridColumn == gridColumn && columnDesign[i].gridLine == line)
+                    chain << m_columns[i].check << m_columns[i].edit;
+            }
+        }
+    }
+    for (qsizetype i = 1; i < chain.size(); ++i)
+        setTabOrder(chain[i - 1], chain[i]);
 }
 
 void TForm1::FormCreate()
@@ -294,6 +422,19 @@ void TForm1::FormCreate()
     }
     for (int i = 0; i < SpecColumnCount; ++i)
         ShowColumnLetter(m_columns[i].upDown, m_columns[i].upDown->position());
+
+    IniFile ini;
+    ini.load(m_settingsFileName);
+    m_windowSettings = loadWindowSettings(ini);
+    if (m_windowSettings.geometry.isEmpty() || !restoreGeometry(m_windowSettings.geometry)) {
+        // The design size with the preview beside it, but never more than the screen offers.
+        QSize size(629 + previewDesignWidth, 510 + menuBar()->sizeHint().height());
+        if (const QScreen *screen = this->screen())
+            size = size.boundedTo(screen->availableGeometry().size());
+        resize(size);
+    }
+    if (!m_windowSettings.lastWorkbook.isEmpty() && QFileInfo(m_windowSettings.lastWorkbook).isFile())
+        Edit1->setText(m_windowSettings.lastWorkbook);
 }
 
 TExportSettings TForm1::currentSettings() const
@@ -312,8 +453,14 @@ TExportSettings TForm1::currentSettings() const
 
 bool TForm1::FormDestroy()
 {
+    m_windowSettings.geometry = saveGeometry();
+    m_windowSettings.lastWorkbook = QFileInfo(workbookFileName()).isFile() ? workbookFileName() : QString();
     try {
-        saveExportSettings(m_settingsFileName, currentSettings());
+        IniFile ini;
+        ini.load(m_settingsFileName);
+        storeExportSettings(ini, currentSettings());
+        storeWindowSettings(ini, m_windowSettings);
+        ini.save(m_settingsFileName);
     } catch (const Exception &e) {
         showMessage(e.message());
         return false;
@@ -387,11 +534,21 @@ int TForm1::tagOf(QObject *control) const
 // Key filtering of the column edits (letters only, shown in capitals) and of the first-row field (digits only).
 bool TForm1::eventFilter(QObject *watched, QEvent *event)
 {
+    if (event->type() == QEvent::FocusIn && tagOf(watched) >= 0) {
+        // The edit holds one letter: select it, so that the next letter typed replaces it.
+        auto *edit = static_cast<QLineEdit *>(watched);
+        QTimer::singleShot(0, edit, &QLineEdit::selectAll);
+    }
     if (event->type() == QEvent::KeyPress) {
         auto *keyEvent = static_cast<QKeyEvent *>(event);
+        const int key = keyEvent->key();
+        if ((key == Qt::Key_Up || key == Qt::Key_Down) && (watched == edFirstRow || tagOf(watched) >= 0)) {
+            stepUpDown(watched, key == Qt::Key_Up ? TUpDown::btNext : TUpDown::btPrev);
+            return true;
+        }
         const QString text = keyEvent->text();
         // The Delete key arrives with U+007F on Linux; it edits, it types nothing.
-        const bool deleteKey = keyEvent->key() == Qt::Key_Delete || text == QChar(0x7F);
+        const bool deleteKey = key == Qt::Key_Delete || text == QChar(0x7F);
         if (text.size() == 1 && !deleteKey && !(keyEvent->modifiers() & (Qt::ControlModifier | Qt::AltModifier))) {
             QChar c = text.at(0);
             if (watched == edFirstRow) {
@@ -442,6 +599,18 @@ void TForm1::udNumberClick(TUpDown::Button button)
     else
         value = p <= upDown->minimum() ? upDown->maximum() : p - 1;
     ShowColumnLetter(upDown, value);
+}
+
+void TForm1::stepUpDown(QObject *edit, TUpDown::Button button)
+{
+    if (edit == edFirstRow) {
+        udFirstRowClick(button);
+        return;
+    }
+    const int tag = tagOf(edit);
+    TUpDown *upDown = m_columns[tag].upDown;
+    if (upDown->isEnabled())
+        Q_EMIT upDown->clicked(button); // as a click on its arrow: the column handler moves the letter
 }
 
 void TForm1::ShowColumnLetter(TUpDown *upDown, int value)
@@ -502,20 +671,45 @@ void TForm1::udFirstRowClick(TUpDown::Button button)
     udFirstRow->setPosition(udFirstRow->position() + (button == TUpDown::btNext ? 1 : -1));
 }
 
+QString TForm1::workbookFileName() const
+{
+    return fileNameFromField(Edit1->text());
+}
+
+QString TForm1::proposedOutputFileName() const
+{
+    return ::proposedOutputFileName(workbookFileName(), ComboBox1->currentText());
+}
+
 void TForm1::Edit1Change()
 {
+    m_previewModel->setSheet(nullptr, currentRequest());
     ComboBox1->clear();
     ComboBox1->setCurrentIndex(-1);
     Edit1->setToolTip(Edit1->text());
-    const QString fileName = Edit1->text();
+    const QString fileName = workbookFileName();
     if (QFileInfo(fileName).isFile()) {
+        StatusBar->clearMessage();
         try {
             const QStringList names = workbookSheetNames(fileName);
-            ComboBox1->addItems(names);
-            ComboBox1->setCurrentIndex(-1); // no sheet is preselected
+            {
+                // Filling the list would select its first sheet for a moment and read it for the preview.
+                const QSignalBlocker quiet(ComboBox1);
+                ComboBox1->addItems(names);
+                ComboBox1->setCurrentIndex(-1);
+            }
+            // No sheet is preselected, unless there is nothing to choose from.
+            if (names.size() == 1)
+                ComboBox1->setCurrentIndex(0);
+            m_windowSettings.addRecentFile(QFileInfo(fileName).absoluteFilePath());
         } catch (const Exception &e) {
             showMessage(e.message());
         }
+    } else if (!fileName.isEmpty()) {
+        StatusBar->show();
+        StatusBar->showMessage(ExcelMessages::fileNotFound(fileName));
+    } else {
+        StatusBar->clearMessage();
     }
     ActionList2Update();
 }
@@ -523,7 +717,7 @@ void TForm1::Edit1Change()
 void TForm1::ActionList2Update()
 {
     const bool idle = !ProcessFlag;
-    actExecute->setEnabled(idle && QFileInfo(Edit1->text()).isFile() && !ComboBox1->currentText().isEmpty());
+    actExecute->setEnabled(idle && QFileInfo(workbookFileName()).isFile() && !ComboBox1->currentText().isEmpty());
     actStop->setEnabled(ProcessFlag);
     actOpenFiles->setEnabled(idle);
     grbExcelParams->setEnabled(idle);
@@ -533,7 +727,7 @@ void TForm1::ActionList2Update()
 
 void TForm1::actOpenFilesExecute()
 {
-    const QString fileName = QFileDialog::getOpenFileName(this, QString(), QFileInfo(Edit1->text()).absolutePath(),
+    const QString fileName = QFileDialog::getOpenFileName(this, QString(), QFileInfo(workbookFileName()).absolutePath(),
                                                           QStringLiteral("Excel (*.xls *.xlsx *.XLS *.XLSX)"));
     if (!fileName.isEmpty())
         Edit1->setText(fileName);
@@ -557,6 +751,9 @@ void TForm1::actExecuteExecute()
         dialog.setAcceptMode(QFileDialog::AcceptSave);
         dialog.setNameFilter(QStringLiteral("XML (*.XML *.xml)"));
         dialog.setDefaultSuffix(QStringLiteral("XML"));
+        const QString proposed = proposedOutputFileName();
+        dialog.setDirectory(QFileInfo(proposed).absolutePath());
+        dialog.selectFile(QFileInfo(proposed).fileName());
         if (dialog.exec() == QDialog::Accepted && !dialog.selectedFiles().isEmpty())
             fileName = dialog.selectedFiles().constFirst();
     }
@@ -565,16 +762,106 @@ void TForm1::actExecuteExecute()
     executeTo(fileName);
 }
 
-void TForm1::executeTo(const QString &fileName)
+TExportRequest TForm1::currentRequest() const
 {
-    if (ProcessFlag)
-        return;
     // The run takes the columns as the edits last gave them (0 for a cleared edit) and the first row
     // as typed.
     TExportSettings choices = currentSettings();
     choices.columns = ColumnNumbers;
-    TExportRequest request = makeExportRequest(choices, Edit1->text(), ComboBox1->currentText(), fileName);
+    TExportRequest request = makeExportRequest(choices, workbookFileName(), ComboBox1->currentText(), QString());
     request.firstRow = VarToInt64Def(Variant(edFirstRow->text()), 1);
+    return request;
+}
+
+void TForm1::loadPreview()
+{
+    m_previewTimer->stop();
+    const QString sheetName = ComboBox1->currentText();
+    const QString fileName = workbookFileName();
+    if (sheetName.isEmpty() || !QFileInfo(fileName).isFile()) {
+        m_previewModel->setSheet(nullptr, currentRequest());
+        return;
+    }
+    QApplication::setOverrideCursor(Qt::WaitCursor);
+    try {
+        m_previewModel->setSheet(std::make_unique<TSheetPreview>(fileName, sheetName), currentRequest());
+        applyPreviewSpans();
+        // Wide enough for the longest class text; measuring the column would classify every row.
+        m_preview->setColumnWidth(0, m_preview->fontMetrics().horizontalAdvance(QStringLiteral("ресурсная строка → 0000")) + 12);
+    } catch (const Exception &e) {
+        // The preview is a help, not a step: its failure goes to the status bar, the run will say it again.
+        m_previewModel->setSheet(nullptr, currentRequest());
+        StatusBar->show();
+        StatusBar->showMessage(e.message());
+    }
+    QApplication::restoreOverrideCursor();
+}
+
+void TForm1::applyPreviewSpans()
+{
+    m_preview->clearSpans();
+    const TSheetPreview *sheet = m_previewModel->sheet();
+    if (!sheet)
+        return;
+    // Rows are listed from row 1 on, so a row's list index is its number - 1; column 0 holds the class.
+    const int rows = sheet->rowCount();
+    const int columns = sheet->columnCount();
+    int shown = 0;
+    for (const TCellArea &merge : sheet->merges()) {
+        if (merge.FirstRow > rows || merge.FirstColumn > columns || ++shown > maxPreviewSpans)
+            continue;
+        const int rowSpan = std::min(merge.LastRow, rows) - merge.FirstRow + 1;
+        const int columnSpan = std::min(merge.LastColumn, columns) - merge.FirstColumn + 1;
+        if (rowSpan > 1 || columnSpan > 1)
+            m_preview->setSpan(merge.FirstRow - 1, merge.FirstColumn, rowSpan, columnSpan);
+    }
+}
+
+void TForm1::schedulePreviewUpdate()
+{
+    if (m_previewModel && m_previewModel->sheet())
+        m_previewTimer->start();
+}
+
+void TForm1::updatePreview()
+{
+    m_previewModel->setRequest(currentRequest());
+}
+
+void TForm1::previewHeaderClicked(int section)
+{
+    if (section < 1 || section > 26 || ProcessFlag)
+        return;
+    delete m_previewMenu;
+    m_previewMenu = new QMenu(this);
+    m_previewMenu->setObjectName(QStringLiteral("mnuPreviewColumn"));
+    m_previewMenu->setAttribute(Qt::WA_DeleteOnClose, false);
+    m_previewMenu->addSection(QStringLiteral("Столбец %1").arg(columnLetter(section)));
+    for (int i = 0; i < SpecColumnCount; ++i) {
+        const auto column = TSpecColumn(i);
+        QAction *item = m_previewMenu->addAction(specColumnDescription(column));
+        item->setData(i);
+        item->setCheckable(true);
+        item->setChecked(m_columns[i].check->isChecked() && ColumnNumbers[i] == section);
+        item->setEnabled(m_columns[i].check->isEnabled());
+        connect(item, &QAction::triggered, this, [this, column, section] { assignColumn(column, section); });
+    }
+    const QHeaderView *header = m_preview->horizontalHeader();
+    m_previewMenu->popup(header->mapToGlobal(QPoint(header->sectionViewportPosition(section), header->height())));
+}
+
+void TForm1::assignColumn(TSpecColumn column, int number)
+{
+    m_columns[column].check->setChecked(true);
+    m_columns[column].edit->setText(columnLetter(number));
+}
+
+void TForm1::executeTo(const QString &fileName)
+{
+    if (ProcessFlag)
+        return;
+    TExportRequest request = currentRequest();
+    request.outputFileName = fileName;
 
     TExportHooks hooks;
     hooks.showStatus = [this](const QString &text) {
@@ -600,18 +887,33 @@ void TForm1::executeTo(const QString &fileName)
         ActionList2Update();
         QCoreApplication::processEvents();
     };
-    hooks.cellMessage = [this](const QString &message) { showMessage(message); };
+    // The cells that cannot be read are told together at the end, not one message box each.
+    QStringList cellMessages;
+    hooks.cellMessage = [&cellMessages, &request](const QString &message, const QString &cell) {
+        cellMessages << cellMessageLine(request.workbookFileName, cell, message);
+    };
 
+    std::optional<TExportSummary> summary;
+    QString error;
     try {
-        TExportRun(request, hooks).execute(ProcessFlag);
+        summary = TExportRun(request, hooks).execute(ProcessFlag);
     } catch (const Exception &e) {
-        showMessage(e.message());
+        error = e.message();
     } catch (const std::exception &e) {
-        showMessage(QStringLiteral("Экспорт прерван: %1").arg(QString::fromLocal8Bit(e.what())));
+        error = QStringLiteral("Экспорт прерван: %1").arg(QString::fromLocal8Bit(e.what()));
     }
     ProcessFlag = false;
     StatusBar->hide();
     ActionList2Update();
+    if (summary) {
+        StatusBar->show();
+        StatusBar->showMessage(TRunReportDialog::summaryText(fileName, *summary));
+        delete m_reportDialog;
+        m_reportDialog = new TRunReportDialog(fileName, *summary, cellMessages, this);
+        m_reportDialog->open();
+    } else {
+        showMessage(cellMessages.isEmpty() ? error : error + QStringLiteral("\n\n") + cellMessages.join(QLatin1Char('\n')));
+    }
     if (m_closeAfterRun)
         QTimer::singleShot(0, this, &QWidget::close);
 }

@@ -3,6 +3,7 @@
 #include "ExportSettings.h"
 #include "SpecColumn.h"
 #include "TUpDown.h"
+#include "WindowSettings.h"
 
 #include <QMainWindow>
 #include <array>
@@ -14,7 +15,13 @@ class QCheckBox;
 class QComboBox;
 class QGroupBox;
 class QLineEdit;
+class QMenu;
 class QProgressBar;
+class QScrollArea;
+class QTableView;
+class TPreviewModel;
+class TRunReportDialog;
+struct TExportRequest;
 class QStatusBar;
 class QTimer;
 
@@ -42,6 +49,19 @@ public:
     void executeTo(const QString &fileName);
     // Takes dropped files: the last ".xls"/".xlsx" (any letter case) becomes the file name.
     void dropFiles(const QStringList &fileNames);
+    // The workbook the file field names (quotes, surrounding spaces and a file: URL understood).
+    QString workbookFileName() const;
+    // The recent workbooks, the latest first.
+    const QStringList &recentFiles() const { return m_windowSettings.recentFiles; }
+    // The file the save dialog proposes for the chosen workbook and sheet.
+    QString proposedOutputFileName() const;
+    // The run request of the controls as they stand (no output file).
+    TExportRequest currentRequest() const;
+    // The preview's table, and the kind of data a click on its column header assigned.
+    TPreviewModel *previewModel() const { return m_previewModel; }
+    QTableView *preview() const { return m_preview; }
+    // Checks the kind's box and shows the column's letter in its edit, as the preview's menu does.
+    void assignColumn(TSpecColumn column, int number);
     // The selected items of the two radio groups.
     int priceLevelIndex() const;
     int dataTypeIndex() const;
@@ -76,6 +96,12 @@ private Q_SLOTS:
     void chbIncludeResourceClick();
     void edFirstRowChange();
     void udFirstRowClick(TUpDown::Button button);
+    void actAboutExecute();
+    void loadPreview();
+    void schedulePreviewUpdate();
+    void updatePreview();
+    void previewHeaderClicked(int section);
+    void fillRecentFilesMenu();
 
 private:
     struct ColumnControls
@@ -88,6 +114,13 @@ private:
     void createActions();
     void createControls();
     void createColumnGrid(QGroupBox *group);
+    void setTabOrderAsOnScreen();
+    // Shows the sheet's merged areas as spans of the preview (the first ones, on a sheet with very many).
+    void applyPreviewSpans();
+    static constexpr int maxPreviewSpans = 20000;
+    static constexpr int previewDesignWidth = 560;
+    // Steps a column letter or the first row as a click on the up-down's arrow does.
+    void stepUpDown(QObject *edit, TUpDown::Button button);
     void FormCreate();
     // Writes Setting.ini; false (after a message) when that failed.
     bool FormDestroy();
@@ -100,12 +133,15 @@ private:
     QString m_settingsFileName;
     std::function<void(const QString &)> m_messageHandler;
     std::function<QString()> m_saveFileNameProvider;
+    TWindowSettings m_windowSettings;
     bool m_settingsWritten = false;
     bool m_closeAfterRun = false;
 
     QAction *actOpenFiles = nullptr;
     QAction *actExecute = nullptr;
     QAction *actStop = nullptr;
+    QAction *actAbout = nullptr;
+    QMenu *m_recentMenu = nullptr;
     QGroupBox *grbExcelParams = nullptr;
     QLineEdit *Edit1 = nullptr;
     QComboBox *ComboBox1 = nullptr;
@@ -117,8 +153,14 @@ private:
     QGroupBox *grbDataType = nullptr;
     QButtonGroup *dataTypeButtons = nullptr;
     QGroupBox *grbColumns = nullptr;
+    QScrollArea *m_columnsScroll = nullptr;
     std::array<ColumnControls, SpecColumnCount> m_columns;
     QProgressBar *ProgressBar1 = nullptr;
     QStatusBar *StatusBar = nullptr;
     QTimer *m_updateTimer = nullptr;
+    TPreviewModel *m_previewModel = nullptr;
+    QTableView *m_preview = nullptr;
+    QTimer *m_previewTimer = nullptr;
+    QMenu *m_previewMenu = nullptr;
+    TRunReportDialog *m_reportDialog = nullptr;
 };

@@ -48,6 +48,7 @@ QString mainHelp()
         "Использование:\n"
         "  %1 sheets WORKBOOK\n"
         "  %1 export WORKBOOK --sheet NAME --out FILE [параметры]\n"
+        "  %1 preview WORKBOOK --sheet NAME [параметры] [--rows N]\n"
         "  %1 pricebase info FILE\n"
         "  %1 pricebase rewrite FILE --out OUT [параметры]\n"
         "\n"
@@ -56,10 +57,11 @@ QString mainHelp()
         "Команды:\n"
         "  sheets   вывести имена листов книги, по одному в строке\n"
         "  export   выгрузить лист книги в файл XML\n"
+        "  preview  показать, чем станет каждая строка листа при выгрузке\n"
         "  pricebase info     показать состав файла нормативной базы (прайс-лист, индексы, данные)\n"
         "  pricebase rewrite  прочитать файл нормативной базы и записать его заново\n"
         "\n"
-        "Справка по команде: %1 КОМАНДА --help\n"
+        "Справка по команде: %1 КОМАНДА --help; версия программы: %1 --version\n"
         "Коды завершения: 0 - успех, 1 - ошибка выполнения, 2 - неверный вызов.\n").arg(programName);
 }
 
@@ -94,11 +96,24 @@ QString exportHelp()
         "  --no-column KIND           не выгружать вид данных KIND\n"
         "  --decimal-separator SEP    десятичный разделитель в записываемых числах\n"
         "                             (по умолчанию - разделитель текущей локали)\n"
+        "  --report CSV               записать таблицу CSV: строка листа, чем она стала,\n"
+        "                             раздел, номер позиции, причина пропуска\n"
         "  --help                     эта справка\n"
         "\n"
         "KIND: %2.\n"
         "Виды данных, недоступные для выбранного типа данных, не выгружаются, как и в окне программы.\n")
         .arg(programName, kindList());
+}
+
+QString previewHelp()
+{
+    return QStringLiteral(
+        "Использование: %1 preview WORKBOOK --sheet NAME [параметры] [--rows N]\n"
+        "\n"
+        "Выводит таблицу CSV для первых N строк листа (по умолчанию 50): строка листа, чем она станет\n"
+        "при выгрузке (раздел, заголовок, позиция, ресурсная строка или пропуск), раздел, номер позиции\n"
+        "и причина пропуска. Файл XML не записывается. Параметры - как у команды export, кроме --out\n"
+        "и --report.\n").arg(programName);
 }
 
 TCliCommand parseCommandLine(const QStringList &arguments)
@@ -111,16 +126,22 @@ TCliCommand parseCommandLine(const QStringList &arguments)
         command.helpText = mainHelp();
         return command;
     }
-    if (verb != QLatin1String("sheets") && verb != QLatin1String("export"))
+    if (verb == QLatin1String("--version")) {
+        command.helpText = QStringLiteral("%1 %2\n").arg(programName, QStringLiteral(SPECEXPORT_VERSION));
+        return command;
+    }
+    if (verb != QLatin1String("sheets") && verb != QLatin1String("export") && verb != QLatin1String("preview"))
         throw UsageError(QStringLiteral("неизвестная команда «%1»").arg(verb));
-    const bool exporting = verb == QLatin1String("export");
+    const bool previewing = verb == QLatin1String("preview");
+    // preview takes the options of export: it shows what the same export would make of the rows.
+    const bool exporting = verb == QLatin1String("export") || previewing;
     for (int i = 1; i < arguments.size(); ++i) {
         if (isHelp(arguments[i])) {
-            command.helpText = exporting ? exportHelp() : sheetsHelp();
+            command.helpText = previewing ? previewHelp() : exporting ? exportHelp() : sheetsHelp();
             return command;
         }
     }
-    command.kind = exporting ? TCliCommand::Export : TCliCommand::Sheets;
+    command.kind = previewing ? TCliCommand::Preview : exporting ? TCliCommand::Export : TCliCommand::Sheets;
 
     QStringList positional;
     bool optionsEnded = false;
@@ -150,8 +171,22 @@ TCliCommand parseCommandLine(const QStringList &arguments)
                 throw UsageError(QStringLiteral("%1: не задано значение").arg(option));
             return arguments[++i];
         };
+        if ((previewing && (option == QLatin1String("--out") || option == QLatin1String("--report")))
+            || (!previewing && option == QLatin1String("--rows")))
+            throw UsageError(QStringLiteral("параметр «%1» не относится к команде %2").arg(option, verb));
         if (option == QLatin1String("--sheet")) {
             command.sheet = value();
+        } else if (option == QLatin1String("--report")) {
+            command.reportFile = value();
+            if (command.reportFile.isEmpty())
+                throw UsageError(QStringLiteral("--report: пустое имя файла"));
+        } else if (option == QLatin1String("--rows")) {
+            const QString text = value();
+            bool ok = false;
+            const int n = text.trimmed().toInt(&ok);
+            if (!ok || n < 1)
+                throw UsageError(QStringLiteral("--rows: ожидается целое число не меньше 1, задано «%1»").arg(text));
+            command.previewRows = n;
         } else if (option == QLatin1String("--out")) {
             command.outputFile = value();
             if (command.outputFile.isEmpty())
@@ -202,7 +237,7 @@ TCliCommand parseCommandLine(const QStringList &arguments)
     if (exporting) {
         if (command.sheet.isEmpty())
             throw UsageError(QStringLiteral("не задан лист (--sheet)"));
-        if (command.outputFile.isEmpty())
+        if (command.outputFile.isEmpty() && !previewing)
             throw UsageError(QStringLiteral("не задан файл XML (--out)"));
     }
     return command;

@@ -22,14 +22,18 @@ private:
 // One parsed command of specexport-cli.
 struct TCliCommand
 {
-    enum Kind { Help, Sheets, Export };
+    enum Kind { Help, Sheets, Export, Preview };
     Kind kind = Help;
-    // For Help: the text to print.
+    // For Help (also --version): the text to print.
     QString helpText;
     QString workbook;
     QString sheet;
     QString outputFile;
     QString settingsFile;
+    // export --report: the CSV table of what each row became.
+    QString reportFile;
+    // preview --rows: how many rows of the sheet to show.
+    int previewRows = 50;
     std::optional<long long> firstRow;
     std::optional<int> priceLevelIndex;
     std::optional<int> dataTypeIndex;
@@ -47,3 +51,4 @@ QChar parseDecimalSeparator(const QString &text);
 QString mainHelp();
 QString sheetsHelp();
 QString exportHelp();
+QString previewHelp();

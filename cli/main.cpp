@@ -2,17 +2,24 @@
 #include "ColumnRules.h"
 #include "CommandLine.h"
 #include "Exception.h"
+#include "ExcelRow.h"
 #include "ExportRun.h"
 #include "ExportSettings.h"
+#include "FileNames.h"
 #include "PriceBaseCommandLine.h"
 #include "PriceBaseCommands.h"
 #include "RegionalSettings.h"
+#include "RowReport.h"
 #include "SheetList.h"
 
 #include <QCoreApplication>
 #include <QElapsedTimer>
 #include <QFileInfo>
 #include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <optional>
+#include <string>
 #include <unistd.h>
 
 namespace {
@@ -72,7 +79,8 @@ int runSheets(const TCliCommand &command)
     return 0;
 }
 
-int runExport(const TCliCommand &command)
+// The run request of an export or a preview: Setting.ini (when given) with the options over it.
+TExportRequest requestFor(const TCliCommand &command)
 {
     TExportSettings settings;
     if (!command.settingsFile.isEmpty()) {
@@ -102,6 +110,22 @@ int runExport(const TCliCommand &command)
                                 .arg(specColumnShortName(kind),
                                      kind == scResCount ? QStringLiteral(" без --include-resource") : QString()));
     }
+    return request;
+}
+
+int runPreview(const TCliCommand &command)
+{
+    QStringList cellMessages;
+    const QByteArray table = TRowReport::preview(requestFor(command), command.previewRows, cellMessages);
+    for (const QString &message : cellMessages)
+        printTo(stderr, QStringLiteral("specexport-cli: ") + message + QLatin1Char('\n'));
+    std::fwrite(table.constData(), 1, std::size_t(table.size()), stdout);
+    return 0;
+}
+
+int runExport(const TCliCommand &command)
+{
+    const TExportRequest request = requestFor(command);
 
     ProgressLine progress(isatty(STDERR_FILENO) == 1);
     TExportHooks hooks;
@@ -114,12 +138,22 @@ int runExport(const TCliCommand &command)
     hooks.startProgress = [&progress](int maximum) { progress.start(maximum); };
     hooks.stepProgress = [&progress] { progress.step(); };
     hooks.endProgress = [&progress] { progress.clear(); };
-    hooks.cellMessage = [&progress](const QString &message) {
+    hooks.cellMessage = [&progress, &request](const QString &message, const QString &cell) {
         progress.clear();
-        printTo(stderr, QStringLiteral("specexport-cli: ") + message + QLatin1Char('\n'));
+        printTo(stderr, QStringLiteral("specexport-cli: ") + cellMessageLine(request.workbookFileName, cell, message) + QLatin1Char('\n'));
     };
+    std::optional<TRowReport> report;
+    if (!command.reportFile.isEmpty()) {
+        checkOutputFolderWritable(command.reportFile);
+        report.emplace();
+        hooks.rowClassified = [&report](const TExcelRow &row, const TRowClass &rowClass) {
+            report->add(row.RowIndex(), rowClass);
+        };
+    }
     bool processFlag = false;
     TExportRun(request, hooks).execute(processFlag);
+    if (report)
+        report->save(command.reportFile);
     return 0;
 }
 
@@ -150,6 +184,8 @@ int main(int argc, char *argv[])
             return runSheets(command);
         case TCliCommand::Export:
             return runExport(command);
+        case TCliCommand::Preview:
+            return runPreview(command);
         }
     } catch (const UsageError &e) {
         printTo(stderr, QStringLiteral("specexport-cli: %1\nСправка: specexport-cli --help\n").arg(e.message()));

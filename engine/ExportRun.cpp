@@ -2,15 +2,17 @@
 
 #include "ColumnRules.h"
 #include "CommonUtils.h"
-#include "Exception.h"
 #include "ExcelBook.h"
 #include "ExcelMessages.h"
 #include "ExcelRow.h"
 #include "ExcelRows.h"
 #include "ExcelSheet.h"
 #include "ExcelSheets.h"
+#include "Exception.h"
+#include "FileNames.h"
 #include "QvEstimateClasses.h"
 #include "RegionalSettings.h"
+#include "RowClassifier.h"
 
 #include <QFileInfo>
 #include <algorithm>
@@ -18,79 +20,24 @@
 
 namespace {
 
-const QString dittoMark = QStringLiteral("- \u201C -");
-
-// The first line of a cleaned text: line feeds at the ends dropped, then the text up to the first one.
-QString firstLineOf(QString text)
+// The number in the first line of a cell; 0 when it holds none.
+double CellFirstLineToFloat(const QString &firstLine)
 {
-    while (text.startsWith(QLatin1Char('\n')))
-        text.remove(0, 1);
-    while (text.endsWith(QLatin1Char('\n')))
-        text.chop(1);
-    const qsizetype lineFeed = text.indexOf(QLatin1Char('\n'));
-    if (lineFeed >= 0) {
-        text.truncate(lineFeed);
-        if (text.endsWith(QLatin1Char('\r')))
-            text.chop(1);
-    }
-    return text;
-}
-
-// The first line of a cell: its cleaned text up to the first line feed.
-QString CellFirstLine(const Variant &value)
-{
-    return firstLineOf(VarToCleanStr(value, true, true));
-}
-
-double CellFirstLineToFloat(const Variant &value)
-{
-    return VarToFloatDef(Variant(CellFirstLine(value)), 0);
-}
-
-QString cleaned(const Variant &value)
-{
-    return VarToCleanStr(value, true, true);
-}
-
-// The option flag that a mark in the "Number" column gives a resource line; -1 for none.
-int markOption(const QString &number)
-{
-    if (number == QStringLiteral("З"))
-        return PositionOption::Replaced;
-    if (number == QStringLiteral("Уд"))
-        return PositionOption::Deleted;
-    if (number == QStringLiteral("Н"))
-        return PositionOption::NotCount;
-    if (number == QStringLiteral("Д"))
-        return PositionOption::Added;
-    return -1;
+    return VarToFloatDef(Variant(firstLine), 0);
 }
 
 // The state of one scan over the rows of the sheet.
 class RowScan
 {
 public:
-    RowScan(const TExportRequest &request, TXML_Estimate_Document &document, TExportSummary &summary)
-        : m_request(request), m_document(document), m_summary(summary)
+    RowScan(const TExportRequest &request, const TRowClassifier &classifier, TXML_Estimate_Document &document,
+            TExportSummary &summary)
+        : m_request(request), m_classifier(classifier), m_document(document), m_summary(summary)
     {
     }
 
     bool mapped(TSpecColumn k) const { return m_request.columns[k] > 0; }
-
-    // The cell of kind k in the row; an empty text when k is not mapped or lies beyond the row's values.
-    Variant cell(const TExcelRow &row, TSpecColumn k) const
-    {
-        return mapped(k) ? row.CellText(m_request.columns[k] - 1) : Variant(QString());
-    }
-    // CellText is cleaned already; cleaning it again would change nothing. A text value of the model
-    // is its own cleaned text (the sheet was read so), so it needs no CellText.
-    QString firstLine(const TExcelRow &row, TSpecColumn k) const
-    {
-        const int index = m_request.columns[k] - 1;
-        if (index >= 0 && index < int(row.Values().size()) && row.Values()[std::size_t(index)].isText())
-            return firstLineOf(row.Values()[std::size_t(index)].asText());
-        return firstLineOf(cell(row, k).asText());
-    }
+    QString firstLine(const TExcelRow &row, TSpecColumn k) const { return m_classifier.firstLine(row, k); }
     bool hasText(const TExcelRow &row, TSpecColumn k) const { return mapped(k) && !row.ValueIsEmpty(m_request.columns[k] - 1); }
 
     double num(const TExcelRow &row, TSpecColumn k) const
@@ -104,17 +51,7 @@ public:
             if (value.isFloat() || value.isInteger())
                 return value.asDouble();
         }
-        return CellFirstLineToFloat(cell(row, k));
-    }
-
-    bool isEmpty(const TExcelRow &row, int columnCount) const
-    {
-        for (int k = 0; k < SpecColumnCount; ++k) {
-            const int c = m_request.columns[k];
-            if (c > 0 && c <= columnCount && !row.ValueIsEmpty(c - 1))
-                return false;
-        }
-        return true;
+        return CellFirstLineToFloat(firstLine(row, k));
     }
 
     void openChapter(const Variant &caption)
@@ -140,7 +77,7 @@ public:
         ++m_summary.headers;
     }
 
-    void position(const TExcelRow &row);
+    void position(const TExcelRow &row, const TRowClass &rowClass);
 
     // The last chapter that no later row can change, or null: a chapter is finished once neither the
     // current chapter nor the current position (the one a resource line would join) lies in it or after it.
@@ -154,10 +91,11 @@ public:
     }
 
 private:
-    bool resourceLine(const TExcelRow &row, TXML_Estimate_Position &p, TQv_Est_Price priceKind);
+    void resourceLine(const TExcelRow &row, const TRowClass &rowClass, TXML_Estimate_Position &p, TQv_Est_Price priceKind);
     void ratePosition(const TExcelRow &row, TXML_Estimate_Position &p, TQv_Est_Price priceKind);
 
     const TExportRequest &m_request;
+    const TRowClassifier &m_classifier;
     TXML_Estimate_Document &m_document;
     TExportSummary &m_summary;
     TXML_Estimate_Container *m_chapter = nullptr;
@@ -166,25 +104,17 @@ private:
     int m_chapterCounter = 1;
 };
 
-void RowScan::position(const TExcelRow &row)
+void RowScan::position(const TExcelRow &row, const TRowClass &rowClass)
 {
     ensureChapter();
     m_previous = m_position;
     auto *p = m_chapter->AddItem(std::make_unique<TXML_Estimate_Position>(&m_document));
-    const int s = m_chapter->IndexOf(p);
     m_position = p;
 
     if (mapped(scNumber))
         p->SetAttribute(PositionAttr::Number, Variant(firstLine(row, scNumber)));
-    if (mapped(scCode)) {
-        p->SetAttribute(PositionAttr::Code, Variant(firstLine(row, scCode)));
-        if (cleaned(p->GetAttribute(PositionAttr::Code)) == dittoMark && s > 0) {
-            // The ditto mark repeats the code of the item before; a header has none and the mark stays.
-            TXML_Estimate_Item *before = m_chapter->GetItem(s - 1);
-            if (before->AttributeExists(QStringLiteral("Code"), false))
-                p->SetAttribute(PositionAttr::Code, before->GetAttributeByName(QStringLiteral("Code")));
-        }
-    }
+    if (mapped(scCode))
+        p->SetAttribute(PositionAttr::Code, Variant(rowClass.code)); // a ditto mark is resolved already
     if (mapped(scUnit))
         p->SetAttribute(PositionAttr::Units, Variant(firstLine(row, scUnit)));
     if (mapped(scCount))
@@ -227,7 +157,9 @@ void RowScan::position(const TExcelRow &row)
         break;
     }
     default:
-        if (!resourceLine(row, *p, priceKind)) {
+        if (rowClass.kind == TRowKind::ResourceLine) {
+            resourceLine(row, rowClass, *p, priceKind);
+        } else {
             ratePosition(row, *p, priceKind);
             ++m_summary.positions;
         }
@@ -235,54 +167,23 @@ void RowScan::position(const TExcelRow &row)
     }
 }
 
-// Turns the row into a resource line of the previous position when it qualifies; the row's own
-// position is then removed again. False when the row stays a rate position.
-bool RowScan::resourceLine(const TExcelRow &row, TXML_Estimate_Position &p, TQv_Est_Price priceKind)
+// Adds the row as a resource line to the previous position; the row's own position is removed again.
+void RowScan::resourceLine(const TExcelRow &row, const TRowClass &rowClass, TXML_Estimate_Position &p, TQv_Est_Price priceKind)
 {
-    if (!m_request.includeResource || !mapped(scCaption) || !mapped(scUnit) || !(mapped(scCode) || mapped(scNumber)))
-        return false;
-    const QString caption = cleaned(p.GetAttribute(PositionAttr::Caption));
-    const QString number = cleaned(p.GetAttribute(PositionAttr::Number));
-    const QString unit = cleaned(p.GetAttribute(PositionAttr::Units));
-    const QString code = cleaned(p.GetAttribute(PositionAttr::Code));
-    const int mark = markOption(number);
-    if (caption.isEmpty() || !(number.isEmpty() || mark >= 0) || unit.isEmpty())
-        return false;
-    // A resource row before the first position has nothing to belong to: it stays a rate position.
-    if (!m_previous)
-        return false;
-    TXML_Estimate_Position &q = *m_previous;
-    const QString u = toLowerRegional(unit);
-
-    TXML_Estimate_Position *line = nullptr;
-    if (u.startsWith(QStringLiteral("ч")) && u.contains(QStringLiteral("-ч"))) {
-        const bool machinists = caption == QStringLiteral("Затраты труда машинистов");
-        line = q.AddResource(machinists ? rtTzm : rtTzr);
-        line->SetAttribute(PositionAttr::Code, code.isEmpty() ? Variant(machinists ? QStringLiteral("2") : QStringLiteral("1"))
-                                                              : p.GetAttribute(PositionAttr::Code));
-    } else if (!code.contains(QStringLiteral(". "))) {
-        const bool machine = u.startsWith(QStringLiteral("м")) && u.contains(QStringLiteral("-ч"));
-        line = q.AddResource(machine ? rtMch : rtMat);
-        line->SetAttribute(PositionAttr::Code, Variant(code));
-    } else {
-        const QString c = code.mid(code.indexOf(QStringLiteral(". ")) + 2);
-        if (c.size() < 6)
-            return false;
-        line = q.AddResource(c.at(3) == QLatin1Char('-') ? rtMat : rtMch);
-        line->SetAttribute(PositionAttr::Code, Variant(c));
-    }
+    TXML_Estimate_Position &q = *m_previous; // the classifier makes no resource line before a position
+    TXML_Estimate_Position *line = q.AddResource(rowClass.resourceKind);
+    line->SetAttribute(PositionAttr::Code, Variant(rowClass.resourceCode));
     line->SetAttribute(PositionAttr::Caption, p.GetAttribute(PositionAttr::Caption));
     line->SetAttribute(PositionAttr::Units, p.GetAttribute(PositionAttr::Units));
     line->SetAttribute(PositionAttr::Quantity, Variant(num(row, scResCount)));
-    if (mark >= 0)
-        line->Options().set(std::size_t(mark));
+    if (rowClass.markOption >= 0)
+        line->Options().set(std::size_t(rowClass.markOption));
     m_chapter->Delete(&p, true);
     TXML_Estimate_Item *price = line->AddPrice(priceKind);
     price->SetAttribute(PriceAttr::Value, Variant(num(row, scPZ)));
     price->SetAttribute(PriceAttr::EM, Variant(num(row, scEM)));
     m_position = &q;
     ++m_summary.resourceLines;
-    return true;
 }
 
 void RowScan::ratePosition(const TExcelRow &row, TXML_Estimate_Position &p, TQv_Est_Price priceKind)
@@ -332,6 +233,11 @@ void addWorkTypes(TXML_Estimate_Container *edition, int groupId, int idBase, int
 
 } // namespace
 
+QString cellMessageLine(const QString &workbookFileName, const QString &cell, const QString &message)
+{
+    return QStringLiteral("%1, %2: %3").arg(QFileInfo(workbookFileName).fileName(), cell, message);
+}
+
 TExportRun::TExportRun(TExportRequest request, TExportHooks hooks)
     : m_request(std::move(request)), m_hooks(std::move(hooks))
 {
@@ -360,8 +266,9 @@ TExportSummary TExportRun::execute(bool &processFlag)
     auto document = std::make_unique<TXML_Estimate_Document>(nullptr);
     Variant workbook;
     bool bookIsOpen = false;
-    if (m_hooks.cellMessage)
+    if (m_hooks.cellMessage) {
         setCellMessageHandler(m_hooks.cellMessage);
+    }
     // The clean-up runs however the run ends.
     auto cleanUp = [&] {
         setCellMessageHandler(nullptr);
@@ -390,6 +297,7 @@ TExportSummary TExportRun::execute(bool &processFlag)
         const QFileInfo output(m_request.outputFileName);
         if (input.exists() && output.exists() && input.canonicalFilePath() == output.canonicalFilePath())
             throw Exception(QStringLiteral("Нельзя записать XML в файл самой книги %1: выберите другой файл").arg(m_request.outputFileName));
+        checkOutputFolderWritable(m_request.outputFileName);
 
         // Each chapter is written and freed once no later row can change it.
         document->WriteToXMLWhileFilling(m_request.outputFileName, [&](const TXML_Estimate_Document::TChapterFlush &flush) {
@@ -401,40 +309,49 @@ TExportSummary TExportRun::execute(bool &processFlag)
             status(QString());
 
             const long long firstRow = m_request.firstRow;
-            if (firstRow < 1)
-                throw Exception(QStringLiteral("Номер первой строки данных должен быть не меньше 1, задан %1").arg(firstRow));
-
             TExcelRows &rows = sheet->Rows();
             const int rowCount = rows.Count();
             const int columnCount = sheet->ColumnCount();
+            const QString sheetName = sheet->Name();
+            auto mergeCount = [&workbook, &sheetName](int row, int column) {
+                return MergeAreaCellCount(workbook, sheetName, row, column);
+            };
+            TRowClassifier classifier(m_request, columnCount, mergeCount); // refuses a first row below 1
             if (m_hooks.startProgress)
                 m_hooks.startProgress(rowCount);
-            const QString sheetName = sheet->Name();
-            auto mergeCount = [&workbook, &sheetName](int rowIndex) {
-                return MergeAreaCellCount(workbook, sheetName, rowIndex, 1);
-            };
 
-            RowScan scan(m_request, *document, summary);
+            if (m_hooks.rowClassified) {
+                TRowClass before;
+                before.reason = TSkipReason::BeforeFirstRow;
+                for (long long n = 0; n < std::min<long long>(firstRow - 1, rowCount); ++n)
+                    m_hooks.rowClassified(*rows.Items(int(n)), before);
+            }
+            RowScan scan(m_request, classifier, *document, summary);
             for (long long n = firstRow - 1; n < rowCount; ++n) {
                 const TExcelRow &row = *rows.Items(int(n));
-                if (!scan.isEmpty(row, columnCount)) {
-                    long long merged = mergeCount(row.RowIndex());
-                    if (merged != 1 && merged != columnCount)
-                        continue;
-                    TIntegerArray filled;
-                    if (row.FiledValuesCount(&filled) == 1) {
-                        const Variant text = row.CellText(filled.front());
-                        const QString lower = trimmedControlsAndSpaces(toLowerRegional(text.asText()));
-                        if (lower.startsWith(QStringLiteral("раздел"))) {
-                            scan.openChapter(text);
-                        } else {
-                            if (mergeCount(row.RowIndex()) == 1)
-                                continue;
-                            scan.header(text);
-                        }
-                    } else {
-                        scan.position(row);
-                    }
+                const TRowClass rowClass = classifier.classify(row);
+                if (m_hooks.rowClassified)
+                    m_hooks.rowClassified(row, rowClass);
+                switch (rowClass.kind) {
+                case TRowKind::Chapter:
+                    scan.openChapter(row.CellText(rowClass.valueIndex));
+                    break;
+                case TRowKind::Header:
+                    scan.header(row.CellText(rowClass.valueIndex));
+                    break;
+                case TRowKind::Position:
+                case TRowKind::ResourceLine:
+                    scan.position(row, rowClass);
+                    break;
+                case TRowKind::Skipped:
+                    break;
+                }
+                if (rowClass.reason == TSkipReason::Empty) {
+                    ++summary.rowsEmpty;
+                } else if (rowClass.kind == TRowKind::Skipped) {
+                    // Rows skipped by the merge test end here: no progress step, no look at the flag.
+                    ++summary.rowsSkipped;
+                    continue;
                 }
                 ++summary.rowsScanned;
                 if (TXML_Estimate_Item *finished = scan.lastFinishedChapter())

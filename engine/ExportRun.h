@@ -5,6 +5,9 @@
 #include <QString>
 #include <functional>
 
+class TExcelRow;
+struct TRowClass;
+
 // How a run reports to its host; every hook may be left empty.
 struct TExportHooks
 {
@@ -18,9 +21,16 @@ struct TExportHooks
     std::function<void()> endProgress;
     // Lets pending events through (at each status change and after each scanned row).
     std::function<void()> processEvents;
-    // A cell that could not be read; the run goes on.
-    std::function<void(const QString &message)> cellMessage;
+    // A cell that could not be read, with its address ("B14"); the run goes on.
+    std::function<void(const QString &message, const QString &cell)> cellMessage;
+    // What the run makes of each row, in sheet order: the rows above the first data row, then every
+    // row the scan reaches (not those after "Стоп").
+    std::function<void(const TExcelRow &row, const TRowClass &rowClass)> rowClassified;
 };
+
+// How the window and the command line list a cell that could not be read: "book.xlsx, B14: " and the
+// reader's message.
+QString cellMessageLine(const QString &workbookFileName, const QString &cell, const QString &message);
 
 // What a finished run made.
 struct TExportSummary
@@ -31,6 +41,10 @@ struct TExportSummary
     int resourceLines = 0;
     // Rows that reached the row end (empty rows included).
     int rowsScanned = 0;
+    // Of those, the empty ones.
+    int rowsEmpty = 0;
+    // Rows skipped for their merged cell A or as a single value that is not a chapter.
+    int rowsSkipped = 0;
     // The run was stopped through the process flag before the last row.
     bool stopped = false;
 };

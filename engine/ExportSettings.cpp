@@ -68,6 +68,12 @@ void saveExportSettings(const QString &fileName, const TExportSettings &settings
 {
     IniFile ini;
     ini.load(fileName);
+    storeExportSettings(ini, settings);
+    ini.save(fileName);
+}
+
+void storeExportSettings(IniFile &ini, const TExportSettings &settings)
+{
     ini.setValue(secFirstRow, keyValue, QString::number(settings.firstRow));
     ini.setValue(secIncludeResource, keyValue, settings.includeResource ? QStringLiteral("1") : QStringLiteral("0"));
     ini.setValue(secDataType, keyDataType, QString::number(settings.dataTypeIndex));
@@ -76,7 +82,6 @@ void saveExportSettings(const QString &fileName, const TExportSettings &settings
         ini.setValue(secColumns, QString::number(i), QString::number(settings.columns[i]));
     for (int i = 0; i < SpecColumnCount; ++i)
         ini.setValue(secChecked, QString::number(i), settings.checked[i] ? QStringLiteral("1") : QStringLiteral("0"));
-    ini.save(fileName);
 }
 
 QString defaultSettingsFileName()

@@ -4,6 +4,8 @@
 
 #include <QString>
 
+class IniFile;
+
 // What Setting.ini keeps between sessions: the choices of the main window.
 struct TExportSettings
 {
@@ -31,6 +33,8 @@ TExportSettings loadExportSettings(const QString &fileName);
 // Writes every section and key of Setting.ini (Booleans as 1 and 0), keeping other entries of an
 // existing file. The file is replaced whole or not at all; throws Exception naming the file.
 void saveExportSettings(const QString &fileName, const TExportSettings &settings);
+// Sets every section and key of the settings in ini, as saveExportSettings writes them.
+void storeExportSettings(IniFile &ini, const TExportSettings &settings);
 // Where the program keeps Setting.ini: beside the executable when that folder is writable, otherwise
 // in the user's configuration folder.
 QString defaultSettingsFileName();

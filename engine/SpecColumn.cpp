@@ -6,26 +6,29 @@ struct SpecColumnInfo
 {
     const char *shortName;
     const char *caption;
+    // The full name, for tooltips and help: the captions of the cost columns are abbreviations, and
+    // two of them read "ЗПМ".
+    const char *description;
 };
 
 const SpecColumnInfo specColumnTable[SpecColumnCount] = {
-    {"Number", "№ позиции"},
-    {"Code", "Обоснование"},
-    {"Unit", "Единица измерения"},
-    {"Count", "Количество"},
-    {"Price", "Стоимость"},
-    {"Caption", "Наименование"},
-    {"Caption1", "Наименование (доп. столбец)"},
-    {"PriceZPM", "ЗПМ"},
-    {"PZ", "ПЗ"},
-    {"OZP", "ОЗП"},
-    {"EM", "ЕМ"},
-    {"ZPM", "ЗПМ"},
-    {"MAT", "МАТ"},
-    {"TZ", "ТЗ"},
-    {"TZM", "ТЗМ"},
-    {"ResCount", "Расход ресурса"},
-    {"Comment", "Примечание"},
+    {"Number", "№ позиции", "Номер позиции в смете"},
+    {"Code", "Обоснование", "Обоснование: шифр расценки или ресурса"},
+    {"Unit", "Единица измерения", "Единица измерения"},
+    {"Count", "Количество", "Количество"},
+    {"Price", "Стоимость", "Стоимость единицы (машины и механизмы, материалы)"},
+    {"Caption", "Наименование", "Наименование"},
+    {"Caption1", "Наименование (доп. столбец)", "Наименование, дополнительный столбец: дописывается к наименованию"},
+    {"PriceZPM", "ЗПМ", "Заработная плата машинистов в стоимости машины (машины и механизмы)"},
+    {"PZ", "ПЗ", "Прямые затраты (расценки)"},
+    {"OZP", "ОЗП", "Основная заработная плата рабочих (расценки)"},
+    {"EM", "ЕМ", "Эксплуатация машин и механизмов (расценки)"},
+    {"ZPM", "ЗПМ", "Заработная плата машинистов в эксплуатации машин (расценки)"},
+    {"MAT", "МАТ", "Стоимость материалов (расценки)"},
+    {"TZ", "ТЗ", "Затраты труда рабочих, чел.-ч (расценки)"},
+    {"TZM", "ТЗМ", "Затраты труда машинистов, чел.-ч (расценки)"},
+    {"ResCount", "Расход ресурса", "Расход ресурса в ресурсной строке (ресурсная часть в расценках)"},
+    {"Comment", "Примечание", "Примечание"},
 };
 
 } // namespace
@@ -43,6 +46,11 @@ QString specColumnShortName(TSpecColumn column)
 QString specColumnCaption(TSpecColumn column)
 {
     return QString::fromUtf8(specColumnTable[column].caption);
+}
+
+QString specColumnDescription(TSpecColumn column)
+{
+    return QString::fromUtf8(specColumnTable[column].description);
 }
 
 std::optional<TSpecColumn> specColumnFromShortName(const QString &name)

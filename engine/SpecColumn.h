@@ -25,6 +25,8 @@ QString specColumnName(TSpecColumn column);
 QString specColumnShortName(TSpecColumn column);
 // The caption of the column's check box, e.g. "№ позиции".
 QString specColumnCaption(TSpecColumn column);
+// The full name of the kind, e.g. "Прямые затраты (расценки)" for "ПЗ"; no two kinds share one.
+QString specColumnDescription(TSpecColumn column);
 // The kind whose short name equals name without regard to case; nothing for an unknown name.
 std::optional<TSpecColumn> specColumnFromShortName(const QString &name);
 

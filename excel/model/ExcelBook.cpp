@@ -262,3 +262,29 @@ QStringList WorksheetNames(const Variant &WB)
 {
     return openWorkbookOf(WB, QStringLiteral("её листы")).worksheetNames();
 }
+
+TSheetLayout SheetLayout(const Variant &WB, const QString &SheetName)
+{
+    Workbook &workbook = openWorkbookOf(WB, QStringLiteral("вид листа «%1»").arg(SheetName));
+    const SheetData &data = workbook.worksheet(SheetName).data();
+    TSheetLayout layout;
+    for (const RowData &row : data.rows) {
+        if (row.hidden)
+            layout.HiddenRows.push_back(row.row);
+    }
+    layout.HiddenColumns = data.hiddenColumns;
+    layout.Merges.reserve(data.merges.size());
+    for (const CellRange &merge : data.merges)
+        layout.Merges.push_back({merge.firstRow, merge.firstColumn, merge.lastRow, merge.lastColumn});
+    return layout;
+}
+
+QString CellAddress(int Row, int Column)
+{
+    return cellAddress(Row, Column);
+}
+
+QString ColumnLetters(int Column)
+{
+    return columnLetters(Column);
+}

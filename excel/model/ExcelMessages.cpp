@@ -1,5 +1,6 @@
 #include "ExcelMessages.h"
 
+#include "CellReference.h"
 #include "Exception.h"
 
 #include <QProcess>
@@ -59,10 +60,10 @@ void setCellMessageHandler(CellMessageHandler handler)
     cellHandler() = std::move(handler);
 }
 
-void reportCellMessage(const QString &message)
+void reportCellMessage(const QString &message, int column, int row)
 {
     if (cellHandler()) {
-        cellHandler()(message);
+        cellHandler()(message, cellAddress(row, column));
         return;
     }
     QByteArray line = message.toUtf8() + '\n';

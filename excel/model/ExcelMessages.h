@@ -17,13 +17,13 @@ QString cellReadErrorShort(int column, int row);
 
 }
 
-// Receives the message about one cell that could not be read; reading goes on after it returns.
-// The window shows a message box, the command line prints to stderr.
-using CellMessageHandler = std::function<void(const QString &message)>;
+// Receives the message about one cell that could not be read, with the cell's address ("B14");
+// reading goes on after it returns. The window collects them, the command line prints them.
+using CellMessageHandler = std::function<void(const QString &message, const QString &cell)>;
 // Installs the handler; an empty handler restores the default, which writes the message to stderr.
 void setCellMessageHandler(CellMessageHandler handler);
-// Passes a message to the installed handler.
-void reportCellMessage(const QString &message);
+// Passes a message about the cell (1-based column and row) to the installed handler.
+void reportCellMessage(const QString &message, int column, int row);
 
 // Opens a workbook file in the desktop's default application for it; returns false when that cannot
 // be done (no such application, no desktop).

@@ -72,7 +72,8 @@ void TExcelSheet::read(Worksheet &worksheet, bool AllowFormat, bool keepHiddenCo
     };
     auto report = [&](const CellData &cell, int row) {
         reportCellMessage(keepHiddenColumns ? ExcelMessages::cellReadError(cell.column, row)
-                                            : ExcelMessages::cellReadErrorShort(cell.column, row));
+                                            : ExcelMessages::cellReadErrorShort(cell.column, row),
+                          cell.column, row);
     };
 
     int lastRow = 0;

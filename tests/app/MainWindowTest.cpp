@@ -1,5 +1,10 @@
 #include "ColumnRules.h"
+#include "ExcelRow.h"
+#include "ExportRun.h"
 #include "Main.h"
+#include "PreviewModel.h"
+#include "RowClassifier.h"
+#include "QtTranslations.h"
 
 #include <QAction>
 #include <QCheckBox>
@@ -7,8 +12,19 @@
 #include <QFile>
 #include <QGroupBox>
 #include <QLineEdit>
+#include <QMenu>
+#include <QMenuBar>
 #include <QMimeData>
 #include <QRadioButton>
+#include <QDesktopServices>
+#include <QDialog>
+#include <QHeaderView>
+#include <QLabel>
+#include <QPlainTextEdit>
+#include <QPushButton>
+#include <QStatusBar>
+#include <QTableView>
+#include <QTranslator>
 #include <QSignalSpy>
 #include <QTemporaryDir>
 #include <QToolButton>
@@ -36,6 +52,16 @@ void typeText(QWidget *widget, const QString &text)
         QApplication::sendEvent(widget, &release);
     }
 }
+
+// Receives the URLs the desktop is asked to open.
+class UrlCatcher : public QObject
+{
+    Q_OBJECT
+public:
+    QList<QUrl> urls;
+public Q_SLOTS:
+    void open(const QUrl &url) { urls << url; }
+};
 
 } // namespace
 
@@ -66,6 +92,28 @@ private:
     }
 
     static QAction *action(TForm1 &window, const char *name) { return child<QAction>(window, name); }
+
+    // A window on the sheet "Смета" of the export fixture with the first data row given.
+    std::unique_ptr<TForm1> windowOnRowsSheet(const QString &firstRow = QStringLiteral("3"))
+    {
+        auto w = makeWindow();
+        child<QLineEdit>(*w, "Edit1")->setText(dataDir + QStringLiteral("/export-rules.xlsx"));
+        child<QComboBox>(*w, "ComboBox1")->setCurrentIndex(0);
+        child<QLineEdit>(*w, "edFirstRow")->setText(firstRow);
+        return w;
+    }
+
+    // Runs the export with "Стоп" pressed as soon as it can be.
+    static void executeStoppedAtOnce(TForm1 &w, const QString &output)
+    {
+        QAction *stop = action(w, "actStop");
+        const auto connection = connect(stop, &QAction::enabledChanged, stop, [stop](bool enabled) {
+            if (enabled)
+                stop->trigger();
+        });
+        w.executeTo(output);
+        disconnect(connection);
+    }
 
 private Q_SLOTS:
     void init()
@@ -106,8 +154,9 @@ private Q_SLOTS:
         QVERIFY(saved.startsWith("[FirstRow]\r\nValue=1\r\n[IncludeResource]\r\nValue=0\r\n[DataType]\r\n"
                                  "DataTypeItemIndex=0\r\n[PriceLevel]\r\nPriceLevelIndex=0\r\n[CommentText]\r\n0=1\r\n"));
         QVERIFY(saved.contains("16=17\r\n[CheckBoxChecked]\r\n0=1\r\n"));
-        QVERIFY(saved.endsWith("16=1\r\n"));
-        QCOMPARE(saved.count("\r\n"), 4 * 2 + 2 * 18);
+        // The window's own sections follow the complete set of the export's.
+        QVERIFY(saved.contains("16=1\r\n[Window]\r\nGeometry="));
+        QVERIFY(saved.contains("\r\n[RecentFiles]\r\n0=\r\n"));
     }
 
     void stored_settings_pass_through_the_controls()
@@ -149,7 +198,7 @@ private Q_SLOTS:
         QTest::newRow("digit") << QStringLiteral("1") << QString() << 0;
         QTest::newRow("punctuation") << QStringLiteral("!-.") << QString() << 0;
         QTest::newRow("Cyrillic") << QStringLiteral("б") << QString() << 0;
-        QTest::newRow("two letters") << QStringLiteral("ab") << QStringLiteral("AB") << 1;
+        QTest::newRow("two letters: the edit holds one") << QStringLiteral("ab") << QStringLiteral("A") << 1;
     }
 
     void typing_column_letters()
@@ -384,10 +433,7 @@ private Q_SLOTS:
 
     void execute_writes_the_file_and_stop_cuts_it_short()
     {
-        auto w = makeWindow();
-        child<QLineEdit>(*w, "Edit1")->setText(dataDir + QStringLiteral("/export-rules.xlsx"));
-        child<QComboBox>(*w, "ComboBox1")->setCurrentIndex(0);
-        child<QLineEdit>(*w, "edFirstRow")->setText(QStringLiteral("3"));
+        auto w = windowOnRowsSheet();
         const QString output = m_dir->filePath(QStringLiteral("out.XML"));
         int asked = 0;
         w->setSaveFileNameProvider([&] {
@@ -405,13 +451,7 @@ private Q_SLOTS:
         QVERIFY(!child<QWidget>(*w, "ProgressBar1")->isVisible());
 
         // "Стоп" pressed during the run: a shorter file is still written.
-        QAction *stop = action(*w, "actStop");
-        const auto connection = connect(stop, &QAction::enabledChanged, stop, [stop](bool enabled) {
-            if (enabled)
-                stop->trigger();
-        });
-        w->executeTo(output);
-        disconnect(connection);
+        executeStoppedAtOnce(*w, output);
         const QByteArray cut = readAll(output);
         QVERIFY(cut.size() < whole.size());
         QVERIFY(cut.contains("<Chapters>"));
@@ -430,6 +470,299 @@ private Q_SLOTS:
         w->executeTo(m_dir->filePath(QStringLiteral("out.xml")));
         QCOMPARE(m_messages, QStringList{QStringLiteral("Лист «Смета» не найден в книге ") + book});
         QVERIFY(!QFile::exists(m_dir->filePath(QStringLiteral("out.xml"))));
+    }
+
+    void keys_step_letters_and_first_row_as_the_arrows_do()
+    {
+        auto w = makeWindow();
+        QLineEdit *edit = w->columnEdit(scCaption); // F
+        QTest::keyClick(edit, Qt::Key_Up);
+        QCOMPARE(edit->text(), QStringLiteral("G"));
+        QCOMPARE(w->ColumnNumbers[scCaption], 7);
+        QTest::keyClick(edit, Qt::Key_Down);
+        QTest::keyClick(edit, Qt::Key_Down);
+        QCOMPARE(edit->text(), QStringLiteral("E"));
+        w->columnEdit(scCode)->setText(QStringLiteral("Z"));
+        QTest::keyClick(w->columnEdit(scCode), Qt::Key_Up);
+        QCOMPARE(w->columnEdit(scCode)->text(), QStringLiteral("A"));
+        auto *firstRow = child<QLineEdit>(*w, "edFirstRow");
+        QTest::keyClick(firstRow, Qt::Key_Down); // stays at the minimum
+        QCOMPARE(firstRow->text(), QStringLiteral("1"));
+        QTest::keyClick(firstRow, Qt::Key_Up);
+        QTest::keyClick(firstRow, Qt::Key_Up);
+        QCOMPARE(firstRow->text(), QStringLiteral("3"));
+        // A disabled column does not move.
+        QTest::keyClick(w->columnEdit(scPrice), Qt::Key_Up);
+        QCOMPARE(w->columnEdit(scPrice)->text(), QStringLiteral("E"));
+    }
+
+    void tab_order_follows_the_screen()
+    {
+        auto w = makeWindow();
+        w->show();
+        QVERIFY(QTest::qWaitForWindowActive(w.get()));
+        auto *edit1 = child<QLineEdit>(*w, "Edit1");
+        edit1->setFocus();
+        QStringList order;
+        for (int i = 0; i < 40 && (order.isEmpty() || QApplication::focusWidget() != edit1); ++i) {
+            order << QApplication::focusWidget()->objectName();
+            QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+        }
+        const QStringList expected{
+            "Edit1", "btnOpenFiles", "ComboBox1", "chbIncludeResource", "edFirstRow", "grbPriceLevel0", "grbDataType0",
+            "chNumber", "edNumber", "chCode", "edCode", "chCaption", "edCaption", "chCaption1", "edCaption1",
+            "chUnit", "edUnit", "chCount", "edCount", "edResCount", "chComment", "edComment", // chResCount is disabled
+            "chPZ", "edPZ", "chOZP", "edOZP", "chEM", "edEM", "chZPM", "edZPM", "chMAT", "edMAT", "chTZ", "edTZ",
+            "chTZM", "edTZM", "tblPreview"};
+        QCOMPARE(order, expected);
+    }
+
+    void tooltips_name_each_cost_column_in_full()
+    {
+        auto w = makeWindow();
+        QCOMPARE(w->columnCheckBox(scPZ)->toolTip(), QStringLiteral("Прямые затраты (расценки)"));
+        QCOMPARE(w->columnEdit(scZPM)->toolTip(), specColumnDescription(scZPM));
+        QVERIFY(w->columnCheckBox(scZPM)->toolTip() != w->columnCheckBox(scPriceZPM)->toolTip());
+    }
+
+    void shortcuts_and_mnemonics_show_in_the_menu()
+    {
+        auto w = makeWindow();
+        QCOMPARE(action(*w, "actExecute")->shortcut(), QKeySequence(Qt::Key_F9));
+        QCOMPARE(action(*w, "actStop")->shortcut(), QKeySequence(Qt::Key_Escape));
+        QCOMPARE(action(*w, "actExecute")->iconText(), QStringLiteral("Выполнить"));
+        auto *fileMenu = child<QMenu>(*w, "mnuFile");
+        QCOMPARE(fileMenu->title(), QStringLiteral("&Файл"));
+        QVERIFY(fileMenu->actions().contains(action(*w, "actExecute")));
+        QVERIFY(fileMenu->actions().contains(action(*w, "actStop")));
+        QStringList mnemonics; // one letter each on the menu bar
+        for (QAction *entry : w->menuBar()->actions()) {
+            const qsizetype amp = entry->text().indexOf(QLatin1Char('&'));
+            QVERIFY2(amp >= 0, qPrintable(entry->text()));
+            const QString letter = entry->text().mid(amp + 1, 1).toLower();
+            QVERIFY2(!mnemonics.contains(letter), qPrintable(entry->text()));
+            mnemonics << letter;
+        }
+        QVERIFY(!w->windowIcon().isNull());
+        QVERIFY(!w->windowIcon().pixmap(32, 32).isNull());
+    }
+
+    void file_field_understands_quotes_urls_and_says_when_missing()
+    {
+        auto w = makeWindow();
+        auto *edit1 = child<QLineEdit>(*w, "Edit1");
+        auto *sheets = child<QComboBox>(*w, "ComboBox1");
+        const QString book = dataDir + QStringLiteral("/second.xlsx");
+        edit1->setText(QStringLiteral("  \"%1\" ").arg(book));
+        QCOMPARE(sheets->count(), 2);
+        QCOMPARE(w->workbookFileName(), book);
+        QVERIFY(!w->previewModel()->sheet()); // listing the sheets reads none of them
+        edit1->setText(QUrl::fromLocalFile(book).toString());
+        QCOMPARE(sheets->count(), 2);
+        sheets->setCurrentIndex(1);
+        QVERIFY(action(*w, "actExecute")->isEnabled());
+        QCOMPARE(w->proposedOutputFileName(), dataDir + QStringLiteral("/second_Лист2.xml"));
+
+        const QString missing = m_dir->filePath(QStringLiteral("missing.xlsx"));
+        edit1->setText(missing);
+        auto *status = child<QStatusBar>(*w, "StatusBar");
+        QCOMPARE(status->currentMessage(), QStringLiteral("Файл %1 не найден").arg(missing));
+        QVERIFY(m_messages.isEmpty());
+        // With one sheet there is nothing to choose.
+        edit1->setText(dataDir + QStringLiteral("/unreadable-cell.xlsx"));
+        QCOMPARE(sheets->currentText(), QStringLiteral("Лист1"));
+        QVERIFY(w->previewModel()->sheet());
+        QCOMPARE(status->currentMessage(), QString());
+    }
+
+    void geometry_last_workbook_and_recent_files_are_remembered()
+    {
+        const QStringList books{dataDir + QStringLiteral("/second.xlsx"), dataDir + QStringLiteral("/export-rules.xlsx"),
+                                dataDir + QStringLiteral("/second.xls")};
+        {
+            auto w = makeWindow();
+            w->show();
+            w->resize(700, 420);
+            for (const QString &book : books)
+                child<QLineEdit>(*w, "Edit1")->setText(book);
+            child<QLineEdit>(*w, "Edit1")->setText(books[0]);
+            w->close();
+        }
+        auto w = makeWindow();
+        QCOMPARE(child<QLineEdit>(*w, "Edit1")->text(), books[0]);
+        QCOMPARE(w->recentFiles(), (QStringList{books[0], books[2], books[1]}));
+        QCOMPARE(w->size(), QSize(700, 420));
+        const QByteArray saved = readAll(settingsFile());
+        QVERIFY(saved.startsWith("[FirstRow]\r\nValue=1\r\n"));
+    }
+
+    void window_fits_a_small_screen_and_does_not_grow_after_a_run()
+    {
+        auto w = makeWindow();
+        // 1366 x 768 at 150 %: 910 x 512 device-independent pixels, less a panel and the title bar.
+        QVERIFY2(w->minimumSizeHint().height() <= 440, qPrintable(QString::number(w->minimumSizeHint().height())));
+        QVERIFY(w->minimumSizeHint().width() <= 900);
+        w->show();
+        child<QLineEdit>(*w, "Edit1")->setText(dataDir + QStringLiteral("/export-rules.xlsx"));
+        child<QComboBox>(*w, "ComboBox1")->setCurrentIndex(0);
+        const QSize before = w->size();
+        w->executeTo(m_dir->filePath(QStringLiteral("out.xml")));
+        QCOMPARE(w->size(), before);
+    }
+
+    void unwritable_output_folder_is_refused_before_the_workbook_is_read()
+    {
+        auto w = windowOnRowsSheet(QStringLiteral("1"));
+        w->executeTo(QStringLiteral("/proc/out.xml"));
+        QCOMPARE(m_messages, QStringList{QStringLiteral("Нельзя записать файл /proc/out.xml: папка /proc закрыта для записи")});
+    }
+
+    void qt_texts_follow_the_locale()
+    {
+        QVERIFY(installQtTranslations(*QCoreApplication::instance(), QLocale(QLocale::Russian, QLocale::Russia)));
+        QCOMPARE(QCoreApplication::translate("QPlatformTheme", "Cancel"), QStringLiteral("Отмена"));
+        qDeleteAll(QCoreApplication::instance()->findChildren<QTranslator *>());
+        QCOMPARE(QCoreApplication::translate("QPlatformTheme", "Cancel"), QStringLiteral("Cancel"));
+    }
+
+    // What the preview's first column says of each row is what the run makes of it.
+    static QStringList previewClasses(TForm1 &w)
+    {
+        QStringList classes;
+        TPreviewModel *model = w.previewModel();
+        for (int row = 0; row < model->rowCount(); ++row)
+            classes << rowClassText(model->rowClass(row));
+        return classes;
+    }
+
+    static QStringList runClasses(TForm1 &w, const QString &output)
+    {
+        QStringList classes;
+        TExportHooks hooks;
+        hooks.rowClassified = [&](const TExcelRow &, const TRowClass &c) { classes << rowClassText(c); };
+        TExportRequest request = w.currentRequest();
+        request.outputFileName = output;
+        bool processFlag = false;
+        TExportRun(request, hooks).execute(processFlag);
+        return classes;
+    }
+
+    void preview_shows_what_the_run_makes_of_each_row_and_follows_changes()
+    {
+        auto w = makeWindow();
+        const QString output = m_dir->filePath(QStringLiteral("out.xml"));
+        child<QLineEdit>(*w, "Edit1")->setText(dataDir + QStringLiteral("/export-rules.xlsx"));
+        child<QComboBox>(*w, "ComboBox1")->setCurrentIndex(0); // Смета
+        child<QLineEdit>(*w, "edFirstRow")->setText(QStringLiteral("3"));
+        TPreviewModel *model = w->previewModel();
+        QTRY_COMPARE(model->data(model->index(0, 0)).toString(), QStringLiteral("пропущена"));
+        QCOMPARE(model->rowCount(), 18);
+        QCOMPARE(model->columnCount(), 1 + 18); // the class, then A to R
+        QCOMPARE(model->headerData(6, Qt::Horizontal).toString(), QStringLiteral("F\nНаименование"));
+        QCOMPARE(model->headerData(17, Qt::Horizontal).toString(), QStringLiteral("Q\nПримечание"));
+        QCOMPARE(model->headerData(18, Qt::Horizontal).toString(), QStringLiteral("R"));
+        QCOMPARE(model->headerData(2, Qt::Vertical).toString(), QStringLiteral("3"));
+        QCOMPARE(model->data(model->index(2, 6)).toString(), QStringLiteral("Разработка грунта"));
+        QCOMPARE(model->data(model->index(2, 0)).toString(), QStringLiteral("позиция 1"));
+        QVERIFY(model->data(model->index(2, 6), Qt::BackgroundRole).isValid()); // mapped: tinted
+        QVERIFY(!model->data(model->index(2, 18), Qt::BackgroundRole).isValid());
+        QCOMPARE(w->preview()->columnSpan(0, 1), 18); // row 1 merged A:R
+        QCOMPARE(w->preview()->columnSpan(9, 1), 3);  // row 10 merged A:C
+        QCOMPARE(previewClasses(*w), runClasses(*w, output));
+
+        // Unmapping the code column turns the ditto rows' codes; mapping it to R changes the tints.
+        w->columnCheckBox(scCode)->setChecked(false);
+        w->columnEdit(scComment)->setText(QStringLiteral("R"));
+        QTRY_VERIFY(model->data(model->index(2, 18), Qt::BackgroundRole).isValid());
+        QCOMPARE(model->headerData(18, Qt::Horizontal).toString(), QStringLiteral("R\nПримечание"));
+        QCOMPARE(previewClasses(*w), runClasses(*w, output));
+
+        // The first data row moves the start of the scan.
+        child<QLineEdit>(*w, "edFirstRow")->setText(QStringLiteral("11"));
+        QTRY_COMPARE(model->data(model->index(10, 0)).toString(), QStringLiteral("позиция 1"));
+        QCOMPARE(previewClasses(*w), runClasses(*w, output));
+
+        // The resource option on the resource sheet.
+        child<QComboBox>(*w, "ComboBox1")->setCurrentIndex(1); // Ресурсы
+        child<QLineEdit>(*w, "edFirstRow")->setText(QStringLiteral("1"));
+        child<QCheckBox>(*w, "chbIncludeResource")->setChecked(true);
+        w->columnCheckBox(scResCount)->setChecked(true);
+        w->columnEdit(scResCount)->setText(QStringLiteral("P"));
+        w->columnCheckBox(scCode)->setChecked(true);
+        QTRY_COMPARE(model->data(model->index(1, 0)).toString(), QStringLiteral("ресурсная строка → 1"));
+        QCOMPARE(previewClasses(*w), runClasses(*w, output));
+    }
+
+    void clicking_a_preview_column_header_assigns_its_letter()
+    {
+        auto w = makeWindow();
+        w->show();
+        child<QLineEdit>(*w, "Edit1")->setText(dataDir + QStringLiteral("/export-rules.xlsx"));
+        child<QComboBox>(*w, "ComboBox1")->setCurrentIndex(0);
+        w->columnCheckBox(scComment)->setChecked(false);
+        Q_EMIT w->preview()->horizontalHeader()->sectionClicked(18); // R
+        auto *menu = w->findChild<QMenu *>(QStringLiteral("mnuPreviewColumn"));
+        QVERIFY(menu);
+        QAction *comment = nullptr;
+        for (QAction *item : menu->actions()) {
+            if (item->data().toInt() == scComment && !item->isSeparator() && item->data().isValid())
+                comment = item;
+            if (item->data().isValid() && item->data().toInt() == scPrice)
+                QVERIFY(!item->isEnabled()); // not for rates
+        }
+        QVERIFY(comment);
+        comment->trigger();
+        QVERIFY(w->columnCheckBox(scComment)->isChecked());
+        QCOMPARE(w->columnEdit(scComment)->text(), QStringLiteral("R"));
+        QCOMPARE(w->ColumnNumbers[scComment], 18);
+        TPreviewModel *model = w->previewModel();
+        QTRY_COMPARE(model->headerData(18, Qt::Horizontal).toString(), QStringLiteral("R\nПримечание"));
+    }
+
+    void run_report_says_what_was_written()
+    {
+        auto w = windowOnRowsSheet();
+        const QString output = m_dir->filePath(QStringLiteral("out.xml"));
+        w->executeTo(output);
+        auto *dialog = w->findChild<QDialog *>(QStringLiteral("dlgRunReport"));
+        QVERIFY(dialog && dialog->isVisible());
+        QCOMPARE(dialog->windowTitle(), QStringLiteral("Экспорт выполнен"));
+        QCOMPARE(dialog->findChild<QLabel *>(QStringLiteral("lblFile"))->text(), QStringLiteral("Записан файл ") + output);
+        QCOMPARE(dialog->findChild<QLabel *>(QStringLiteral("lblChapters"))->text(), QStringLiteral("3"));
+        QCOMPARE(dialog->findChild<QLabel *>(QStringLiteral("lblHeaders"))->text(), QStringLiteral("2"));
+        QCOMPARE(dialog->findChild<QLabel *>(QStringLiteral("lblPositions"))->text(), QStringLiteral("7"));
+        QCOMPARE(dialog->findChild<QLabel *>(QStringLiteral("lblResourceLines"))->text(), QStringLiteral("0"));
+        QCOMPARE(dialog->findChild<QLabel *>(QStringLiteral("lblSkipped"))->text(), QStringLiteral("3 (и пустых 2)"));
+        QVERIFY(!dialog->findChild<QLabel *>(QStringLiteral("lblPartial")));
+        QCOMPARE(child<QStatusBar>(*w, "StatusBar")->currentMessage(),
+                 QStringLiteral("Записан файл %1: разделов 3, заголовков 2, позиций 7, ресурсных строк 0, пропущено строк 3").arg(output));
+
+        // The folder opens through the desktop.
+        UrlCatcher catcher;
+        QDesktopServices::setUrlHandler(QStringLiteral("file"), &catcher, "open");
+        QTest::mouseClick(dialog->findChild<QPushButton *>(QStringLiteral("btnOpenFolder")), Qt::LeftButton);
+        QDesktopServices::unsetUrlHandler(QStringLiteral("file"));
+        QCOMPARE(catcher.urls, QList<QUrl>{QUrl::fromLocalFile(m_dir->path())});
+
+        // After "Стоп" the report says that the file is partial.
+        executeStoppedAtOnce(*w, output);
+        dialog = w->findChild<QDialog *>(QStringLiteral("dlgRunReport"));
+        QCOMPARE(dialog->windowTitle(), QStringLiteral("Экспорт остановлен"));
+        QVERIFY(dialog->findChild<QLabel *>(QStringLiteral("lblPartial")));
+        QVERIFY(child<QStatusBar>(*w, "StatusBar")->currentMessage().endsWith(QStringLiteral(" (остановлено: файл неполный)")));
+        QCOMPARE(w->findChildren<QDialog *>(QStringLiteral("dlgRunReport")).size(), 1);
+    }
+
+    void unreadable_cells_are_told_together_after_the_run()
+    {
+        auto w = makeWindow();
+        child<QLineEdit>(*w, "Edit1")->setText(dataDir + QStringLiteral("/unreadable-cell.xlsx"));
+        w->executeTo(m_dir->filePath(QStringLiteral("out.xml")));
+        QVERIFY(m_messages.isEmpty()); // no message box per cell
+        auto *dialog = w->findChild<QDialog *>(QStringLiteral("dlgRunReport"));
+        QVERIFY(dialog);
+        QCOMPARE(dialog->findChild<QPlainTextEdit *>(QStringLiteral("txtCellMessages"))->toPlainText(),
+                 QStringLiteral("unreadable-cell.xlsx, D1: Ошибка чтения данных: колонка i 4 строка j 1"));
     }
 
     void settings_write_failure_is_shown()

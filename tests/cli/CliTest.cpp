@@ -96,6 +96,12 @@ TEST(Cli, wrong_usage_exits_with_2_and_says_why)
          QStringLiteral("--decimal-separator")},
         {{QStringLiteral("export"), workbook, sheet, outOption, QStringLiteral("--settings"), QStringLiteral("/nonexistent/Setting.ini")},
          QStringLiteral("--settings: файл /nonexistent/Setting.ini не найден")},
+        {{QStringLiteral("export"), workbook, sheet, outOption, QStringLiteral("--rows=5")},
+         QStringLiteral("параметр «--rows» не относится к команде export")},
+        {{QStringLiteral("preview"), workbook, sheet, outOption}, QStringLiteral("параметр «--out» не относится к команде preview")},
+        {{QStringLiteral("preview"), workbook, sheet, QStringLiteral("--rows"), QStringLiteral("0")},
+         QStringLiteral("--rows: ожидается целое число не меньше 1, задано «0»")},
+        {{QStringLiteral("preview"), workbook}, QStringLiteral("не задан лист (--sheet)")},
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.arguments.join(QLatin1Char(' ')).toStdString());
@@ -229,8 +235,56 @@ TEST(Cli, unreadable_cells_go_to_stderr_and_the_export_goes_on)
     const Result r = run({QStringLiteral("export"), dataDir + QStringLiteral("/unreadable-cell.xlsx"), QStringLiteral("--sheet=Лист1"),
                           QStringLiteral("--out"), out});
     EXPECT_EQ(r.exitCode, 0);
-    EXPECT_EQ(r.err.toStdString(), "specexport-cli: Ошибка чтения данных: колонка i 4 строка j 1\n");
+    EXPECT_EQ(r.err.toStdString(), "specexport-cli: unreadable-cell.xlsx, D1: Ошибка чтения данных: колонка i 4 строка j 1\n");
     EXPECT_TRUE(readAll(out).contains("<Position Caption=\"Разработка грунта\""));
+}
+
+TEST(Cli, version)
+{
+    const Result result = run({QStringLiteral("--version")});
+    EXPECT_EQ(result.exitCode, 0);
+    EXPECT_EQ(result.out, QStringLiteral("specexport-cli %1\n").arg(QStringLiteral(SPECEXPORT_VERSION)));
+}
+
+// The report of an export and the preview of the same settings come from one classification.
+TEST(Cli, report_and_preview_say_what_each_row_becomes)
+{
+    QTemporaryDir dir;
+    const QString out = dir.filePath(QStringLiteral("out.xml"));
+    const QString report = dir.filePath(QStringLiteral("rows.csv"));
+    const Result exported = run({QStringLiteral("export"), workbook, QStringLiteral("--sheet=Смета"), QStringLiteral("--first-row=3"),
+                                 QStringLiteral("--out"), out, QStringLiteral("--report"), report});
+    ASSERT_EQ(exported.exitCode, 0) << exported.err.toStdString();
+    const QStringList lines = QString::fromUtf8(readAll(report)).split(QStringLiteral("\r\n"));
+    ASSERT_EQ(lines.size(), 18 + 2); // header, 18 rows, the empty text after the last line end
+    EXPECT_EQ(lines[0], QStringLiteral("Строка,Результат,Раздел,Позиция,Причина"));
+    EXPECT_EQ(lines[1], QStringLiteral("1,пропущена,,,до первой строки данных"));
+    EXPECT_EQ(lines[3], QStringLiteral("3,позиция,1,1,"));
+    EXPECT_EQ(lines[6], QStringLiteral("6,раздел,2,,"));
+    EXPECT_EQ(lines[7], QStringLiteral("7,заголовок,2,,"));
+    EXPECT_EQ(lines[8], QStringLiteral("8,пропущена,,,\"одно значение, не раздел, ячейка A не объединена\""));
+    EXPECT_EQ(lines[10], QStringLiteral("10,пропущена,,,ячейка A объединена не на всю ширину"));
+    EXPECT_EQ(lines[18], QStringLiteral("18,позиция,3,7,"));
+
+    const Result preview = run({QStringLiteral("preview"), workbook, QStringLiteral("--sheet=Смета"), QStringLiteral("--first-row=3"),
+                                QStringLiteral("--rows"), QStringLiteral("10")});
+    ASSERT_EQ(preview.exitCode, 0) << preview.err.toStdString();
+    EXPECT_EQ(preview.out, lines.mid(0, 11).join(QStringLiteral("\r\n")) + QStringLiteral("\r\n"));
+
+    const Result resources = run({QStringLiteral("preview"), workbook, QStringLiteral("--sheet=Ресурсы"), QStringLiteral("--include-resource"),
+                                  QStringLiteral("--rows=2")});
+    EXPECT_EQ(resources.out.toStdString(), "Строка,Результат,Раздел,Позиция,Причина\r\n1,позиция,1,1,\r\n2,ресурсная строка,1,1,\r\n");
+}
+
+TEST(Cli, a_report_that_cannot_be_written_stops_the_export_before_it_starts)
+{
+    QTemporaryDir dir;
+    const QString out = dir.filePath(QStringLiteral("out.xml"));
+    const Result r = run({QStringLiteral("export"), workbook, QStringLiteral("--sheet=Смета"), QStringLiteral("--out"), out,
+                          QStringLiteral("--report"), QStringLiteral("/proc/rows.csv")});
+    EXPECT_EQ(r.exitCode, 1);
+    EXPECT_EQ(r.err.toStdString(), "specexport-cli: Нельзя записать файл /proc/rows.csv: папка /proc закрыта для записи\n");
+    EXPECT_FALSE(QFile::exists(out));
 }
 
 namespace {

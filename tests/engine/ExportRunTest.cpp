@@ -2,8 +2,13 @@
 #include "Exception.h"
 #include "ExportRun.h"
 #include "ExportSettings.h"
+#include "ExcelRow.h"
+#include "ExcelSheet.h"
 #include "RegionalSettings.h"
+#include "RowClassifier.h"
+#include "SheetPreview.h"
 #include "TestPackage.h"
+#include "TestSupport.h"
 
 #include <QDir>
 #include <QFile>
@@ -302,12 +307,97 @@ TEST(ExportRun, unreadable_cells_are_reported_and_the_run_goes_on)
     request.firstRow = 1;
     QStringList messages;
     TExportHooks hooks;
-    hooks.cellMessage = [&](const QString &message) { messages << message; };
+    hooks.cellMessage = [&](const QString &message, const QString &cell) { messages << cell + QStringLiteral(": ") + message; };
     bool processFlag = false;
     const TExportSummary summary = TExportRun(request, hooks).execute(processFlag);
-    EXPECT_EQ(messages, QStringList{QStringLiteral("Ошибка чтения данных: колонка i 4 строка j 1")});
+    EXPECT_EQ(messages, QStringList{QStringLiteral("D1: Ошибка чтения данных: колонка i 4 строка j 1")});
     EXPECT_EQ(summary.positions, 1);
     EXPECT_TRUE(readAll(output).contains("Units=\"м3\" Quantity=\"\" Comment=\"\""));
+}
+
+// The preview classifies the sheet it read itself, with the merge question answered from the layout;
+// the run classifies as it builds. Both must say the same of every row.
+TEST_P(ExportRunFiles, the_preview_classifies_every_row_as_the_run_does)
+{
+    ScopedRegionalSettings regional(RegionalSettings::russian());
+    const RunCase &c = GetParam();
+    for (const char *extension : {"xlsx", "xls"}) {
+        SCOPED_TRACE(extension);
+        QTemporaryDir dir;
+        const QString workbook = dataDir + QStringLiteral("/export-rules.") + QLatin1String(extension);
+        const TExportRequest request = requestFor(c, workbook, dir.filePath(QStringLiteral("out.xml")));
+        QStringList byRun;
+        TExportHooks hooks;
+        hooks.rowClassified = [&](const TExcelRow &row, const TRowClass &rowClass) {
+            byRun << QStringLiteral("%1: %2").arg(row.RowIndex()).arg(rowClassText(rowClass));
+        };
+        bool processFlag = false;
+        TExportRun(request, hooks).execute(processFlag);
+
+        TSheetPreview preview(workbook, request.sheetName);
+        TSheetClassification classes(preview.sheet(), request, preview.mergeCount());
+        QStringList byPreview;
+        for (int n = 0; n < preview.rowCount(); ++n)
+            byPreview << QStringLiteral("%1: %2").arg(preview.sheet().Rows().Items(n)->RowIndex()).arg(rowClassText(classes.at(n)));
+        EXPECT_EQ(byPreview.join(QLatin1Char('\n')).toStdString(), byRun.join(QLatin1Char('\n')).toStdString());
+    }
+}
+
+TEST(RowClassifier, says_what_each_row_becomes_and_why_rows_are_skipped)
+{
+    ScopedRegionalSettings regional(RegionalSettings::russian());
+    struct Case
+    {
+        const char *sheet;
+        long long firstRow;
+        bool includeResource;
+        QStringList expected; // one entry per row of the sheet
+    };
+    const QString before = QStringLiteral("пропущена: до первой строки данных");
+    const QString empty = QStringLiteral("пропущена: пустая строка");
+    const QString position = QStringLiteral("позиция %1");
+    const QString line = QStringLiteral("ресурсная строка → %1");
+    const Case cases[] = {
+        {"Смета", 3, false,
+         {before, before, position.arg(1), empty, empty, QStringLiteral("раздел 2"), QStringLiteral("заголовок"),
+          QStringLiteral("пропущена: одно значение, не раздел, ячейка A не объединена"),
+          QStringLiteral("пропущена: одно значение, не раздел, ячейка A не объединена"),
+          QStringLiteral("пропущена: ячейка A объединена не на всю ширину"), position.arg(2), position.arg(3),
+          position.arg(4), QStringLiteral("раздел 3"), QStringLiteral("заголовок"), position.arg(5), position.arg(6),
+          position.arg(7)}},
+        {"Ресурсы", 1, true,
+         {position.arg(1), line.arg(1), line.arg(1), line.arg(1), line.arg(1), line.arg(1), line.arg(1), line.arg(1),
+          position.arg(2), line.arg(2), line.arg(2), line.arg(2), line.arg(2), position.arg(3), position.arg(4),
+          QStringLiteral("раздел 2"), line.arg(4)}},
+        // A resource row with no position before it stays a position.
+        {"До позиций", 1, true, {position.arg(1), position.arg(2)}},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.sheet);
+        TSheetPreview preview(dataDir + QStringLiteral("/export-rules.xlsx"), QString::fromUtf8(c.sheet));
+        const TExportRequest request =
+            requestFor({"", c.sheet, c.firstRow, dtRates, plCurrent, c.includeResource, {}}, preview.workbookFileName(), QString());
+        TSheetClassification classes(preview.sheet(), request, preview.mergeCount());
+        QStringList actual;
+        for (int n = 0; n < preview.rowCount(); ++n)
+            actual << rowClassText(classes.at(n));
+        EXPECT_EQ(actual.join(QLatin1Char('\n')).toStdString(), c.expected.join(QLatin1Char('\n')).toStdString());
+    }
+}
+
+TEST(RowClassifier, the_preview_knows_hidden_rows_columns_and_merges)
+{
+    TSheetPreview hidden(dataDir + QStringLiteral("/export-rules.xls"), QStringLiteral("Скрытые"));
+    EXPECT_FALSE(hidden.rowHidden(0));
+    EXPECT_TRUE(hidden.rowHidden(1));
+    EXPECT_TRUE(hidden.columnHidden(7)); // G
+    EXPECT_FALSE(hidden.columnHidden(6));
+    TSheetPreview rows(dataDir + QStringLiteral("/export-rules.xlsx"), QStringLiteral("Смета"));
+    ASSERT_NE(rows.mergeAt(10, 2), nullptr);
+    EXPECT_EQ(rows.mergeAt(10, 2)->LastColumn, 3);
+    EXPECT_EQ(rows.mergeAt(11, 1), nullptr);
+    EXPECT_EQ(errorOf([] { TSheetPreview(dataDir + QStringLiteral("/second.xlsx"), QStringLiteral("Смета")); }),
+              QStringLiteral("В книге %1 нет листа «Смета»").arg(dataDir + QStringLiteral("/second.xlsx")));
 }
 
 TEST(ExportRun, chapter_rows_are_recognised_past_control_characters)

@@ -40,7 +40,7 @@ QStringList show(const TExcelRow *row)
 struct CellMessages
 {
     QStringList messages;
-    CellMessages() { setCellMessageHandler([this](const QString &m) { messages << m; }); }
+    CellMessages() { setCellMessageHandler([this](const QString &m, const QString &) { messages << m; }); }
     ~CellMessages() { setCellMessageHandler({}); }
 };
 

@@ -1,0 +1,182 @@
+#include "PreviewModel.h"
+
+#include "ExcelBook.h"
+#include "ExcelRow.h"
+#include "ExcelSheet.h"
+#include "SheetPreview.h"
+#include "SpecColumn.h"
+
+#include <QBrush>
+#include <QColor>
+#include <QFont>
+
+namespace {
+
+const QColor mappedTint(222, 235, 255);
+const QColor hiddenTint(232, 232, 232);
+
+QColor kindColor(TRowKind kind)
+{
+    switch (kind) {
+    case TRowKind::Chapter:
+        return QColor(255, 224, 178);
+    case TRowKind::Header:
+        return QColor(255, 245, 190);
+    case TRowKind::Position:
+        return QColor(220, 240, 220);
+    case TRowKind::ResourceLine:
+        return QColor(235, 248, 235);
+    case TRowKind::Skipped:
+        break;
+    }
+    return QColor();
+}
+
+} // namespace
+
+TPreviewModel::TPreviewModel(QObject *parent) : QAbstractTableModel(parent)
+{
+}
+
+TPreviewModel::~TPreviewModel() = default;
+
+void TPreviewModel::setSheet(std::unique_ptr<TSheetPreview> sheet, const TExportRequest &request)
+{
+    beginResetModel();
+    m_classes.reset();
+    m_sheet = std::move(sheet);
+    m_request = request;
+    if (m_sheet)
+        m_classes = std::make_unique<TSheetClassification>(m_sheet->sheet(), m_request, m_sheet->mergeCount());
+    endResetModel();
+}
+
+void TPreviewModel::setRequest(const TExportRequest &request)
+{
+    m_request = request;
+    if (!m_sheet)
+        return;
+    // A first row below 1 cannot come from the window; an empty classification is shown then.
+    m_classes.reset();
+    if (request.firstRow >= 1)
+        m_classes = std::make_unique<TSheetClassification>(m_sheet->sheet(), m_request, m_sheet->mergeCount());
+    if (rowCount() > 0) {
+        Q_EMIT dataChanged(index(0, 0), index(rowCount() - 1, columnCount() - 1));
+        Q_EMIT headerDataChanged(Qt::Horizontal, 0, columnCount() - 1);
+    }
+}
+
+const TRowClass &TPreviewModel::rowClass(int row) const
+{
+    static const TRowClass none;
+    return m_classes ? m_classes->at(row) : none;
+}
+
+int TPreviewModel::rowCount(const QModelIndex &parent) const
+{
+    return parent.isValid() || !m_sheet ? 0 : m_sheet->rowCount();
+}
+
+int TPreviewModel::columnCount(const QModelIndex &parent) const
+{
+    return parent.isValid() || !m_sheet ? 0 : m_sheet->columnCount() + 1;
+}
+
+bool TPreviewModel::columnMapped(int column) const
+{
+    return std::find(m_request.columns.begin(), m_request.columns.end(), column) != m_request.columns.end();
+}
+
+QString TPreviewModel::kindsOfColumn(int column) const
+{
+    QStringList kinds;
+    for (int k = 0; k < SpecColumnCount; ++k) {
+        if (m_request.columns[k] == column)
+            kinds << specColumnCaption(TSpecColumn(k));
+    }
+    return kinds.join(QStringLiteral(", "));
+}
+
+QVariant TPreviewModel::data(const QModelIndex &index, int role) const
+{
+    if (!m_sheet || !index.isValid())
+        return QVariant();
+    const int row = index.row();
+    const int column = index.column(); // 0: the class, then the sheet's columns from 1
+    if (column == 0) {
+        const TRowClass &c = rowClass(row);
+        switch (role) {
+        case Qt::DisplayRole:
+            return c.kind == TRowKind::Skipped ? rowKindText(c.kind) : rowClassText(c);
+        case Qt::ToolTipRole:
+            return rowClassText(c);
+        case Qt::BackgroundRole:
+            return kindColor(c.kind).isValid() ? QVariant(QBrush(kindColor(c.kind))) : QVariant();
+        case Qt::ForegroundRole:
+            return c.kind == TRowKind::Skipped ? QVariant(QBrush(Qt::gray)) : QVariant();
+        case Qt::FontRole:
+            if (c.kind == TRowKind::Chapter || c.kind == TRowKind::Header) {
+                QFont font;
+                font.setBold(true);
+                return font;
+            }
+            return QVariant();
+        default:
+            return QVariant();
+        }
+    }
+    const TExcelRow &excelRow = *m_sheet->sheet().Rows().Items(row);
+    switch (role) {
+    case Qt::DisplayRole: {
+        QString text = excelRow.CellText(column - 1).asText();
+        return text.replace(QLatin1Char('\n'), QStringLiteral(" ¶ "));
+    }
+    case Qt::ToolTipRole: {
+        if (const TCellArea *merge = m_sheet->mergeAt(excelRow.RowIndex(), column)) {
+            return QStringLiteral("Объединено: %1:%2")
+                .arg(CellAddress(merge->FirstRow, merge->FirstColumn), CellAddress(merge->LastRow, merge->LastColumn));
+        }
+        return QVariant();
+    }
+    case Qt::BackgroundRole:
+        if (m_sheet->rowHidden(row) || m_sheet->columnHidden(column))
+            return QBrush(hiddenTint, Qt::Dense4Pattern);
+        if (columnMapped(column))
+            return QBrush(mappedTint);
+        return QVariant();
+    case Qt::ForegroundRole:
+        return rowClass(row).kind == TRowKind::Skipped ? QVariant(QBrush(Qt::darkGray)) : QVariant();
+    default:
+        return QVariant();
+    }
+}
+
+QVariant TPreviewModel::headerData(int section, Qt::Orientation orientation, int role) const
+{
+    if (!m_sheet)
+        return QVariant();
+    if (orientation == Qt::Vertical) {
+        if (role == Qt::DisplayRole) {
+            const int rowNumber = m_sheet->sheet().Rows().Items(section)->RowIndex();
+            return m_sheet->rowHidden(section) ? QStringLiteral("%1 (скрыта)").arg(rowNumber) : QString::number(rowNumber);
+        }
+        return QVariant();
+    }
+    if (section == 0)
+        return role == Qt::DisplayRole ? QVariant(QStringLiteral("Результат")) : QVariant();
+    switch (role) {
+    case Qt::DisplayRole: {
+        QString text = ColumnLetters(section); // beyond Z too, though only A to Z can be mapped
+        if (m_sheet->columnHidden(section))
+            text += QStringLiteral(" (скрыт)");
+        const QString kinds = kindsOfColumn(section);
+        return kinds.isEmpty() ? text : text + QLatin1Char('\n') + kinds;
+    }
+    case Qt::BackgroundRole:
+        return columnMapped(section) ? QVariant(QBrush(mappedTint)) : QVariant();
+    case Qt::ToolTipRole:
+        return section <= 26 ? QVariant(QStringLiteral("Щёлкните, чтобы назначить столбец виду данных")) : QVariant();
+    default:
+        return QVariant();
+    }
+}

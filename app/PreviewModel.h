@@ -1,0 +1,43 @@
+#pragma once
+
+#include "ExportRun.h"
+#include "RowClassifier.h"
+
+#include <QAbstractTableModel>
+#include <memory>
+
+class TSheetPreview;
+
+// The chosen sheet as a table for the preview: first what the export makes of each row under the
+// current settings, then the sheet's cells under their column letters, with the worksheet's row
+// numbers. Hidden rows and columns are marked and the mapped columns tinted. The classification is
+// computed only as far as rows are shown, and anew after each change of the settings.
+class TPreviewModel : public QAbstractTableModel
+{
+    Q_OBJECT
+public:
+    explicit TPreviewModel(QObject *parent = nullptr);
+    ~TPreviewModel() override;
+
+    // Shows sheet (null: an empty table) classified under request.
+    void setSheet(std::unique_ptr<TSheetPreview> sheet, const TExportRequest &request);
+    // Classifies the rows again under request; the rows and cells stay.
+    void setRequest(const TExportRequest &request);
+    const TSheetPreview *sheet() const { return m_sheet.get(); }
+    // The class of the row at list index.
+    const TRowClass &rowClass(int row) const;
+
+    int rowCount(const QModelIndex &parent = QModelIndex()) const override;
+    int columnCount(const QModelIndex &parent = QModelIndex()) const override;
+    QVariant data(const QModelIndex &index, int role = Qt::DisplayRole) const override;
+    QVariant headerData(int section, Qt::Orientation orientation, int role = Qt::DisplayRole) const override;
+
+private:
+    // The kinds of data mapped to a sheet column (1-based), joined for the header.
+    QString kindsOfColumn(int column) const;
+    bool columnMapped(int column) const;
+
+    std::unique_ptr<TSheetPreview> m_sheet;
+    TExportRequest m_request;
+    std::unique_ptr<TSheetClassification> m_classes;
+};

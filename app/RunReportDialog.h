@@ -1,0 +1,25 @@
+#pragma once
+
+#include "ExportRun.h"
+
+#include <QDialog>
+#include <QStringList>
+
+class QPushButton;
+
+// What a finished run wrote: the file (with a button that opens its folder), the numbers of chapters,
+// headers, positions and resource lines, the rows skipped, whether "Стоп" cut the file short, and the
+// cells that could not be read.
+class TRunReportDialog : public QDialog
+{
+    Q_OBJECT
+public:
+    TRunReportDialog(const QString &fileName, const TExportSummary &summary, const QStringList &cellMessages,
+                     QWidget *parent = nullptr);
+
+    // The one-line account of the run for the status bar.
+    static QString summaryText(const QString &fileName, const TExportSummary &summary);
+
+private:
+    QString m_fileName;
+};

@@ -1,0 +1,51 @@
+#include "FileNames.h"
+
+#include "Exception.h"
+
+#include <QDir>
+#include <QFileInfo>
+#include <QTemporaryFile>
+#include <QUrl>
+
+QString fileNameFromField(const QString &text)
+{
+    QString name = text.trimmed();
+    if (name.size() >= 2) {
+        const QChar first = name.front();
+        if ((first == u'"' || first == u'\'') && name.back() == first)
+            name = name.mid(1, name.size() - 2).trimmed();
+    }
+    if (name.startsWith(QLatin1String("file:"), Qt::CaseInsensitive)) {
+        const QUrl url(name);
+        if (url.isValid() && url.isLocalFile())
+            return url.toLocalFile();
+    }
+    return name;
+}
+
+QString proposedOutputFileName(const QString &workbookFileName, const QString &sheetName)
+{
+    const QFileInfo workbook(workbookFileName);
+    QString name = workbook.completeBaseName();
+    if (!sheetName.isEmpty())
+        name += QLatin1Char('_') + sheetName;
+    for (QChar &c : name) {
+        if (c.unicode() < 32 || QStringView(u"/\\:*?\"<>|").contains(c))
+            c = u'_';
+    }
+    return QDir(workbook.absolutePath()).filePath(name + QStringLiteral(".xml"));
+}
+
+void checkOutputFolderWritable(const QString &fileName)
+{
+    const QFileInfo file(fileName);
+    const QString folder = file.absolutePath();
+    if (!QFileInfo(folder).isDir())
+        throw Exception(QStringLiteral("Нельзя записать файл %1: папки %2 нет").arg(fileName, folder));
+    if (file.isDir())
+        throw Exception(QStringLiteral("Нельзя записать файл %1: это папка").arg(fileName));
+    // Asking for the permission bits is not enough (read-only mounts, ACLs): try to create a file.
+    QTemporaryFile probe(QDir(folder).filePath(QStringLiteral(".specexport-XXXXXX")));
+    if (!probe.open())
+        throw Exception(QStringLiteral("Нельзя записать файл %1: папка %2 закрыта для записи").arg(fileName, folder));
+}

@@ -1,0 +1,16 @@
+#pragma once
+
+#include <QString>
+
+// File names the window and the command line derive from what the user gives.
+
+// The file named by the text of the file field: surrounding spaces and one pair of surrounding quotes
+// (as a file manager copies a path) are dropped, and a "file:" URL becomes its local path.
+QString fileNameFromField(const QString &text);
+// The name the save dialog proposes: beside the workbook, its base name and the sheet name joined by
+// "_", with ".xml"; characters that file systems refuse in a name become "_".
+QString proposedOutputFileName(const QString &workbookFileName, const QString &sheetName);
+// Throws Exception naming the file and its folder when a file cannot be created in that folder (the
+// folder is missing, is not a folder, or refuses writing). Called before a long run, so that the
+// user learns it before the work rather than after it.
+void checkOutputFolderWritable(const QString &fileName);

@@ -1,0 +1,267 @@
+#include "RowClassifier.h"
+
+#include "ColumnRules.h"
+#include "CommonUtils.h"
+#include "Exception.h"
+#include "ExcelRow.h"
+#include "ExcelSheet.h"
+#include "RegionalSettings.h"
+
+namespace {
+
+const QString dittoMark = QStringLiteral("- \u201C -");
+
+// The first line of a cleaned text: line feeds at the ends dropped, then the text up to the first one.
+QString firstLineOf(QString text)
+{
+    while (text.startsWith(QLatin1Char('\n')))
+        text.remove(0, 1);
+    while (text.endsWith(QLatin1Char('\n')))
+        text.chop(1);
+    const qsizetype lineFeed = text.indexOf(QLatin1Char('\n'));
+    if (lineFeed >= 0) {
+        text.truncate(lineFeed);
+        if (text.endsWith(QLatin1Char('\r')))
+            text.chop(1);
+    }
+    return text;
+}
+
+QString cleaned(const QString &text)
+{
+    return VarToCleanStr(Variant(text), true, true);
+}
+
+// The option flag that a mark in the "Number" column gives a resource line; -1 for none.
+int markOption(const QString &number)
+{
+    if (number == QStringLiteral("З"))
+        return PositionOption::Replaced;
+    if (number == QStringLiteral("Уд"))
+        return PositionOption::Deleted;
+    if (number == QStringLiteral("Н"))
+        return PositionOption::NotCount;
+    if (number == QStringLiteral("Д"))
+        return PositionOption::Added;
+    return -1;
+}
+
+} // namespace
+
+QString rowKindText(TRowKind kind)
+{
+    switch (kind) {
+    case TRowKind::Chapter:
+        return QStringLiteral("раздел");
+    case TRowKind::Header:
+        return QStringLiteral("заголовок");
+    case TRowKind::Position:
+        return QStringLiteral("позиция");
+    case TRowKind::ResourceLine:
+        return QStringLiteral("ресурсная строка");
+    case TRowKind::Skipped:
+        break;
+    }
+    return QStringLiteral("пропущена");
+}
+
+QString skipReasonText(TSkipReason reason)
+{
+    switch (reason) {
+    case TSkipReason::BeforeFirstRow:
+        return QStringLiteral("до первой строки данных");
+    case TSkipReason::Empty:
+        return QStringLiteral("пустая строка");
+    case TSkipReason::PartlyMerged:
+        return QStringLiteral("ячейка A объединена не на всю ширину");
+    case TSkipReason::SingleValueNotChapter:
+        return QStringLiteral("одно значение, не раздел, ячейка A не объединена");
+    case TSkipReason::None:
+        break;
+    }
+    return QString();
+}
+
+QString rowClassText(const TRowClass &c)
+{
+    switch (c.kind) {
+    case TRowKind::Chapter:
+        return QStringLiteral("раздел %1").arg(c.chapter);
+    case TRowKind::Position:
+        return QStringLiteral("позиция %1").arg(c.position);
+    case TRowKind::ResourceLine:
+        return QStringLiteral("ресурсная строка → %1").arg(c.position);
+    case TRowKind::Header:
+        return rowKindText(c.kind);
+    case TRowKind::Skipped:
+        break;
+    }
+    return rowKindText(c.kind) + QStringLiteral(": ") + skipReasonText(c.reason);
+}
+
+TRowClassifier::TRowClassifier(const TExportRequest &request, int columnCount, TMergeCount mergeCount)
+    : m_request(request), m_columnCount(columnCount), m_mergeCount(std::move(mergeCount))
+{
+    if (request.firstRow < 1)
+        throw Exception(QStringLiteral("Номер первой строки данных должен быть не меньше 1, задан %1").arg(request.firstRow));
+}
+
+QString TRowClassifier::firstLine(const TExcelRow &row, TSpecColumn k) const
+{
+    if (!mapped(k))
+        return QString();
+    // CellText is cleaned already; cleaning it again would change nothing. A text value of the model
+    // is its own cleaned text (the sheet was read so), so it needs no CellText.
+    const int index = m_request.columns[k] - 1;
+    if (index < int(row.Values().size()) && row.Values()[std::size_t(index)].isText())
+        return firstLineOf(row.Values()[std::size_t(index)].asText());
+    return firstLineOf(row.CellText(index).asText());
+}
+
+bool TRowClassifier::isEmpty(const TExcelRow &row) const
+{
+    // Mapped columns beyond the sheet's columns are not looked at.
+    for (int k = 0; k < SpecColumnCount; ++k) {
+        const int c = m_request.columns[k];
+        if (c > 0 && c <= m_columnCount && !row.ValueIsEmpty(c - 1))
+            return false;
+    }
+    return true;
+}
+
+void TRowClassifier::ensureChapter(TRowClass &result)
+{
+    if (m_chapter > 0)
+        return;
+    result.opensDefaultChapter = true;
+    m_chapter = m_nextChapter++;
+    m_chapterHasItems = false;
+    m_lastCode.reset();
+}
+
+TRowClass TRowClassifier::classify(const TExcelRow &row)
+{
+    TRowClass result;
+    if (isEmpty(row)) {
+        result.reason = TSkipReason::Empty;
+        result.chapter = m_chapter;
+        return result;
+    }
+    const long long merged = m_mergeCount(row.RowIndex(), 1);
+    if (merged != 1 && merged != m_columnCount) {
+        result.reason = TSkipReason::PartlyMerged;
+        result.chapter = m_chapter;
+        return result;
+    }
+    // Whether the row holds exactly one value, and where; counting stops at the second.
+    int filled = 0;
+    int single = -1;
+    const int valueCount = int(row.Values().size());
+    for (int i = 0; i < valueCount && filled < 2; ++i) {
+        if (!row.ValueIsEmpty(i)) {
+            ++filled;
+            single = i;
+        }
+    }
+    if (filled == 1) {
+        result.valueIndex = single;
+        const QString lower = trimmedControlsAndSpaces(toLowerRegional(row.CellText(result.valueIndex).asText()));
+        if (lower.startsWith(QStringLiteral("раздел"))) {
+            result.kind = TRowKind::Chapter;
+            m_chapter = m_nextChapter++;
+            m_chapterHasItems = false;
+            m_lastCode.reset();
+        } else if (merged == 1) {
+            result.reason = TSkipReason::SingleValueNotChapter;
+            result.valueIndex = -1;
+        } else {
+            result.kind = TRowKind::Header;
+            ensureChapter(result);
+            m_chapterHasItems = true;
+            m_lastCode.reset(); // a header has no code for a ditto mark to repeat
+        }
+        result.chapter = m_chapter;
+        return result;
+    }
+
+    ensureChapter(result);
+    result.chapter = m_chapter;
+    if (mapped(scCode)) {
+        result.code = firstLine(row, scCode);
+        // The ditto mark repeats the code of the item before; a header has none and the mark stays.
+        if (m_chapterHasItems && m_lastCode && cleaned(result.code) == dittoMark)
+            result.code = *m_lastCode;
+    }
+    if (m_request.dataTypeIndex != dtMachines && m_request.dataTypeIndex != dtMaterials && resourceLine(row, result)) {
+        result.kind = TRowKind::ResourceLine;
+        result.position = m_positions;
+        return result; // the row's own position is removed again: the chapter is as it was
+    }
+    result.kind = TRowKind::Position;
+    result.position = ++m_positions;
+    m_chapterHasItems = true;
+    m_lastCode = result.code;
+    return result;
+}
+
+// Whether a rates row is a resource line of the position before, and which.
+bool TRowClassifier::resourceLine(const TExcelRow &row, TRowClass &result) const
+{
+    if (!m_request.includeResource || !mapped(scCaption) || !mapped(scUnit) || !(mapped(scCode) || mapped(scNumber)))
+        return false;
+    QString captionText = QStringLiteral(" ");
+    if (mapped(scCaption))
+        captionText += firstLine(row, scCaption) + QLatin1Char(' ');
+    if (mapped(scCaption1))
+        captionText += firstLine(row, scCaption1);
+    const QString caption = cleaned(captionText);
+    const QString number = cleaned(firstLine(row, scNumber));
+    const QString unit = cleaned(firstLine(row, scUnit));
+    const QString code = cleaned(result.code);
+    const int mark = markOption(number);
+    if (caption.isEmpty() || !(number.isEmpty() || mark >= 0) || unit.isEmpty())
+        return false;
+    // A resource row before the first position has nothing to belong to: it stays a rate position.
+    if (m_positions == 0)
+        return false;
+    const QString u = toLowerRegional(unit);
+    if (u.startsWith(QStringLiteral("ч")) && u.contains(QStringLiteral("-ч"))) {
+        const bool machinists = caption == QStringLiteral("Затраты труда машинистов");
+        result.resourceKind = machinists ? rtTzm : rtTzr;
+        result.resourceCode = code.isEmpty() ? (machinists ? QStringLiteral("2") : QStringLiteral("1")) : result.code;
+    } else if (!code.contains(QStringLiteral(". "))) {
+        const bool machine = u.startsWith(QStringLiteral("м")) && u.contains(QStringLiteral("-ч"));
+        result.resourceKind = machine ? rtMch : rtMat;
+        result.resourceCode = code;
+    } else {
+        const QString c = code.mid(code.indexOf(QStringLiteral(". ")) + 2);
+        if (c.size() < 6)
+            return false;
+        result.resourceKind = c.at(3) == QLatin1Char('-') ? rtMat : rtMch;
+        result.resourceCode = c;
+    }
+    result.markOption = mark;
+    return true;
+}
+
+TSheetClassification::TSheetClassification(const TExcelSheet &sheet, const TExportRequest &request, TMergeCount mergeCount)
+    : m_sheet(sheet), m_firstIndex(request.firstRow - 1), m_classifier(request, sheet.ColumnCount(), std::move(mergeCount))
+{
+}
+
+const TRowClass &TSheetClassification::at(int index)
+{
+    const TExcelRows &rows = m_sheet.Rows();
+    while (int(m_classes.size()) <= index && int(m_classes.size()) < rows.Count()) {
+        const int n = int(m_classes.size());
+        if (n < m_firstIndex) {
+            TRowClass before;
+            before.reason = TSkipReason::BeforeFirstRow;
+            m_classes.push_back(before);
+        } else {
+            m_classes.push_back(m_classifier.classify(*rows.Items(n)));
+        }
+    }
+    static const TRowClass outside;
+    return index >= 0 && index < int(m_classes.size()) ? m_classes[size_t(index)] : outside;
+}

@@ -1,0 +1,108 @@
+#pragma once
+
+#include "ExportRun.h"
+#include "TXML_Estimate_Position.h"
+
+#include <QString>
+#include <functional>
+#include <optional>
+#include <vector>
+
+class TExcelRow;
+class TExcelSheet;
+
+// What the export makes of one row of the sheet. The run, the preview and the command line's report all
+// take it from TRowClassifier, so they cannot disagree.
+enum class TRowKind { Skipped, Chapter, Header, Position, ResourceLine };
+
+// Why a row was skipped.
+enum class TSkipReason {
+    None,
+    BeforeFirstRow,        // above the first data row
+    Empty,                 // every mapped cell empty
+    PartlyMerged,          // cell A merged over part of the width
+    SingleValueNotChapter, // one value that does not open a chapter, cell A not merged over the width
+};
+
+struct TRowClass
+{
+    TRowKind kind = TRowKind::Skipped;
+    TSkipReason reason = TSkipReason::None;
+    // "SysID" of the chapter the row opens or belongs to; 0 before the first chapter.
+    int chapter = 0;
+    // The position's ordinal in the document (1 for the first), or for a resource line that of the
+    // position it joins; 0 otherwise.
+    int position = 0;
+    // The row needs a chapter and there is none: the default chapter "Раздел" is opened first.
+    bool opensDefaultChapter = false;
+    // Chapter and Header: the index of the row's one value.
+    int valueIndex = -1;
+    // Position and ResourceLine: the position's "Code" (the first line of its cell, or the code of the
+    // item before for a ditto mark).
+    QString code;
+    // ResourceLine: the kind, the code and the option flag of the mark (-1 for none) of the line.
+    TQv_Est_Resource resourceKind = rtMat;
+    QString resourceCode;
+    int markOption = -1;
+};
+
+// Short texts of the classification, as the preview and the report show them.
+QString rowKindText(TRowKind kind);
+QString skipReasonText(TSkipReason reason);
+// One line: "позиция 12", "ресурсная строка → 11", "раздел 2", "пропущена: пустая строка".
+QString rowClassText(const TRowClass &rowClass);
+
+// The number of cells of the merged area that holds the cell (row, column), 1-based; 1 when not merged.
+using TMergeCount = std::function<long long(int row, int column)>;
+
+// Classifies the rows of a sheet from the first data row on, in order, as the export run treats them.
+// It keeps what the rules need of the rows before (the chapter counter, whether a position exists,
+// the item a ditto mark refers to).
+class TRowClassifier
+{
+public:
+    // columnCount: the sheet's ColumnCount; mergeCount answers the merge question for cell A. Throws
+    // Exception when the request's first data row is below 1.
+    TRowClassifier(const TExportRequest &request, int columnCount, TMergeCount mergeCount);
+
+    // The next row of the scan (the first call takes the row at list index firstRow - 1).
+    TRowClass classify(const TExcelRow &row);
+
+    // The first line of the cell of kind k: empty when k is not mapped or lies beyond the values.
+    QString firstLine(const TExcelRow &row, TSpecColumn k) const;
+    bool mapped(TSpecColumn k) const { return m_request.columns[k] > 0; }
+
+private:
+    bool isEmpty(const TExcelRow &row) const;
+    void ensureChapter(TRowClass &result);
+    bool resourceLine(const TExcelRow &row, TRowClass &result) const;
+
+    TExportRequest m_request;
+    int m_columnCount;
+    TMergeCount m_mergeCount;
+    int m_nextChapter = 1;
+    int m_chapter = 0;
+    int m_positions = 0;
+    // The current chapter holds items; the last one is a position whose code is m_lastCode.
+    bool m_chapterHasItems = false;
+    std::optional<QString> m_lastCode;
+};
+
+// The classification of every row of a sheet under one request, computed as far as it is asked for
+// (the rows on screen need only the rows above them). Rows above the first data row are skipped.
+class TSheetClassification
+{
+public:
+    TSheetClassification(const TExcelSheet &sheet, const TExportRequest &request, TMergeCount mergeCount);
+
+    // The class of the row at list index; computes the rows up to it when needed.
+    const TRowClass &at(int index);
+    // The number of rows classified so far.
+    int computed() const { return int(m_classes.size()); }
+
+private:
+    const TExcelSheet &m_sheet;
+    long long m_firstIndex;
+    TRowClassifier m_classifier;
+    std::vector<TRowClass> m_classes;
+};

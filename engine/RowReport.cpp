@@ -1,0 +1,66 @@
+#include "RowReport.h"
+
+#include "ExcelRow.h"
+#include "ExcelRows.h"
+#include "ExcelSheet.h"
+#include "RowClassifier.h"
+#include "SaveFile.h"
+#include "SheetPreview.h"
+
+#include <algorithm>
+
+namespace {
+
+// A field quoted when it holds a separator, a quote or a line break; quotes inside are doubled.
+QByteArray csvField(const QString &text)
+{
+    QByteArray bytes = text.toUtf8();
+    if (bytes.contains(',') || bytes.contains('"') || bytes.contains('\n') || bytes.contains('\r'))
+        bytes = '"' + bytes.replace("\"", "\"\"") + '"';
+    return bytes;
+}
+
+QString numberOrEmpty(int n)
+{
+    return n > 0 ? QString::number(n) : QString();
+}
+
+} // namespace
+
+TRowReport::TRowReport() : m_csv("Строка,Результат,Раздел,Позиция,Причина\r\n")
+{
+}
+
+QByteArray TRowReport::line(int rowNumber, const TRowClass &c)
+{
+    const bool skipped = c.kind == TRowKind::Skipped;
+    QByteArray out = QByteArray::number(rowNumber);
+    for (const QString &field : {rowKindText(c.kind), skipped ? QString() : numberOrEmpty(c.chapter),
+                                 numberOrEmpty(c.position), skipReasonText(c.reason)}) {
+        out += ',';
+        out += csvField(field);
+    }
+    return out + "\r\n";
+}
+
+void TRowReport::add(int rowNumber, const TRowClass &rowClass)
+{
+    m_csv += line(rowNumber, rowClass);
+}
+
+QByteArray TRowReport::preview(const TExportRequest &request, int rows, QStringList &cellMessages)
+{
+    const TSheetPreview sheet(request.workbookFileName, request.sheetName);
+    cellMessages = sheet.cellMessages();
+    TSheetClassification classes(sheet.sheet(), request, sheet.mergeCount());
+    TRowReport report;
+    const int count = std::min(rows, sheet.rowCount());
+    for (int n = 0; n < count; ++n)
+        report.add(sheet.sheet().Rows().Items(n)->RowIndex(), classes.at(n));
+    return report.csv();
+}
+
+void TRowReport::save(const QString &fileName) const
+{
+    saveFileWhole(fileName, [this](QIODevice &device) { device.write(m_csv); });
+}
