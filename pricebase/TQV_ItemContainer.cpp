@@ -389,9 +389,24 @@ int TQV_ItemContainer::ReadChildNodes(XmlNode Node, TCodeList *CodeList, bool Tr
     const TQv_XMLDocumentType type = DocumentType();
     const QString &elementName = ElementName(type);
     int count = 0;
-    for (XmlNode child = Node.firstChild(); !child.isNull(); child = child.nextSibling()) {
+    // A file read into the document is not needed again: its elements are let go once read, so that
+    // the tree read does not stand beside the whole file's tree.
+    const bool release = document && document->ReleasesReadNodes();
+    XmlNode next;
+    for (XmlNode child = Node.firstChild(); !child.isNull(); child = next) {
+        next = child.nextSibling();
         if (!child.isElement())
             continue;
+        struct Release
+        {
+            XmlNode parent, child;
+            bool on;
+            ~Release()
+            {
+                if (on)
+                    parent.removeChild(child);
+            }
+        } released{Node, child, release};
         const QString name = child.name();
 
         int kind = -1;

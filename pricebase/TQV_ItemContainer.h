@@ -76,7 +76,8 @@ public:
     // A new detail (factor, work, note or zone) appended to this list; throws
     // "Контейнер несовместимого типа" in other containers.
     TQv_Detail *NewDetail(const QString &aCaption);
-    // Copies detail lists down into the elements of the tree (see the developers' guide).
+    // Copies Details (or, for null, each chapter's own factor, works and note lists, which leave the
+    // chapters) into the elements below, after the details they already have.
     void MoveDetailsToElements(const TQV_ItemContainer *Details);
     // Copies chapters (caption only) and elements (from price-list elements) into Dest.
     void CopyTreeTo(TQV_ItemContainer *Dest, bool ConvertBasePrice) const;

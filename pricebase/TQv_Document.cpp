@@ -208,6 +208,12 @@ void TQv_Document::ReadFromXML(const QString &FileName, bool AppendData, bool Ch
                                bool TreeOnly)
 {
     const std::unique_ptr<XmlDocument> xml = LoadFile(FileName);
+    struct Releasing
+    {
+        bool &flag;
+        explicit Releasing(bool &f) : flag(f) { flag = true; }
+        ~Releasing() { flag = false; }
+    } releasing(FReleaseReadNodes);
     ReadFromXmlDocument(*xml, FileName, AppendData, CheckCodes, SynchronizeFolders, TreeOnly);
 }
 

@@ -59,8 +59,9 @@ public:
     // The code list of a kind while prepared, else null.
     TCodeList *CodeList(TQv_Container kind);
 
-    // Reads a price-base file into the document (added to what it holds). Throws with the messages of
-    // the developers' guide, naming the file; what was read before a failure stays.
+    // Reads a price-base file into the document (added to what it holds); appended files must be of
+    // the same type and leave the document's attributes and zones. Throws an Exception naming the
+    // file for an unreadable or unknown file; what was read before a failure stays.
     void ReadFromXML(const QString &FileName, bool AppendData, bool CheckCodes, bool SynchronizeFolders, bool TreeOnly);
     // Adds the resource bulletin of a price-base data file.
     void ReadResourceBulletin(const QString &FileName);
@@ -72,6 +73,9 @@ public:
     // Reads from a loaded XML document; fileName names it in messages.
     void ReadFromXmlDocument(const XmlDocument &xml, const QString &FileName, bool AppendData, bool CheckCodes,
                              bool SynchronizeFolders, bool TreeOnly);
+
+    // Whether the file being read lets go of its elements once they are read (ReadFromXML).
+    bool ReleasesReadNodes() const { return FReleaseReadNodes; }
 
     // Numbers and captions of the whole document.
     void BreakElementNumbers();
@@ -102,4 +106,5 @@ private:
     TQv_ExcludeRead_Set FExcludeRead;
     std::array<TCodeList, kContainerKindCount> FCodeLists;
     bool FCodeListsPrepared = false;
+    bool FReleaseReadNodes = false;
 };
