@@ -62,6 +62,8 @@ public:
     // ---- attributes ----
     // The names become the table's (all values Unassigned); null: no attributes.
     void InitAttributes(TNames names);
+    // The same from the first HighIndex + 1 names (all for -1); no names: no attributes.
+    void InitAttributes(const TStringArray &Names, int HighIndex = -1) { InitAttributes(makeNames(Names, HighIndex)); }
     int AttributeCount() const { return FAttrNames ? FAttrNames->count() : 0; }
     const TNames &AttributeNames() const { return FAttrNames; }
     // The index of the attribute named name, or -1.
