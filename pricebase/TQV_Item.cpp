@@ -247,6 +247,10 @@ QString TQV_Item::AttributeText(int Index) const
 
 QString TQV_Item::CleanAttributeText(int Index) const
 {
+    if (Index >= 0 && Index < AttributeCount() && ClassKind() != TQvClass::Outlay) {
+        const Variant *value = FindValue(Index);
+        return value ? ::AttributeText(*value) : QString();
+    }
     return Clean(GetAttribute(Index));
 }
 
