@@ -605,17 +605,10 @@ void TQV_Item::ReportProgress(int stepCount) const
         progress(stepCount, FQv_Document->XMLRowCount());
 }
 
-XmlNode TQV_Item::WriteToNode(XmlNode ParentNode, bool CheckAttributes, bool MakePrefixGroup)
+std::vector<std::pair<int, QString>> TQV_Item::WrittenAttributes(bool MakePrefixGroup) const
 {
-    if (!FEnabled)
-        return ParentNode;
-    if (ParentNode.isNull())
-        throw Exception(PriceBaseMessages::noParentNode());
-    if (!isDocument() && !isValidXmlName(FName))
-        throw Exception(PriceBaseMessages::invalidXmlName(FName));
     const TPriceBaseSettings &settings = priceBaseSettings();
     const TQv_XMLDocumentType type = DocumentType();
-
     QString prefix;
     if (MakePrefixGroup && FQv_Document && type == xdtQvPrice
         && (ClassKind() == TQvClass::Element || ClassKind() == TQvClass::PriceElement)) {
@@ -641,7 +634,6 @@ XmlNode TQV_Item::WriteToNode(XmlNode ParentNode, bool CheckAttributes, bool Mak
             return true;
         return sharedTitle && index == 5;
     };
-
     std::vector<std::pair<int, QString>> written;
     const auto consider = [&](int index, const Variant &value) {
         QString text = excluded(index) ? QString() : ::AttributeText(value);
@@ -660,7 +652,24 @@ XmlNode TQV_Item::WriteToNode(XmlNode ParentNode, bool CheckAttributes, bool Mak
         for (const TAttributeValue &slot : FAttributes)
             consider(slot.Index, slot.Value);
     }
+    return written;
+}
 
+bool TQV_Item::SkipsInternalItem(const TQV_Item &item) const
+{
+    return DocumentZoneCount() <= 1 && isCostName(item.FName) && item.AttributeCount() > 0
+        && VarToFloatDef(item.GetAttribute(0), 0) == 0;
+}
+
+XmlNode TQV_Item::WriteToNode(XmlNode ParentNode, bool CheckAttributes, bool MakePrefixGroup)
+{
+    if (!FEnabled)
+        return ParentNode;
+    if (ParentNode.isNull())
+        throw Exception(PriceBaseMessages::noParentNode());
+    if (!isDocument() && !isValidXmlName(FName))
+        throw Exception(PriceBaseMessages::invalidXmlName(FName));
+    const std::vector<std::pair<int, QString>> written = WrittenAttributes(MakePrefixGroup);
     XmlNode result = ParentNode;
     if (written.empty() && CheckAttributes && ClassKind() != TQvClass::Outlay)
         return result;
@@ -669,17 +678,34 @@ XmlNode TQV_Item::WriteToNode(XmlNode ParentNode, bool CheckAttributes, bool Mak
         element.setAttribute(FAttrNames->utf8(index).constData(), text);
     if (!isDocument())
         result = element;
-
-    if (!settings.WriteStructureOnly && result != ParentNode) {
-        const bool skipZeroCosts = DocumentZoneCount() <= 1;
-        for (const auto &item : FInternalItems) {
-            if (skipZeroCosts && isCostName(item->FName) && item->AttributeCount() > 0
-                && VarToFloatDef(item->GetAttribute(0), 0) == 0)
-                continue;
-            item->WriteToNode(result, CheckAttributes, false);
-        }
-    }
+    if (!priceBaseSettings().WriteStructureOnly && result != ParentNode)
+        for (const auto &item : FInternalItems)
+            if (!SkipsInternalItem(*item))
+                item->WriteToNode(result, CheckAttributes, false);
     return result;
+}
+
+bool TQV_Item::StartStreamElement(XmlStreamWriter &out, bool CheckAttributes, bool MakePrefixGroup)
+{
+    if (!isValidXmlName(FName))
+        throw Exception(PriceBaseMessages::invalidXmlName(FName));
+    const std::vector<std::pair<int, QString>> written = WrittenAttributes(MakePrefixGroup);
+    if (written.empty() && CheckAttributes && ClassKind() != TQvClass::Outlay)
+        return false;
+    out.startElement(FName.toUtf8());
+    for (const auto &[index, text] : written)
+        out.attribute(FAttrNames->utf8(index), text);
+    if (!priceBaseSettings().WriteStructureOnly)
+        for (const auto &item : FInternalItems)
+            if (!SkipsInternalItem(*item))
+                item->WriteToStream(out, CheckAttributes, false);
+    return true;
+}
+
+void TQV_Item::WriteToStream(XmlStreamWriter &out, bool CheckAttributes, bool MakePrefixGroup)
+{
+    if (FEnabled && StartStreamElement(out, CheckAttributes, MakePrefixGroup))
+        out.endElement();
 }
 
 int TQV_Item::ReadAttributes(XmlNode Node)

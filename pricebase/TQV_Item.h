@@ -6,6 +6,7 @@
 #include "SharedConsts.h"
 #include "Variant.h"
 #include "XmlDocument.h"
+#include "XmlStreamWriter.h"
 
 #include <QString>
 #include <memory>
@@ -154,6 +155,9 @@ public:
     // Writes the item as a new child element of ParentNode (a document onto ParentNode itself) and
     // returns the node its children belong under; ParentNode when nothing was attached.
     virtual XmlNode WriteToNode(XmlNode ParentNode, bool CheckAttributes, bool MakePrefixGroup);
+    // Writes the item with everything below it as the next element of out, exactly as WriteToNode and a
+    // save of the DOM would; nothing for a disabled item.
+    virtual void WriteToStream(XmlStreamWriter &out, bool CheckAttributes, bool MakePrefixGroup);
     // Sets every attribute from Node (absent ones Unassigned); returns how many were present.
     virtual int ReadAttributes(XmlNode Node);
     // Reads costs, properties and internal containers from Node's children; returns how many.
@@ -178,6 +182,13 @@ protected:
     virtual std::unique_ptr<TQV_Item> MakeSameClass(TQv_Document *aDocument) const;
     // The zone count of the document (items of its Zones container), 0 without a document.
     int DocumentZoneCount() const;
+    // The attributes that writing puts out (index, text), with the code prefix where it applies.
+    std::vector<std::pair<int, QString>> WrittenAttributes(bool MakePrefixGroup) const;
+    // Whether writing leaves out an internal item (a zero cost in a document of at most one zone).
+    bool SkipsInternalItem(const TQV_Item &item) const;
+    // Streams the item's own element (start, attributes, internal items) and returns whether one was
+    // started; the caller writes what goes inside and ends it.
+    bool StartStreamElement(XmlStreamWriter &out, bool CheckAttributes, bool MakePrefixGroup);
     // Reports a reading step to the progress callback.
     void ReportProgress(int stepCount) const;
     TInternalItems &InternalItems() { return FInternalItems; }

@@ -68,6 +68,8 @@ public:
     // Writes the document as a windows-1251 file (whole or not at all); with SaveEmpty false an empty
     // document writes nothing.
     void WriteToXML(const QString &FileName, bool MakePrefixGroup, bool SaveEmpty);
+    // The bytes that WriteToXML writes; empty when it would write nothing.
+    QByteArray WriteToBytes(bool MakePrefixGroup, bool SaveEmpty);
     // The XML document that WriteToXML saves; null when it would write nothing.
     std::unique_ptr<XmlDocument> WriteToXmlDocument(bool MakePrefixGroup, bool SaveEmpty);
     // Reads from a loaded XML document; fileName names it in messages.
@@ -91,6 +93,10 @@ private:
     // Identifies the type from the root; returns the base-data flag.
     void IdentifyType(XmlNode root, const QString &FileName, bool AppendData);
     void WriteBaseDataType();
+    // Streams the root element and the containers; returns whether the document has content.
+    bool StreamDocument(XmlStreamWriter &out, bool MakePrefixGroup);
+    // The top-level containers written after zones and bulletin, with their prefix-group switch.
+    std::vector<std::pair<TQV_ItemContainer *, bool>> WrittenTops(bool MakePrefixGroup) const;
     std::unique_ptr<TQV_ItemContainer> MakeTop(TQv_Container kind);
 
     std::unique_ptr<TQV_ItemContainer> FChapters, FMachines, FMaterials, FWorkers;

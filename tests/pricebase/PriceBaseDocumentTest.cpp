@@ -245,3 +245,31 @@ TEST(PriceBaseDocument, StopReadingEndsAfterTheCurrentTopLevelElement)
     EXPECT_EQ(doc.Chapters()->ItemsCount(), 0);
     EXPECT_FALSE(StopReading().load());
 }
+
+TEST(PriceBaseDocument, StreamedWritingGivesTheBytesOfTheTree)
+{
+    struct Switches { bool prefixGroups, saveEmpty, structureOnly, emptyAttributes, emptyChapters; };
+    const Switches switches[] = {
+        {false, false, false, false, false}, {true, false, false, false, false}, {false, true, true, false, false},
+        {false, false, false, true, true},   {true, true, false, true, false},
+    };
+    for (const char *name : {"rates.xml", "price.xml", "index.xml", "machines.xml"}) {
+        for (const Switches &s : switches) {
+            SCOPED_TRACE(std::string(name) + (s.prefixGroups ? " groups" : "") + (s.structureOnly ? " structure" : "")
+                         + (s.emptyAttributes ? " empty-attributes" : ""));
+            TPriceBaseSettings settings;
+            settings.WriteStructureOnly = s.structureOnly;
+            settings.WriteEmptyAttributes = s.emptyAttributes;
+            settings.WriteEmptyChapters = s.emptyChapters;
+            ScopedPriceBaseSettings scoped(settings);
+            TQv_Document doc;
+            doc.ReadFromXML(pricebaseData(name), false, false, false, false);
+            const std::unique_ptr<XmlDocument> tree = doc.WriteToXmlDocument(s.prefixGroups, s.saveEmpty);
+            const QByteArray streamed = doc.WriteToBytes(s.prefixGroups, s.saveEmpty);
+            ASSERT_EQ(tree == nullptr, streamed.isEmpty());
+            if (tree) {
+                EXPECT_EQ(withoutGuids(streamed), withoutGuids(tree->saveToBytes()));
+            }
+        }
+    }
+}
