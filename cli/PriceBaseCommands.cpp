@@ -166,11 +166,9 @@ int runRewrite(const TPriceBaseCommand &command, TQv_Document &document, Reading
         settings.MachinePrefix = *command.machinePrefix;
     if (command.materialPrefix)
         settings.MaterialPrefix = *command.materialPrefix;
-    const std::unique_ptr<XmlDocument> xml = document.WriteToXmlDocument(command.prefixGroups, command.saveEmpty);
-    if (!xml)
+    if (!document.WriteToXML(command.outputFile, command.prefixGroups, command.saveEmpty))
         throw Exception(QStringLiteral("Документ %1 пуст, файл %2 не записан (пустой документ записывается с --save-empty)")
                             .arg(command.file, command.outputFile));
-    xml->saveToFile(command.outputFile);
     return 0;
 }
 

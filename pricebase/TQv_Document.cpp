@@ -374,7 +374,7 @@ struct NothingToWrite
 
 } // namespace
 
-void TQv_Document::WriteToXML(const QString &FileName, bool MakePrefixGroup, bool SaveEmpty)
+bool TQv_Document::WriteToXML(const QString &FileName, bool MakePrefixGroup, bool SaveEmpty)
 {
     if (FDocumentType == xdtBaseData)
         SetAttribute(BaseDocumentAttr::GUID, Variant(NewGUIDString()));
@@ -385,9 +385,10 @@ void TQv_Document::WriteToXML(const QString &FileName, bool MakePrefixGroup, boo
                 throw NothingToWrite();
         });
     } catch (const NothingToWrite &) {
-        return;
+        return false;
     }
     FXMLFileName = FileName;
+    return true;
 }
 
 QByteArray TQv_Document::WriteToBytes(bool MakePrefixGroup, bool SaveEmpty)

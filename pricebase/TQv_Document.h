@@ -66,8 +66,8 @@ public:
     // Adds the resource bulletin of a price-base data file.
     void ReadResourceBulletin(const QString &FileName);
     // Writes the document as a windows-1251 file (whole or not at all); with SaveEmpty false an empty
-    // document writes nothing.
-    void WriteToXML(const QString &FileName, bool MakePrefixGroup, bool SaveEmpty);
+    // document writes nothing. Returns whether the file was written.
+    bool WriteToXML(const QString &FileName, bool MakePrefixGroup, bool SaveEmpty);
     // The bytes that WriteToXML writes; empty when it would write nothing.
     QByteArray WriteToBytes(bool MakePrefixGroup, bool SaveEmpty);
     // The XML document that WriteToXML saves; null when it would write nothing.
