@@ -173,34 +173,14 @@ void TQV_Item::InitAttributes(TNames names)
 
 const Variant *TQV_Item::FindValue(int index) const
 {
-    for (const TAttributeValue &slot : FAttributes) {
-        if (slot.Index == index)
-            return &slot.Value;
-        if (slot.Index > index)
-            break;
-    }
-    return nullptr;
+    return FAttributes.find(index);
 }
 
 void TQV_Item::StoreAttribute(int Index, Variant Value)
 {
     if (Index < 0 || Index >= AttributeCount())
         throw Exception(PriceBaseMessages::indexOutOfRange());
-    auto at = FAttributes.begin();
-    if (!FAttributes.empty() && FAttributes.back().Index < Index)
-        at = FAttributes.end();
-    else
-        while (at != FAttributes.end() && at->Index < Index)
-            ++at;
-    const bool present = at != FAttributes.end() && at->Index == Index;
-    if (Value.isUnassigned()) {
-        if (present)
-            FAttributes.erase(at);
-    } else if (present) {
-        at->Value = std::move(Value);
-    } else {
-        FAttributes.insert(at, TAttributeValue{Index, std::move(Value)});
-    }
+    FAttributes.store(Index, std::move(Value));
 }
 
 Variant TQV_Item::GetAttribute(int Index) const
@@ -234,8 +214,7 @@ void TQV_Item::SetAttributeValues(const TVariantArray &Values)
         throw Exception(PriceBaseMessages::badData());
     FAttributes.clear();
     for (int i = 0; i < int(Values.size()); ++i)
-        if (!Values[std::size_t(i)].isUnassigned())
-            FAttributes.push_back(TAttributeValue{i, Values[std::size_t(i)]});
+        FAttributes.store(i, Values[std::size_t(i)]);
 }
 
 QString TQV_Item::AttributeText(int Index) const
@@ -419,22 +398,22 @@ void TQV_Item::SetCostAttributeEx(int AttrIndex, const Variant &aValue, int Zone
     SetAttribute(AttrIndex, Variant(JoinZones(pieces)));
 }
 
-TQV_Item *TQV_Item::GetInternalCost(TQv_Cost aCostType) const
+TQV_Item *TQV_Item::FirstInternalItemNamed(const QString &name) const
 {
-    const QString &name = CostName(aCostType);
     for (const auto &item : FInternalItems)
         if (item->Name() == name)
             return item.get();
     return nullptr;
 }
 
+TQV_Item *TQV_Item::GetInternalCost(TQv_Cost aCostType) const
+{
+    return FirstInternalItemNamed(CostName(aCostType));
+}
+
 TQV_Item *TQV_Item::GetInternalProperty(TQv_Item_Property aPropertyType) const
 {
-    const QString &name = PropertyName(aPropertyType);
-    for (const auto &item : FInternalItems)
-        if (item->Name() == name)
-            return item.get();
-    return nullptr;
+    return FirstInternalItemNamed(PropertyName(aPropertyType));
 }
 
 Variant TQV_Item::GetInternalCostValue(TQv_Cost aCostType, int ZoneIndex) const

@@ -4,6 +4,7 @@
 #include "OwnedList.h"
 #include "QvTypes.h"
 #include "SharedConsts.h"
+#include "SparseValues.h"
 #include "Variant.h"
 #include "XmlDocument.h"
 #include "XmlStreamWriter.h"
@@ -197,19 +198,16 @@ protected:
 
 private:
     friend class TQV_ItemContainer;
-    struct TAttributeValue
-    {
-        int Index;
-        Variant Value;
-    };
+    using TAttributeValue = TSparseValues::Slot;
     struct TTags
     {
         Variant Tag;
         Variant SecondaryTag;
     };
     const Variant *FindValue(int index) const;
+    TQV_Item *FirstInternalItemNamed(const QString &name) const;
 
-    std::vector<TAttributeValue> FAttributes; // assigned values by ascending index: most stay empty
+    TSparseValues FAttributes;
     TNames FAttrNames;
     TInternalItems FInternalItems;
     QString FName;
