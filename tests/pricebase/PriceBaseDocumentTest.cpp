@@ -273,3 +273,24 @@ TEST(PriceBaseDocument, StreamedWritingGivesTheBytesOfTheTree)
         }
     }
 }
+
+TEST(PriceBaseDocument, HugeValuesAndThousandsOfZonesAreRead)
+{
+    QString zones, values;
+    for (int z = 1; z <= 3000; ++z) {
+        zones += u"<Zone Number=\"%1\" Caption=\"z\"/>"_s.arg(z);
+        values += u" %1"_s.arg(z);
+    }
+    const QString caption(1 << 20, QLatin1Char('x'));
+    XmlDocument xml;
+    xml.loadFromText(u"<Document DocumentType=\"{F8DBBC3C-E193-4E5A-B899-950F89F2C986}\" Type=\"ERs\"><Zones>"_s + zones
+                     + u"</Zones><Chapters><Row Caption=\""_s + caption + u"\" Number=\"1\"><PZ Value=\"0"_s + values
+                     + u"\"/></Row></Chapters></Document>"_s);
+    TQv_Document doc;
+    doc.ReadFromXmlDocument(xml, u"huge.xml"_s, false, true, false, false);
+    ASSERT_EQ(doc.Zones()->ItemsCount(), 3000);
+    const TQV_Item *row = doc.Chapters()->GetItem(0);
+    EXPECT_EQ(row->AttributeText(0).size(), caption.size());
+    EXPECT_EQ(row->GetInternalCostValue(cstPZ, 2999), Variant(3000.0));
+    EXPECT_EQ(doc.WriteToBytes(false, false).count("<Zone "), 3000);
+}
