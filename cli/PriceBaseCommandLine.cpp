@@ -22,11 +22,6 @@ TQv_Container parseKind(const QString &text, const QString &option)
     return kind;
 }
 
-bool isHelp(const QString &argument)
-{
-    return argument == QLatin1String("--help") || argument == QLatin1String("-h");
-}
-
 } // namespace
 
 QString priceBaseHelp()
@@ -88,7 +83,7 @@ QString priceBaseRewriteHelp()
 TPriceBaseCommand parsePriceBaseCommandLine(const QStringList &arguments)
 {
     TPriceBaseCommand command;
-    if (arguments.isEmpty() || isHelp(arguments.first())) {
+    if (arguments.isEmpty() || isHelpOption(arguments.first())) {
         if (arguments.isEmpty())
             throw UsageError(QStringLiteral("pricebase: не задана команда (info или rewrite)"));
         command.helpText = priceBaseHelp();
@@ -99,7 +94,7 @@ TPriceBaseCommand parsePriceBaseCommandLine(const QStringList &arguments)
         throw UsageError(QStringLiteral("pricebase: неизвестная команда «%1»").arg(verb));
     const bool rewriting = verb == QLatin1String("rewrite");
     for (int i = 1; i < arguments.size(); ++i)
-        if (isHelp(arguments[i])) {
+        if (isHelpOption(arguments[i])) {
             command.helpText = rewriting ? priceBaseRewriteHelp() : priceBaseInfoHelp();
             return command;
         }

@@ -166,11 +166,9 @@ int runRewrite(const TPriceBaseCommand &command, TQv_Document &document, Reading
         settings.MachinePrefix = *command.machinePrefix;
     if (command.materialPrefix)
         settings.MaterialPrefix = *command.materialPrefix;
-    const std::unique_ptr<XmlDocument> xml = document.WriteToXmlDocument(command.prefixGroups, command.saveEmpty);
-    if (!xml)
+    if (!document.WriteToXML(command.outputFile, command.prefixGroups, command.saveEmpty))
         throw Exception(QStringLiteral("Документ %1 пуст, файл %2 не записан (пустой документ записывается с --save-empty)")
                             .arg(command.file, command.outputFile));
-    xml->saveToFile(command.outputFile);
     return 0;
 }
 
@@ -185,8 +183,12 @@ int runPriceBaseCommand(const TPriceBaseCommand &command)
     }
     ReadingProgress progress(isatty(STDERR_FILENO) == 1);
     priceBaseSettings().Progress = [&progress](int step, int total) { progress.step(step, total); };
-    TQv_Document document;
-    if (command.kind == TPriceBaseCommand::Info)
-        return runInfo(command, document);
-    return runRewrite(command, document, progress);
+    auto document = std::make_unique<TQv_Document>();
+    const int code = command.kind == TPriceBaseCommand::Info ? runInfo(command, *document)
+                                                             : runRewrite(command, *document, progress);
+    // The process ends next: freeing a document of millions of items one by one would only delay
+    // that, so it is left for the system to reclaim (it stays reachable, as leak checks expect).
+    static std::unique_ptr<TQv_Document> keptUntilExit;
+    keptUntilExit = std::move(document);
+    return code;
 }
