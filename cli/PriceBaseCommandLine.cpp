@@ -69,8 +69,9 @@ QString priceBaseRewriteHelp()
         "Обработка (в этом порядке):\n"
         "  --break-numbers            разбить номера элементов на номера разделов и элементов\n"
         "  --glue-captions            присоединить заголовки разделов к наименованиям элементов\n"
-        "  --sort-chapters, --sort-elements, --sort-elements-broken\n"
-        "                             сортировка по номерам (пока не поддерживается)\n"
+        "  --sort-chapters            упорядочить разделы по номерам\n"
+        "  --sort-elements            упорядочить элементы по номерам\n"
+        "  --sort-elements-broken     то же, сравнивая номера по частям (1-9 раньше 1-10)\n"
         "Запись:\n"
         "  --prefix-groups            группы ресурсов с префиксом и без (прайс-листы)\n"
         "  --save-empty               записать и пустой документ\n"
@@ -161,9 +162,12 @@ TPriceBaseCommand parsePriceBaseCommandLine(const QStringList &arguments)
             flag(command.breakNumbers);
         } else if (option == QLatin1String("--glue-captions")) {
             flag(command.glueCaptions);
-        } else if (option == QLatin1String("--sort-chapters") || option == QLatin1String("--sort-elements")
-                   || option == QLatin1String("--sort-elements-broken")) {
-            throw UsageError(QStringLiteral("%1: сортировка по номерам пока не поддерживается").arg(option));
+        } else if (option == QLatin1String("--sort-chapters")) {
+            flag(command.sortChapters);
+        } else if (option == QLatin1String("--sort-elements")) {
+            flag(command.sortElements);
+        } else if (option == QLatin1String("--sort-elements-broken")) {
+            flag(command.sortElementsBroken);
         } else if (option == QLatin1String("--prefix-groups")) {
             flag(command.prefixGroups);
         } else if (option == QLatin1String("--save-empty")) {

@@ -26,6 +26,9 @@ struct TPriceBaseCommand
     // Processing, in this order.
     bool breakNumbers = false;
     bool glueCaptions = false;
+    bool sortChapters = false;
+    bool sortElements = false;
+    bool sortElementsBroken = false;
     // Writing.
     bool prefixGroups = false;
     bool saveEmpty = false;

@@ -155,6 +155,19 @@ int runRewrite(const TPriceBaseCommand &command, TQv_Document &document, Reading
         document.BreakElementNumbers();
     if (command.glueCaptions)
         document.GlueElementCaptions(false, false);
+    try {
+        if (command.sortChapters)
+            document.Chapters()->SortChaptersByNumber(true);
+        for (const bool broken : {false, true}) {
+            if (!(broken ? command.sortElementsBroken : command.sortElements))
+                continue;
+            for (TQV_ItemContainer *container : {document.Chapters(), document.Workers(), document.Mechanics(),
+                                                 document.Machines(), document.Materials()})
+                container->SortElementsByNumber(true, broken);
+        }
+    } catch (const Exception &error) {
+        throw Exception(QStringLiteral("Сортировка по номерам в %1: %2").arg(command.file, error.message()));
+    }
 
     TPriceBaseSettings &settings = priceBaseSettings();
     settings.Progress = nullptr;
