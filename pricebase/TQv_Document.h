@@ -73,9 +73,24 @@ public:
     void ReadFromXmlDocument(const XmlDocument &xml, const QString &FileName, bool AppendData, bool CheckCodes,
                              bool SynchronizeFolders, bool TreeOnly);
 
-    // Numbers and captions of the whole document.
+    // Numbers and captions of the whole document: the chapter tree's numbers broken into chapter and
+    // element parts; chapter titles glued into the element captions of the five content containers
+    // (with DisabledChapters the shared titles used up are emptied and enabled again).
     void BreakElementNumbers();
     void GlueElementCaptions(bool DisabledChapters, bool SetTitleFormativeFalse);
+
+    // ---- conversions ----
+    // Turns this price-base data document of machines, materials, worker scale or cargo into a price
+    // list for one zone: its chapter tree moves into the resource list and its elements become lines
+    // with the zone's prices. Throws "Операция невозможна" (and changes nothing) for other documents.
+    bool ConvertToQVPrice(int ZoneIndex, bool BasePriceToCurrPrice);
+    // Appends to DestList one price-base data document for each of the workers, machines and materials
+    // of this price list that has items; false when none has. Throws "Операция невозможна" unless this
+    // is a price list. This document is not changed.
+    bool ConvertToCommonFormat(std::vector<std::unique_ptr<TQv_Document>> &DestList, bool ConvertBasePrice);
+    // Makes this document a deep copy of Source (not its measure units, name, tag, file name and
+    // excluded kinds).
+    void LoadObjects(const TQv_Document *Source);
 
 protected:
     std::unique_ptr<TQV_Item> MakeSameClass(TQv_Document *aDocument) const override;
@@ -87,6 +102,7 @@ private:
     // Identifies the type from the root; returns the base-data flag.
     void IdentifyType(XmlNode root, const QString &FileName, bool AppendData);
     void WriteBaseDataType();
+    // A top-level container named for the document type.
     std::unique_ptr<TQV_ItemContainer> MakeTop(TQv_Container kind);
 
     std::unique_ptr<TQV_ItemContainer> FChapters, FMachines, FMaterials, FWorkers;

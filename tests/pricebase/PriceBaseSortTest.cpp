@@ -2,40 +2,10 @@
 
 namespace {
 
-const QString priceGuid = u"{2B0470FD-477C-4359-9F34-EEBE36B7D348}"_s;
-const QString dataGuid = u"{F8DBBC3C-E193-4E5A-B899-950F89F2C986}"_s;
-
-// A document read from the root's attributes and body.
-std::unique_ptr<TQv_Document> documentFrom(const QString &rootAttributes, const QString &body)
-{
-    XmlDocument xml;
-    xml.loadFromText(u"<Document "_s + rootAttributes + u">"_s + body + u"</Document>"_s);
-    auto document = std::make_unique<TQv_Document>();
-    document->ReadFromXmlDocument(xml, u"test.xml"_s, false, false, false, false);
-    return document;
-}
-
 std::unique_ptr<TQv_Document> dataDocument(const QString &type, const QString &chapters)
 {
     return documentFrom(u"DocumentType=\""_s + dataGuid + u"\" Type=\""_s + type + u"\""_s,
                         u"<Chapters>"_s + chapters + u"</Chapters>"_s);
-}
-
-// The tree below a container on one line: a container as its caption with its children in brackets,
-// an element as its number, any other item as its class name.
-QString outline(const TQV_ItemContainer *container)
-{
-    QStringList parts;
-    for (int i = 0; i < container->ItemsCount(); ++i) {
-        const TQV_Item *item = container->GetItem(i);
-        if (const TQV_ItemContainer *child = item->asContainer())
-            parts << child->AttributeText(0) + u"["_s + outline(child) + u"]"_s;
-        else if (const TQv_Element *element = item->asElement())
-            parts << element->Number(true, false);
-        else
-            parts << item->ClassName();
-    }
-    return parts.join(u' ');
 }
 
 // Two elements of a document with the given numbers in attribute 1.
