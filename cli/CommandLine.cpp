@@ -50,6 +50,8 @@ QString mainHelp()
         "  %1 export WORKBOOK --sheet NAME --out FILE [параметры]\n"
         "  %1 pricebase info FILE\n"
         "  %1 pricebase rewrite FILE --out OUT [параметры]\n"
+        "  %1 pricebase to-price-list FILE --out OUT --zone N [параметры]\n"
+        "  %1 pricebase from-price-list FILE --out-dir DIR [параметры]\n"
         "\n"
         "Экспорт спецификации из книги Excel (.xls, .xlsx) в файл сметы XML.\n"
         "\n"
@@ -58,6 +60,8 @@ QString mainHelp()
         "  export   выгрузить лист книги в файл XML\n"
         "  pricebase info     показать состав файла нормативной базы (прайс-лист, индексы, данные)\n"
         "  pricebase rewrite  прочитать файл нормативной базы и записать его заново\n"
+        "  pricebase to-price-list    перевести данные о ресурсах в прайс-лист для одной зоны\n"
+        "  pricebase from-price-list  разделить прайс-лист на данные о рабочих, машинах и материалах\n"
         "\n"
         "Справка по команде: %1 КОМАНДА --help\n"
         "Коды завершения: 0 - успех, 1 - ошибка выполнения, 2 - неверный вызов.\n").arg(programName);
