@@ -13,6 +13,7 @@
 #include "RegionalSettings.h"
 
 #include <QFileInfo>
+#include <algorithm>
 #include <memory>
 
 namespace {
@@ -81,8 +82,15 @@ public:
     {
         return mapped(k) ? row.CellText(m_request.columns[k] - 1) : Variant(QString());
     }
-    // CellText is cleaned already; cleaning it again would change nothing.
-    QString firstLine(const TExcelRow &row, TSpecColumn k) const { return firstLineOf(cell(row, k).asText()); }
+    // CellText is cleaned already; cleaning it again would change nothing. A text value of the model
+    // is its own cleaned text (the sheet was read so), so it needs no CellText.
+    QString firstLine(const TExcelRow &row, TSpecColumn k) const
+    {
+        const int index = m_request.columns[k] - 1;
+        if (index >= 0 && index < int(row.Values().size()) && row.Values()[std::size_t(index)].isText())
+            return firstLineOf(row.Values()[std::size_t(index)].asText());
+        return firstLineOf(cell(row, k).asText());
+    }
     bool hasText(const TExcelRow &row, TSpecColumn k) const { return mapped(k) && !row.ValueIsEmpty(m_request.columns[k] - 1); }
 
     double num(const TExcelRow &row, TSpecColumn k) const
@@ -133,6 +141,17 @@ public:
     }
 
     void position(const TExcelRow &row);
+
+    // The last chapter that no later row can change, or null: a chapter is finished once neither the
+    // current chapter nor the current position (the one a resource line would join) lies in it or after it.
+    TXML_Estimate_Item *lastFinishedChapter() const
+    {
+        const TXML_Estimate_Container *chapters = m_document.Chapters();
+        int open = m_chapter ? chapters->IndexOf(m_chapter) : chapters->ItemCount();
+        if (m_position)
+            open = std::min(open, chapters->IndexOf(m_position->Parent()));
+        return open > 0 ? chapters->GetItem(open - 1) : nullptr;
+    }
 
 private:
     bool resourceLine(const TExcelRow &row, TXML_Estimate_Position &p, TQv_Est_Price priceKind);
@@ -372,64 +391,68 @@ TExportSummary TExportRun::execute(bool &processFlag)
         if (input.exists() && output.exists() && input.canonicalFilePath() == output.canonicalFilePath())
             throw Exception(QStringLiteral("Нельзя записать XML в файл самой книги %1: выберите другой файл").arg(m_request.outputFileName));
 
-        book->SetFileName(m_request.workbookFileName);
-        status(QStringLiteral("Открытие книги ..."));
-        workbook = book->Open(bookIsOpen);
-        status(QStringLiteral("Чтение листа данных  ..."));
-        TExcelSheet *sheet = book->ReadSheetEx(workbook, m_request.sheetName, true, true);
-        status(QString());
+        // Each chapter is written and freed once no later row can change it.
+        document->WriteToXMLWhileFilling(m_request.outputFileName, [&](const TXML_Estimate_Document::TChapterFlush &flush) {
+            book->SetFileName(m_request.workbookFileName);
+            status(QStringLiteral("Открытие книги ..."));
+            workbook = book->Open(bookIsOpen);
+            status(QStringLiteral("Чтение листа данных  ..."));
+            TExcelSheet *sheet = book->ReadSheetEx(workbook, m_request.sheetName, true, true);
+            status(QString());
 
-        const long long firstRow = m_request.firstRow;
-        if (firstRow < 1)
-            throw Exception(QStringLiteral("Номер первой строки данных должен быть не меньше 1, задан %1").arg(firstRow));
+            const long long firstRow = m_request.firstRow;
+            if (firstRow < 1)
+                throw Exception(QStringLiteral("Номер первой строки данных должен быть не меньше 1, задан %1").arg(firstRow));
 
-        TExcelRows &rows = sheet->Rows();
-        const int rowCount = rows.Count();
-        const int columnCount = sheet->ColumnCount();
-        if (m_hooks.startProgress)
-            m_hooks.startProgress(rowCount);
-        const QString sheetName = sheet->Name();
-        auto mergeCount = [&workbook, &sheetName](int rowIndex) {
-            return MergeAreaCellCount(workbook, sheetName, rowIndex, 1);
-        };
+            TExcelRows &rows = sheet->Rows();
+            const int rowCount = rows.Count();
+            const int columnCount = sheet->ColumnCount();
+            if (m_hooks.startProgress)
+                m_hooks.startProgress(rowCount);
+            const QString sheetName = sheet->Name();
+            auto mergeCount = [&workbook, &sheetName](int rowIndex) {
+                return MergeAreaCellCount(workbook, sheetName, rowIndex, 1);
+            };
 
-        RowScan scan(m_request, *document, summary);
-        for (long long n = firstRow - 1; n < rowCount; ++n) {
-            const TExcelRow &row = *rows.Items(int(n));
-            if (!scan.isEmpty(row, columnCount)) {
-                long long merged = mergeCount(row.RowIndex());
-                if (merged != 1 && merged != columnCount)
-                    continue;
-                TIntegerArray filled;
-                if (row.FiledValuesCount(&filled) == 1) {
-                    const Variant text = row.CellText(filled.front());
-                    const QString lower = trimmedControlsAndSpaces(toLowerRegional(text.asText()));
-                    if (lower.startsWith(QStringLiteral("раздел"))) {
-                        scan.openChapter(text);
+            RowScan scan(m_request, *document, summary);
+            for (long long n = firstRow - 1; n < rowCount; ++n) {
+                const TExcelRow &row = *rows.Items(int(n));
+                if (!scan.isEmpty(row, columnCount)) {
+                    long long merged = mergeCount(row.RowIndex());
+                    if (merged != 1 && merged != columnCount)
+                        continue;
+                    TIntegerArray filled;
+                    if (row.FiledValuesCount(&filled) == 1) {
+                        const Variant text = row.CellText(filled.front());
+                        const QString lower = trimmedControlsAndSpaces(toLowerRegional(text.asText()));
+                        if (lower.startsWith(QStringLiteral("раздел"))) {
+                            scan.openChapter(text);
+                        } else {
+                            if (mergeCount(row.RowIndex()) == 1)
+                                continue;
+                            scan.header(text);
+                        }
                     } else {
-                        if (mergeCount(row.RowIndex()) == 1)
-                            continue;
-                        scan.header(text);
+                        scan.position(row);
                     }
-                } else {
-                    scan.position(row);
                 }
+                ++summary.rowsScanned;
+                if (TXML_Estimate_Item *finished = scan.lastFinishedChapter())
+                    flush(finished);
+                if (!processFlag) {
+                    summary.stopped = n + 1 < rowCount;
+                    break;
+                }
+                if (m_hooks.stepProgress)
+                    m_hooks.stepProgress();
+                pump();
             }
-            ++summary.rowsScanned;
-            if (!processFlag) {
-                summary.stopped = n + 1 < rowCount;
-                break;
-            }
-            if (m_hooks.stepProgress)
-                m_hooks.stepProgress();
-            pump();
-        }
 
-        // The rows are no longer needed: let their memory go before the file is built.
-        if (!bookIsOpen)
-            book->Close(workbook);
-        book->Sheets().Clear();
-        document->WriteToXML(m_request.outputFileName);
+            // The rows are no longer needed: let their memory go before the rest of the file is written.
+            if (!bookIsOpen)
+                book->Close(workbook);
+            book->Sheets().Clear();
+        });
     } catch (...) {
         cleanUp();
         throw;
