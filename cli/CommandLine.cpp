@@ -51,6 +51,8 @@ QString mainHelp()
         "  %1 preview WORKBOOK --sheet NAME [параметры] [--rows N]\n"
         "  %1 pricebase info FILE\n"
         "  %1 pricebase rewrite FILE --out OUT [параметры]\n"
+        "  %1 pricebase to-price-list FILE --out OUT --zone N [параметры]\n"
+        "  %1 pricebase from-price-list FILE --out-dir DIR [параметры]\n"
         "\n"
         "Экспорт спецификации из книги Excel (.xls, .xlsx) в файл сметы XML.\n"
         "\n"
@@ -60,6 +62,8 @@ QString mainHelp()
         "  preview  показать, чем станет каждая строка листа при выгрузке\n"
         "  pricebase info     показать состав файла нормативной базы (прайс-лист, индексы, данные)\n"
         "  pricebase rewrite  прочитать файл нормативной базы и записать его заново\n"
+        "  pricebase to-price-list    перевести данные о ресурсах в прайс-лист для одной зоны\n"
+        "  pricebase from-price-list  разделить прайс-лист на данные о рабочих, машинах и материалах\n"
         "\n"
         "Справка по команде: %1 КОМАНДА --help; версия программы: %1 --version\n"
         "Коды завершения: 0 - успех, 1 - ошибка выполнения, 2 - неверный вызов.\n").arg(programName);

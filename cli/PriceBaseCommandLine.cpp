@@ -30,6 +30,8 @@ QString priceBaseHelp()
         "Использование:\n"
         "  %1 pricebase info FILE\n"
         "  %1 pricebase rewrite FILE --out OUT [параметры]\n"
+        "  %1 pricebase to-price-list FILE --out OUT --zone N [параметры]\n"
+        "  %1 pricebase from-price-list FILE --out-dir DIR [параметры]\n"
         "\n"
         "Файлы нормативной базы (прайс-листы, индексы, данные нормативной базы) в кодировке windows-1251.\n"
         "Справка по команде: %1 pricebase КОМАНДА --help\n").arg(programName);
@@ -64,8 +66,9 @@ QString priceBaseRewriteHelp()
         "Обработка (в этом порядке):\n"
         "  --break-numbers            разбить номера элементов на номера разделов и элементов\n"
         "  --glue-captions            присоединить заголовки разделов к наименованиям элементов\n"
-        "  --sort-chapters, --sort-elements, --sort-elements-broken\n"
-        "                             сортировка по номерам (пока не поддерживается)\n"
+        "  --sort-chapters            упорядочить разделы по номерам\n"
+        "  --sort-elements            упорядочить элементы по номерам\n"
+        "  --sort-elements-broken     то же, сравнивая номера по частям (1-9 раньше 1-10)\n"
         "Запись:\n"
         "  --prefix-groups            группы ресурсов с префиксом и без (прайс-листы)\n"
         "  --save-empty               записать и пустой документ\n"
@@ -80,25 +83,75 @@ QString priceBaseRewriteHelp()
         "KIND: %2.\n").arg(programName, kindList());
 }
 
+QString priceBaseToPriceListHelp()
+{
+    return QStringLiteral(
+        "Использование: %1 pricebase to-price-list FILE --out OUT --zone N [параметры]\n"
+        "\n"
+        "Переводит данные нормативной базы о машинах, материалах, рабочих или грузах (FILE) в прайс-лист\n"
+        "для зоны N и записывает его в OUT. Дерево разделов становится папками списка ресурсов, цены\n"
+        "берутся для зоны N (0 - общая цена; зона за последней - последняя). OUT записывается целиком\n"
+        "или не записывается вовсе и не может совпадать с FILE.\n"
+        "\n"
+        "  --out OUT                  файл прайс-листа\n"
+        "  --zone N                   номер зоны, целое число от 0\n"
+        "  --base-to-current          оптовая цена из базисной (без цены ZM вместо WSP берётся PriceBT)\n"
+        "  --prefix-groups            группы ресурсов с префиксом и без\n"
+        "  --decimal-separator SEP    десятичный разделитель (по умолчанию - разделитель локали)\n").arg(programName);
+}
+
+QString priceBaseFromPriceListHelp()
+{
+    return QStringLiteral(
+        "Использование: %1 pricebase from-price-list FILE --out-dir DIR [параметры]\n"
+        "\n"
+        "Делит прайс-лист FILE на данные нормативной базы о рабочих, машинах и материалах и записывает\n"
+        "каждый документ в DIR/ИМЯ.ТИП.xml (ИМЯ - имя FILE без расширения, ТИП - WorkerScale, Machines\n"
+        "или Materials). Папка DIR должна существовать. Записываются все файлы или ни одного; имена\n"
+        "записанных файлов выводятся по одному в строке.\n"
+        "\n"
+        "  --out-dir DIR              папка для документов\n"
+        "  --convert-base-price       брать базисные цены (PriceBE, PriceBT), а без них - текущие\n"
+        "  --decimal-separator SEP    десятичный разделитель (по умолчанию - разделитель локали)\n").arg(programName);
+}
+
 TPriceBaseCommand parsePriceBaseCommandLine(const QStringList &arguments)
 {
     TPriceBaseCommand command;
     if (arguments.isEmpty() || isHelpOption(arguments.first())) {
         if (arguments.isEmpty())
-            throw UsageError(QStringLiteral("pricebase: не задана команда (info или rewrite)"));
+            throw UsageError(QStringLiteral("pricebase: не задана команда (info, rewrite, to-price-list или from-price-list)"));
         command.helpText = priceBaseHelp();
         return command;
     }
     const QString &verb = arguments.first();
-    if (verb != QLatin1String("info") && verb != QLatin1String("rewrite"))
+    struct TVerb
+    {
+        const char *name;
+        TPriceBaseCommand::Kind kind;
+        QString (*help)();
+    };
+    static const TVerb verbs[] = {
+        {"info", TPriceBaseCommand::Info, priceBaseInfoHelp},
+        {"rewrite", TPriceBaseCommand::Rewrite, priceBaseRewriteHelp},
+        {"to-price-list", TPriceBaseCommand::ToPriceList, priceBaseToPriceListHelp},
+        {"from-price-list", TPriceBaseCommand::FromPriceList, priceBaseFromPriceListHelp},
+    };
+    const TVerb *found = nullptr;
+    for (const TVerb &v : verbs)
+        if (verb == QLatin1String(v.name))
+            found = &v;
+    if (!found)
         throw UsageError(QStringLiteral("pricebase: неизвестная команда «%1»").arg(verb));
-    const bool rewriting = verb == QLatin1String("rewrite");
     for (int i = 1; i < arguments.size(); ++i)
         if (isHelpOption(arguments[i])) {
-            command.helpText = rewriting ? priceBaseRewriteHelp() : priceBaseInfoHelp();
+            command.helpText = found->help();
             return command;
         }
-    command.kind = rewriting ? TPriceBaseCommand::Rewrite : TPriceBaseCommand::Info;
+    command.kind = found->kind;
+    const bool rewriting = command.kind == TPriceBaseCommand::Rewrite;
+    const bool toPriceList = command.kind == TPriceBaseCommand::ToPriceList;
+    const bool fromPriceList = command.kind == TPriceBaseCommand::FromPriceList;
 
     QStringList positional;
     bool optionsEnded = false;
@@ -134,13 +187,43 @@ TPriceBaseCommand parsePriceBaseCommandLine(const QStringList &arguments)
             command.decimalSeparator = parseDecimalSeparator(value());
             continue;
         }
-        if (!rewriting)
-            throw UsageError(QStringLiteral("неизвестный параметр «%1»").arg(option));
-        if (option == QLatin1String("--out")) {
+        if (option == QLatin1String("--out") && (rewriting || toPriceList)) {
             command.outputFile = value();
             if (command.outputFile.isEmpty())
                 throw UsageError(QStringLiteral("--out: пустое имя файла"));
-        } else if (option == QLatin1String("--check-codes")) {
+            continue;
+        }
+        if (toPriceList) {
+            if (option == QLatin1String("--zone")) {
+                const QString text = value();
+                bool ok = false;
+                command.zoneIndex = text.toInt(&ok);
+                if (!ok || command.zoneIndex < 0)
+                    throw UsageError(QStringLiteral("--zone: номер зоны - целое число от 0, задано «%1»").arg(text));
+            } else if (option == QLatin1String("--base-to-current")) {
+                flag(command.baseToCurrent);
+            } else if (option == QLatin1String("--prefix-groups")) {
+                flag(command.prefixGroups);
+            } else {
+                throw UsageError(QStringLiteral("неизвестный параметр «%1»").arg(option));
+            }
+            continue;
+        }
+        if (fromPriceList) {
+            if (option == QLatin1String("--out-dir")) {
+                command.outputDir = value();
+                if (command.outputDir.isEmpty())
+                    throw UsageError(QStringLiteral("--out-dir: пустое имя папки"));
+            } else if (option == QLatin1String("--convert-base-price")) {
+                flag(command.convertBasePrice);
+            } else {
+                throw UsageError(QStringLiteral("неизвестный параметр «%1»").arg(option));
+            }
+            continue;
+        }
+        if (!rewriting)
+            throw UsageError(QStringLiteral("неизвестный параметр «%1»").arg(option));
+        if (option == QLatin1String("--check-codes")) {
             flag(command.checkCodes);
         } else if (option == QLatin1String("--sync-folders")) {
             flag(command.synchronizeFolders);
@@ -156,9 +239,12 @@ TPriceBaseCommand parsePriceBaseCommandLine(const QStringList &arguments)
             flag(command.breakNumbers);
         } else if (option == QLatin1String("--glue-captions")) {
             flag(command.glueCaptions);
-        } else if (option == QLatin1String("--sort-chapters") || option == QLatin1String("--sort-elements")
-                   || option == QLatin1String("--sort-elements-broken")) {
-            throw UsageError(QStringLiteral("%1: сортировка по номерам пока не поддерживается").arg(option));
+        } else if (option == QLatin1String("--sort-chapters")) {
+            flag(command.sortChapters);
+        } else if (option == QLatin1String("--sort-elements")) {
+            flag(command.sortElements);
+        } else if (option == QLatin1String("--sort-elements-broken")) {
+            flag(command.sortElementsBroken);
         } else if (option == QLatin1String("--prefix-groups")) {
             flag(command.prefixGroups);
         } else if (option == QLatin1String("--save-empty")) {
@@ -184,7 +270,11 @@ TPriceBaseCommand parsePriceBaseCommandLine(const QStringList &arguments)
     if (positional.size() > 1)
         throw UsageError(QStringLiteral("лишний аргумент «%1»").arg(positional[1]));
     command.file = positional.first();
-    if (rewriting && command.outputFile.isEmpty())
+    if ((rewriting || toPriceList) && command.outputFile.isEmpty())
         throw UsageError(QStringLiteral("не задан файл для записи (--out)"));
+    if (toPriceList && command.zoneIndex < 0)
+        throw UsageError(QStringLiteral("не задан номер зоны (--zone)"));
+    if (fromPriceList && command.outputDir.isEmpty())
+        throw UsageError(QStringLiteral("не задана папка для записи (--out-dir)"));
     return command;
 }

@@ -11,11 +11,13 @@
 // One parsed "pricebase" command of specexport-cli.
 struct TPriceBaseCommand
 {
-    enum Kind { Help, Info, Rewrite };
+    enum Kind { Help, Info, Rewrite, ToPriceList, FromPriceList };
     Kind kind = Help;
     QString helpText;
     QString file;
     QString outputFile;
+    // from-price-list: the folder of the documents written.
+    QString outputDir;
     // Reading.
     bool checkCodes = false;
     bool synchronizeFolders = false;
@@ -26,6 +28,9 @@ struct TPriceBaseCommand
     // Processing, in this order.
     bool breakNumbers = false;
     bool glueCaptions = false;
+    bool sortChapters = false;
+    bool sortElements = false;
+    bool sortElementsBroken = false;
     // Writing.
     bool prefixGroups = false;
     bool saveEmpty = false;
@@ -36,6 +41,11 @@ struct TPriceBaseCommand
     std::optional<QString> machinePrefix;
     std::optional<QString> materialPrefix;
     std::optional<QChar> decimalSeparator;
+    // to-price-list.
+    int zoneIndex = -1;
+    bool baseToCurrent = false;
+    // from-price-list.
+    bool convertBasePrice = false;
 };
 
 // Parses the arguments after "pricebase"; throws UsageError.
@@ -43,3 +53,5 @@ TPriceBaseCommand parsePriceBaseCommandLine(const QStringList &arguments);
 QString priceBaseHelp();
 QString priceBaseInfoHelp();
 QString priceBaseRewriteHelp();
+QString priceBaseToPriceListHelp();
+QString priceBaseFromPriceListHelp();

@@ -5,7 +5,9 @@
 #include "Exception.h"
 #include "QvClasses_v2.h"
 #include "RegionalSettings.h"
+#include "SaveFileSet.h"
 
+#include <QDir>
 #include <QElapsedTimer>
 #include <QFileInfo>
 #include <unistd.h>
@@ -125,16 +127,43 @@ QString canonical(const QString &fileName)
     return info.exists() ? info.canonicalFilePath() : info.absoluteFilePath();
 }
 
+// Refuses an output that is one of the files the command reads.
+void checkOutputIsNoInput(const QString &option, const QString &outputFile, const QStringList &inputs)
+{
+    const QString output = canonical(outputFile);
+    for (const QString &input : inputs)
+        if (canonical(input) == output)
+            throw UsageError(QStringLiteral("%1: файл %2 читается этой же командой и не может быть перезаписан").arg(option, input));
+}
+
+void useWritingSwitches(const TPriceBaseCommand &command)
+{
+    TPriceBaseSettings &settings = priceBaseSettings();
+    settings.Progress = nullptr;
+    settings.WriteStructureOnly = command.structureOnly;
+    settings.WriteEmptyAttributes = command.writeEmptyAttributes;
+    settings.WriteEmptyChapters = command.writeEmptyChapters;
+    settings.ExcludeWrite = command.excludeWrite;
+    if (command.machinePrefix)
+        settings.MachinePrefix = *command.machinePrefix;
+    if (command.materialPrefix)
+        settings.MaterialPrefix = *command.materialPrefix;
+}
+
+void readFile(const QString &fileName, TQv_Document &document, ReadingProgress &progress)
+{
+    progress.start(fileName);
+    document.ReadFromXML(fileName, false, false, false, false);
+    progress.clear();
+}
+
 int runRewrite(const TPriceBaseCommand &command, TQv_Document &document, ReadingProgress &progress)
 {
-    const QString output = canonical(command.outputFile);
     QStringList inputs{command.file};
     inputs << command.appendFiles;
     if (!command.bulletinFile.isEmpty())
         inputs << command.bulletinFile;
-    for (const QString &input : inputs)
-        if (canonical(input) == output)
-            throw UsageError(QStringLiteral("--out: файл %1 читается этой же командой и не может быть перезаписан").arg(input));
+    checkOutputIsNoInput(QStringLiteral("--out"), command.outputFile, inputs);
 
     document.SetExcludeRead(command.excludeRead);
     if (command.checkCodes)
@@ -155,20 +184,78 @@ int runRewrite(const TPriceBaseCommand &command, TQv_Document &document, Reading
         document.BreakElementNumbers();
     if (command.glueCaptions)
         document.GlueElementCaptions(false, false);
+    try {
+        if (command.sortChapters)
+            document.Chapters()->SortChaptersByNumber(true);
+        for (const bool broken : {false, true}) {
+            if (!(broken ? command.sortElementsBroken : command.sortElements))
+                continue;
+            for (TQV_ItemContainer *container : {document.Chapters(), document.Workers(), document.Mechanics(),
+                                                 document.Machines(), document.Materials()})
+                container->SortElementsByNumber(true, broken);
+        }
+    } catch (const Exception &error) {
+        throw Exception(QStringLiteral("Сортировка по номерам в %1: %2").arg(command.file, error.message()));
+    }
 
-    TPriceBaseSettings &settings = priceBaseSettings();
-    settings.Progress = nullptr;
-    settings.WriteStructureOnly = command.structureOnly;
-    settings.WriteEmptyAttributes = command.writeEmptyAttributes;
-    settings.WriteEmptyChapters = command.writeEmptyChapters;
-    settings.ExcludeWrite = command.excludeWrite;
-    if (command.machinePrefix)
-        settings.MachinePrefix = *command.machinePrefix;
-    if (command.materialPrefix)
-        settings.MaterialPrefix = *command.materialPrefix;
+    useWritingSwitches(command);
     if (!document.WriteToXML(command.outputFile, command.prefixGroups, command.saveEmpty))
         throw Exception(QStringLiteral("Документ %1 пуст, файл %2 не записан (пустой документ записывается с --save-empty)")
                             .arg(command.file, command.outputFile));
+    return 0;
+}
+
+int runToPriceList(const TPriceBaseCommand &command, TQv_Document &document, ReadingProgress &progress)
+{
+    checkOutputIsNoInput(QStringLiteral("--out"), command.outputFile, {command.file});
+    readFile(command.file, document, progress);
+    const QString kind = documentKind(document);
+    try {
+        document.ConvertToQVPrice(command.zoneIndex, command.baseToCurrent);
+    } catch (const Exception &error) {
+        throw Exception(QStringLiteral("%1: в файле %2 %3, а в прайс-лист переводятся данные нормативной базы типа "
+                                       "Machines, Materials, WorkerScale или Cargo")
+                            .arg(error.message(), command.file, kind));
+    }
+    useWritingSwitches(command);
+    document.WriteToXmlDocument(command.prefixGroups, true)->saveToFile(command.outputFile);
+    return 0;
+}
+
+int runFromPriceList(const TPriceBaseCommand &command, TQv_Document &document, ReadingProgress &progress)
+{
+    const QDir folder(command.outputDir);
+    const QString stem = QFileInfo(command.file).completeBaseName();
+    const auto outputFor = [&](TQv_XMLBaseDocumentType type) {
+        return folder.filePath(QStringLiteral("%1.%2.xml").arg(stem, BaseDataDescriptor(type).Name));
+    };
+    for (TQv_XMLBaseDocumentType type : {bdtWorkerScale, bdtMachine, bdtMaterial})
+        checkOutputIsNoInput(QStringLiteral("--out-dir"), outputFor(type), {command.file});
+    if (!folder.exists())
+        throw Exception(QStringLiteral("Папка %1 не найдена").arg(command.outputDir));
+    readFile(command.file, document, progress);
+    std::vector<std::unique_ptr<TQv_Document>> documents;
+    bool converted = false;
+    try {
+        converted = document.ConvertToCommonFormat(documents, command.convertBasePrice);
+    } catch (const Exception &error) {
+        throw Exception(QStringLiteral("%1: в файле %2 %3, а разделяется только прайс-лист")
+                            .arg(error.message(), command.file, documentKind(document)));
+    }
+    if (!converted)
+        throw Exception(QStringLiteral("В прайс-листе %1 нет рабочих, машин и материалов; файлы не записаны").arg(command.file));
+
+    useWritingSwitches(command);
+    std::vector<TFileToSave> files;
+    for (const auto &part : documents) {
+        const QByteArray bytes = part->WriteToXmlDocument(false, true)->saveToBytes();
+        files.push_back({outputFor(part->BaseDataType()), [bytes](QIODevice &device) { device.write(bytes); }});
+    }
+    saveFilesWhole(files);
+    QString written;
+    for (const TFileToSave &file : files)
+        written += file.fileName + QLatin1Char('\n');
+    printTo(stdout, written);
     return 0;
 }
 
@@ -184,8 +271,21 @@ int runPriceBaseCommand(const TPriceBaseCommand &command)
     ReadingProgress progress(isatty(STDERR_FILENO) == 1);
     priceBaseSettings().Progress = [&progress](int step, int total) { progress.step(step, total); };
     auto document = std::make_unique<TQv_Document>();
-    const int code = command.kind == TPriceBaseCommand::Info ? runInfo(command, *document)
-                                                             : runRewrite(command, *document, progress);
+    int code = 0;
+    switch (command.kind) {
+    case TPriceBaseCommand::Info:
+        code = runInfo(command, *document);
+        break;
+    case TPriceBaseCommand::ToPriceList:
+        code = runToPriceList(command, *document, progress);
+        break;
+    case TPriceBaseCommand::FromPriceList:
+        code = runFromPriceList(command, *document, progress);
+        break;
+    default:
+        code = runRewrite(command, *document, progress);
+        break;
+    }
     // The process ends next: freeing a document of millions of items one by one would only delay
     // that, so it is left for the system to reclaim (it stays reachable, as leak checks expect).
     static std::unique_ptr<TQv_Document> keptUntilExit;

@@ -24,26 +24,27 @@ inline int CompareWithTolerance(double x, double y)
     return x < y ? -1 : 1;
 }
 
-// The list quicksort (not stable) over items[0..size) under compare (<0, 0, >0), which gets the
-// elements by const reference. The scans stay within the range even for a comparison that is not
-// a consistent order.
+// The list quicksort (not stable) over items[l..r] under compare(item, pivot, itemIndex, pivotIndex)
+// (<0, 0, >0). Each pass takes the item in the middle of its range as pivot and passes that middle
+// position as pivotIndex, also after swaps have moved the pivot; itemIndex is the item's current
+// position. The scans stay within the range even for a comparison that is not a consistent order.
 template <typename T, typename Compare>
-void QuickSortList(std::vector<T> &items, Compare compare)
+void QuickSortRange(std::vector<T> &items, int first, int last, Compare compare)
 {
-    if (items.size() < 2)
+    if (first < 0 || last >= int(items.size()) || first >= last)
         return;
     const auto sortRange = [&](auto &self, int l, int r) -> void {
         int i = 0;
         do {
             i = l;
             int j = r;
-            const std::size_t pivotAt = std::size_t((l + r) >> 1);
+            const int pivotAt = (l + r) >> 1;
             // The pivot is followed by position as swaps move it.
-            std::size_t pivot = pivotAt;
+            std::size_t pivot = std::size_t(pivotAt);
             do {
-                while (i < r && compare(items[std::size_t(i)], items[pivot]) < 0)
+                while (i < r && compare(items[std::size_t(i)], items[pivot], i, pivotAt) < 0)
                     ++i;
-                while (j > l && compare(items[std::size_t(j)], items[pivot]) > 0)
+                while (j > l && compare(items[std::size_t(j)], items[pivot], j, pivotAt) > 0)
                     --j;
                 if (i <= j) {
                     if (i != j) {
@@ -62,5 +63,14 @@ void QuickSortList(std::vector<T> &items, Compare compare)
             l = i;
         } while (i < r);
     };
-    sortRange(sortRange, 0, int(items.size()) - 1);
+    sortRange(sortRange, first, last);
+}
+
+// The list quicksort over the whole list under compare(a, b), which gets the elements by const
+// reference.
+template <typename T, typename Compare>
+void QuickSortList(std::vector<T> &items, Compare compare)
+{
+    QuickSortRange(items, 0, int(items.size()) - 1,
+                   [&compare](const T &a, const T &b, int, int) { return compare(a, b); });
 }

@@ -12,6 +12,10 @@ inline QString invalidOperation() { return QStringLiteral("Недопустим�
 inline QString noParentNode() { return QStringLiteral("Не определен родительский узел"); }
 inline QString incompatibleObjects() { return QStringLiteral("Объекты несовместимого типа"); }
 inline QString incompatibleContainer() { return QStringLiteral("Контейнер несовместимого типа"); }
+// A sort by number outside a document, or of chapters in an index document (the text as users know it).
+inline QString executionImpossible() { return QStringLiteral("Выполенние невозможно"); }
+// A conversion of a document of the wrong type.
+inline QString operationImpossible() { return QStringLiteral("Операция невозможна"); }
 inline QString fileNotRecognised(const QString &fileName)
 {
     return QStringLiteral("Содержание файла не распознано \n") + fileName;

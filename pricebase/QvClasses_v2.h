@@ -1,6 +1,8 @@
 #pragma once
 
 // The price-base document library in one include.
+#include "DocumentConversions.h"
+#include "NumberSort.h"
 #include "PriceBaseLayouts.h"
 #include "PriceBaseMessages.h"
 #include "PriceBaseSettings.h"

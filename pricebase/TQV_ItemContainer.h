@@ -1,5 +1,6 @@
 #pragma once
 
+#include "NumberSort.h"
 #include "TQV_Item.h"
 
 #include <QStringList>
@@ -91,6 +92,17 @@ public:
     void GlueElementCaptions(bool DisabledChapters, bool SetTitleFormativeFalse, bool DeleteDelim);
     void BreakElementCaptions();
 
+    // ---- sorting by number ----
+    // Orders the child chapters of a chapter, subchapter or top-level content list by "Number" when
+    // all children are containers; with Recursive every child container too. Throws
+    // "Выполенние невозможно" outside a document or in an index document.
+    void SortChaptersByNumber(bool Recursive);
+    // Orders elements by number as the document type wants: price-list and index lines in place, the
+    // elements of a price-base data table (or of any chapter of a resource document) regrouped into
+    // their chapters, outlays by their resource, details by "Number". BreakNumber compares numbers
+    // group by group. Throws "Выполенние невозможно" outside a document.
+    void SortElementsByNumber(bool Recursive, bool BreakNumber);
+
     // ---- overrides ----
     void SetDocument(TQv_Document *Value) override;
     std::vector<std::unique_ptr<TQV_Item>> Clear() override;
@@ -116,6 +128,10 @@ private:
     bool PrefixGroupWritten(bool MakePrefixGroup) const;
     TQV_Item *FindItemByTag(const Variant &TagValue, const QString &ItemTypeName, bool SearchInChilds) const;
     void MakeGroup(int S, int E, const QString &G, int &i);
+    void SortOutlaysByResource(TNumberCompare compare);
+    void RegroupElementsByNumber(TNumberCompare compare);
+    void DetachElementsAndContainers(std::vector<std::unique_ptr<TQV_Item>> &elements,
+                                     std::vector<std::unique_ptr<TQV_Item>> &containers);
     QString OwnCaption() const { return CleanAttributeText(0); }
 
     TInternalItems FItems;

@@ -32,7 +32,7 @@ TQv_Document::~TQv_Document()
 
 std::unique_ptr<TQV_ItemContainer> TQv_Document::MakeTop(TQv_Container kind)
 {
-    auto container = std::make_unique<TQV_ItemContainer>(ContainerName(kind, xdtQvPrice), this, nullptr);
+    auto container = std::make_unique<TQV_ItemContainer>(ContainerName(kind, FDocumentType), this, nullptr);
     container->SetContainerType(kind);
     return container;
 }
@@ -415,6 +415,20 @@ void TQv_Document::BreakElementNumbers()
 
 void TQv_Document::GlueElementCaptions(bool DisabledChapters, bool SetTitleFormativeFalse)
 {
-    for (TQV_ItemContainer *container : {Chapters(), Machines(), Materials(), Workers(), Mechanics()})
+    const auto contents = {Chapters(), Machines(), Materials(), Workers(), Mechanics()};
+    for (TQV_ItemContainer *container : contents)
         container->GlueElementCaptions(DisabledChapters, SetTitleFormativeFalse, false);
+    if (!DisabledChapters)
+        return;
+    // The captions of titles glued into their elements now live in the elements: such a title keeps no
+    // values of its own.
+    for (TQV_ItemContainer *container : contents) {
+        std::vector<TQV_ItemContainer *> below;
+        container->EnumContainers(below, true);
+        for (TQV_ItemContainer *title : below)
+            if (!title->Enabled()) {
+                title->SetAttributeValues(TVariantArray(std::size_t(title->AttributeCount())));
+                title->SetEnabled(true);
+            }
+    }
 }

@@ -79,9 +79,24 @@ public:
     // Whether the file being read lets go of its elements once they are read (ReadFromXML).
     bool ReleasesReadNodes() const { return FReleaseReadNodes; }
 
-    // Numbers and captions of the whole document.
+    // Numbers and captions of the whole document: the chapter tree's numbers broken into chapter and
+    // element parts; chapter titles glued into the element captions of the five content containers
+    // (with DisabledChapters the shared titles used up are emptied and enabled again).
     void BreakElementNumbers();
     void GlueElementCaptions(bool DisabledChapters, bool SetTitleFormativeFalse);
+
+    // ---- conversions ----
+    // Turns this price-base data document of machines, materials, worker scale or cargo into a price
+    // list for one zone: its chapter tree moves into the resource list and its elements become lines
+    // with the zone's prices. Throws "Операция невозможна" (and changes nothing) for other documents.
+    bool ConvertToQVPrice(int ZoneIndex, bool BasePriceToCurrPrice);
+    // Appends to DestList one price-base data document for each of the workers, machines and materials
+    // of this price list that has items; false when none has. Throws "Операция невозможна" unless this
+    // is a price list. This document is not changed.
+    bool ConvertToCommonFormat(std::vector<std::unique_ptr<TQv_Document>> &DestList, bool ConvertBasePrice);
+    // Makes this document a deep copy of Source (not its measure units, name, tag, file name and
+    // excluded kinds).
+    void LoadObjects(const TQv_Document *Source);
 
 protected:
     std::unique_ptr<TQV_Item> MakeSameClass(TQv_Document *aDocument) const override;
@@ -97,6 +112,7 @@ private:
     bool StreamDocument(XmlStreamWriter &out, bool MakePrefixGroup);
     // The top-level containers written after zones and bulletin, with their prefix-group switch.
     std::vector<std::pair<TQV_ItemContainer *, bool>> WrittenTops(bool MakePrefixGroup) const;
+    // A top-level container named for the document type.
     std::unique_ptr<TQV_ItemContainer> MakeTop(TQv_Container kind);
 
     std::unique_ptr<TQV_ItemContainer> FChapters, FMachines, FMaterials, FWorkers;

@@ -1,6 +1,5 @@
-#include <QFile>
-#include <QProcess>
-#include <QProcessEnvironment>
+#include "CliTestSupport.h"
+
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
 
@@ -8,32 +7,6 @@ namespace {
 
 const QString dataDir = QStringLiteral(SPECEXPORT_TEST_DATA "/engine");
 const QString workbook = dataDir + QStringLiteral("/export-rules.xlsx");
-
-struct Result
-{
-    int exitCode = -1;
-    QString out;
-    QString err;
-};
-
-Result run(const QStringList &arguments)
-{
-    QProcess process;
-    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-    env.insert(QStringLiteral("LC_ALL"), QStringLiteral("C.UTF-8"));
-    process.setProcessEnvironment(env);
-    process.start(QStringLiteral(SPECEXPORT_CLI), arguments);
-    if (!process.waitForFinished(60000))
-        return {};
-    return {process.exitStatus() == QProcess::NormalExit ? process.exitCode() : -1,
-            QString::fromUtf8(process.readAllStandardOutput()), QString::fromUtf8(process.readAllStandardError())};
-}
-
-QByteArray readAll(const QString &fileName)
-{
-    QFile file(fileName);
-    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
-}
 
 QByteArray expected(const char *name)
 {
@@ -287,25 +260,6 @@ TEST(Cli, a_report_that_cannot_be_written_stops_the_export_before_it_starts)
     EXPECT_FALSE(QFile::exists(out));
 }
 
-namespace {
-
-const QString priceBaseDir = QStringLiteral(SPECEXPORT_TEST_DATA "/pricebase");
-
-QString priceBaseFile(const char *name)
-{
-    return priceBaseDir + QLatin1Char('/') + QLatin1String(name);
-}
-
-QString fromCp1251(const QByteArray &bytes)
-{
-    QString text;
-    for (char c : bytes)
-        text += QChar(std::uint8_t(c) < 0x80 ? char16_t(c) : char16_t(0xFFFD));
-    return text;
-}
-
-} // namespace
-
 TEST(Cli, pricebase_info_describes_each_document_kind)
 {
     struct Case { const char *file; QString kind; QString line; };
@@ -341,8 +295,8 @@ TEST(Cli, pricebase_wrong_usage_exits_with_2)
         {{pb, rw, QStringLiteral("--out"), out}, QStringLiteral("не задан файл нормативной базы")},
         {{pb, rw, rates, QStringLiteral("--out"), out, QStringLiteral("--exclude-write"), QStringLiteral("Folders")},
          QStringLiteral("--exclude-write: неизвестный вид контейнера «Folders»")},
-        {{pb, rw, rates, QStringLiteral("--out"), out, QStringLiteral("--sort-chapters")},
-         QStringLiteral("--sort-chapters: сортировка по номерам пока не поддерживается")},
+        {{pb, rw, rates, QStringLiteral("--out"), out, QStringLiteral("--sort-chapters=yes")},
+         QStringLiteral("--sort-chapters не принимает значения")},
         {{pb, rw, rates, QStringLiteral("--out"), rates}, QStringLiteral("--out: файл ")},
         {{pb, QStringLiteral("info"), rates, QStringLiteral("--check-codes")}, QStringLiteral("неизвестный параметр «--check-codes»")},
     };

@@ -1,7 +1,6 @@
 #include "PriceBaseTestSupport.h"
 
 #include <QDir>
-#include <QRegularExpression>
 #include <QTemporaryDir>
 
 namespace {
@@ -17,13 +16,6 @@ void writeBytes(const QString &path, const QByteArray &bytes)
     QFile file(path);
     ASSERT_TRUE(file.open(QIODevice::WriteOnly));
     file.write(bytes);
-}
-
-// A written file without its new GUID values, which differ on every write.
-QByteArray withoutGuids(QByteArray bytes)
-{
-    static const QRegularExpression guid(QStringLiteral(" GUID=\"\\{[0-9A-F-]+\\}\""));
-    return QString::fromLatin1(bytes).remove(guid).toLatin1();
 }
 
 struct TempFiles

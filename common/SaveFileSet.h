@@ -1,0 +1,19 @@
+#pragma once
+
+#include <QIODevice>
+#include <QString>
+#include <functional>
+#include <vector>
+
+// One file of a set that is written together.
+struct TFileToSave
+{
+    QString fileName;
+    std::function<void(QIODevice &)> write;
+};
+
+// Writes every file of the set or none. Each is first written to a temporary file beside it; only when
+// all are written are they put in place, and a failure then puts back the files they replaced. An
+// exception from a write function, or a file that cannot be written, leaves every existing file as it
+// was and no new one behind. Throws Exception "Не удалось записать файл <name>: <reason>".
+void saveFilesWhole(const std::vector<TFileToSave> &files);

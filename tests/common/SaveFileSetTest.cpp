@@ -1,0 +1,83 @@
+#include "Exception.h"
+#include "SaveFileSet.h"
+
+#include <QDir>
+#include <QFile>
+#include <QTemporaryDir>
+#include <gtest/gtest.h>
+#include <stdexcept>
+
+namespace {
+
+QByteArray contentOf(const QString &fileName)
+{
+    QFile file(fileName);
+    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray("<missing>");
+}
+
+TFileToSave fileWith(const QString &fileName, const QByteArray &bytes)
+{
+    return {fileName, [bytes](QIODevice &device) { device.write(bytes); }};
+}
+
+// Every entry of the folder, hidden ones included.
+QStringList entries(const QTemporaryDir &dir)
+{
+    return QDir(dir.path()).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot, QDir::Name);
+}
+
+struct Folder
+{
+    Folder()
+    {
+        QFile old(path("old.xml"));
+        if (old.open(QIODevice::WriteOnly))
+            old.write("old");
+        old.close();
+        old.setPermissions(QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ReadGroup);
+    }
+    QString path(const char *name) const { return dir.filePath(QString::fromLatin1(name)); }
+    QTemporaryDir dir;
+};
+
+} // namespace
+
+TEST(SaveFileSet, all_files_are_written_with_the_permissions_of_those_they_replace)
+{
+    Folder folder;
+    saveFilesWhole({fileWith(folder.path("old.xml"), "one"), fileWith(folder.path("new.xml"), "two")});
+    EXPECT_EQ(contentOf(folder.path("old.xml")), "one");
+    EXPECT_EQ(contentOf(folder.path("new.xml")), "two");
+    EXPECT_EQ(entries(folder.dir), (QStringList{QStringLiteral("new.xml"), QStringLiteral("old.xml")}));
+    EXPECT_EQ(QFile::permissions(folder.path("old.xml")),
+              QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ReadUser | QFileDevice::WriteUser
+                  | QFileDevice::ReadGroup);
+    EXPECT_TRUE(QFile::permissions(folder.path("new.xml")) & QFileDevice::ReadOther);
+}
+
+TEST(SaveFileSet, a_failure_leaves_every_file_as_it_was)
+{
+    struct Case { const char *what; std::vector<TFileToSave> files; QString message; };
+    Folder folder;
+    QDir(folder.dir.path()).mkdir(QStringLiteral("taken"));
+    const TFileToSave throwing{folder.path("new.xml"), [](QIODevice &) { throw Exception(QStringLiteral("сбой")); }};
+    const Case cases[] = {
+        {"a write that throws", {fileWith(folder.path("old.xml"), "one"), throwing}, QStringLiteral("сбой")},
+        {"a missing folder", {fileWith(folder.path("old.xml"), "one"), fileWith(folder.path("none/x.xml"), "x")},
+         QStringLiteral("Не удалось записать файл %1: ").arg(folder.path("none/x.xml"))},
+        {"a folder in the way, found only when files are put in place",
+         {fileWith(folder.path("old.xml"), "one"), fileWith(folder.path("new.xml"), "two"), fileWith(folder.path("taken"), "x")},
+         QStringLiteral("Не удалось записать файл %1: ").arg(folder.path("taken"))},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.what);
+        try {
+            saveFilesWhole(c.files);
+            ADD_FAILURE() << "no exception";
+        } catch (const Exception &e) {
+            EXPECT_TRUE(e.message().startsWith(c.message)) << e.message().toStdString();
+        }
+        EXPECT_EQ(contentOf(folder.path("old.xml")), "old");
+        EXPECT_EQ(entries(folder.dir), (QStringList{QStringLiteral("old.xml"), QStringLiteral("taken")}));
+    }
+}

@@ -1,0 +1,253 @@
+#include "PriceBaseTestSupport.h"
+
+namespace {
+
+std::unique_ptr<TQv_Document> dataDocument(const QString &type, const QString &chapters)
+{
+    return documentFrom(u"DocumentType=\""_s + dataGuid + u"\" Type=\""_s + type + u"\""_s,
+                        u"<Chapters>"_s + chapters + u"</Chapters>"_s);
+}
+
+// Two elements of a document with the given numbers in attribute 1.
+struct ElementPair
+{
+    explicit ElementPair(TQv_XMLDocumentType type = xdtBaseData) : doc(makeDocument(type)), a(doc.get(), nullptr), b(doc.get(), nullptr) {}
+    int compare(TNumberCompare rule, const char16_t *x, const char16_t *y)
+    {
+        a.SetAttribute(1, Variant(x));
+        b.SetAttribute(1, Variant(y));
+        return rule(&a, &b, 0, 1, 0);
+    }
+    std::unique_ptr<TQv_Document> doc;
+    TQv_Element a, b;
+};
+
+int sign(int value)
+{
+    return (value > 0) - (value < 0);
+}
+
+} // namespace
+
+TEST(PriceBaseSort, number_comparisons)
+{
+    struct Case { TNumberCompare rule; const char16_t *a; const char16_t *b; int expected; };
+    const TNumberCompare plain = CompareNumbers, broken = CompareBrokenNumbers;
+    const Case cases[] = {
+        {plain, u"7", u"10", -1},
+        {plain, u"10", u"10А", -1},
+        {plain, u"12", u"А12", -1},   // both read 12; the second lost a letter
+        {plain, u"5", u"abc", -1},    // compared as text
+        {plain, u"12", u"012", 0},
+        {plain, u"1-10", u"1-9", -1}, // no integers: text order
+        {broken, u"1-9", u"1-10", -1},
+        {broken, u"3.2а", u"3.2б", -1},
+        {broken, u"3.2", u"3.2а", -1},
+        {broken, u"1", u"1-1", -1},
+        {broken, u"12", u"12а", -1},
+        {broken, u"2", u"10", -1},
+        {broken, u"1_5", u"1_10", -1},
+        {broken, u"1-2а", u"1-2А", 0},
+        {broken, u"4-7", u"4-7", 0},
+    };
+    ElementPair pair;
+    for (const Case &c : cases) {
+        SCOPED_TRACE(QString::fromUtf16(c.a).toStdString() + " vs " + QString::fromUtf16(c.b).toStdString());
+        EXPECT_EQ(sign(pair.compare(c.rule, c.a, c.b)), c.expected);
+        EXPECT_EQ(sign(pair.compare(c.rule, c.b, c.a)), -c.expected);
+    }
+}
+
+TEST(PriceBaseSort, comparisons_order_other_classes_by_position)
+{
+    auto doc = makeDocument(xdtBaseData);
+    TQv_Element element(doc.get(), nullptr);
+    TQv_Chapter chapter(doc.get(), nullptr);
+    TQv_Detail detail(doc.get(), nullptr), otherDetail(doc.get(), nullptr);
+    element.SetAttribute(BaseElementAttr::Number, Variant(u"1"));
+    for (TNumberCompare rule : {CompareNumbers, CompareBrokenNumbers}) {
+        EXPECT_EQ(rule(&element, &chapter, 3, 1, 5), -1);
+        EXPECT_EQ(rule(&chapter, &element, 5, 1, 3), 1);
+        EXPECT_EQ(rule(&chapter, &chapter, 4, 1, 4), 0);
+    }
+    // Details are compared by number with the plain rule only.
+    detail.SetAttribute(DetailAttr::Number, Variant(u"10"));
+    otherDetail.SetAttribute(DetailAttr::Number, Variant(u"9"));
+    EXPECT_EQ(CompareNumbers(&detail, &otherDetail, 0, DetailAttr::Number, 1), 1);
+    EXPECT_EQ(CompareBrokenNumbers(&detail, &otherDetail, 0, DetailAttr::Number, 1), -1);
+}
+
+TEST(PriceBaseSort, chapter_number_comparison)
+{
+    auto doc = makeDocument(xdtBaseData);
+    TQv_Chapter a(doc.get(), nullptr), b(doc.get(), nullptr);
+    struct Case { const char16_t *a; const char16_t *b; int expected; };
+    const Case cases[] = {
+        {u"2", u"10", -1}, {u"02", u"2", 0}, {u"", u"1", -1}, {u"IV", u"V", -1}, {u"3000000000", u"2", 1},
+    };
+    for (const Case &c : cases) {
+        a.SetAttribute(ChapterAttr::Number, Variant(c.a));
+        b.SetAttribute(ChapterAttr::Number, Variant(c.b));
+        EXPECT_EQ(sign(CompareChapterNumbers(&a, &b, 0, ChapterAttr::Number, 0)), c.expected)
+            << QString::fromUtf16(c.a).toStdString() << " vs " << QString::fromUtf16(c.b).toStdString();
+    }
+    auto price = makeDocument(xdtQvPrice);
+    TQv_Chapter folder(price.get(), nullptr);
+    EXPECT_EQ(thrownMessage([&] { CompareChapterNumbers(&folder, &folder, 0, ChapterAttr::Number, 0); }),
+              u"Индекс за пределами диапазона"_s);
+}
+
+TEST(PriceBaseSort, sort_items_leaves_the_order_of_its_passes)
+{
+    // Folders among price-list lines keep their places and split the lines into passes: the order
+    // that comes out is not a full sort, and it is the order users' files have always had.
+    struct Case { QString body; QString sorted; };
+    const Case cases[] = {
+        {u"<Elem Code=\"3\"/><Folder Caption=\"A\"/><Elem Code=\"1\"/><Elem Code=\"2\"/>"_s, u"3 A[] 1 2"_s},
+        {u"<Elem Code=\"9\"/><Elem Code=\"7\"/><Folder Caption=\"A\"/><Elem Code=\"3\"/><Folder Caption=\"B\"/>"
+         "<Elem Code=\"1\"/><Elem Code=\"5\"/>"_s,
+         u"1 3 A[] 7 B[] 5 9"_s},
+        {u"<Elem Code=\"4\"/><Elem Code=\"2\"/><Folder Caption=\"A\"/><Elem Code=\"1\"/><Elem Code=\"3\"/>"_s,
+         u"2 4 A[] 1 3"_s},
+        {u"<Elem Code=\"10\"/><Elem Code=\"9\"/><Elem Code=\"1\"/><Elem Code=\"10\"/><Elem Code=\"2\"/>"_s,
+         u"1 2 9 10 10"_s},
+    };
+    ScopedPriceBaseSettings settings({});
+    for (const Case &c : cases) {
+        auto doc = documentFrom(u"DocumentType=\""_s + priceGuid + u"\""_s, u"<Machines>"_s + c.body + u"</Machines>"_s);
+        doc->Machines()->SortElementsByNumber(false, false);
+        EXPECT_EQ(outline(doc->Machines()), c.sorted) << c.body.toStdString();
+    }
+}
+
+TEST(PriceBaseSort, sort_chapters_by_number)
+{
+    auto doc = dataDocument(u"ERs"_s,
+                           u"<Chapter Caption=\"c10\" Number=\"10\"><Chapter Caption=\"s2\" Number=\"2\"/>"
+                           "<Chapter Caption=\"s1\" Number=\"1\"/></Chapter>"
+                           "<Chapter Caption=\"c2\" Number=\"2\"><Chapter Caption=\"m2\" Number=\"2\"/><Row Number=\"1\"/>"
+                           "<Chapter Caption=\"m1\" Number=\"1\"><Chapter Caption=\"d2\" Number=\"2\"/><Chapter Caption=\"d1\" Number=\"1\"/></Chapter>"
+                           "</Chapter>"
+                           "<Chapter Caption=\"cI\" Number=\"I\"/>"_s);
+    doc->Chapters()->SortChaptersByNumber(false);
+    EXPECT_EQ(outline(doc->Chapters()), u"c2[m2[] 1 m1[d2[] d1[]]] c10[s2[] s1[]] cI[]"_s);
+    // With Recursive: a chapter whose children are not all chapters keeps its order, but its chapters
+    // are sorted.
+    doc->Chapters()->SortChaptersByNumber(true);
+    EXPECT_EQ(outline(doc->Chapters()), u"c2[m2[] 1 m1[d1[] d2[]]] c10[s1[] s2[]] cI[]"_s);
+
+    auto index = documentFrom(u"DocumentType=\"{2B0470FD-477C-4359-9F34-EEBE36B7D347}\""_s,
+                              u"<Indexes><Folder Caption=\"b\"/><Folder Caption=\"a\"/></Indexes>"_s);
+    EXPECT_EQ(thrownMessage([&] { index->Chapters()->SortChaptersByNumber(true); }), u"Выполенние невозможно"_s);
+    TQV_ItemContainer loose(nullptr, nullptr);
+    EXPECT_EQ(thrownMessage([&] { loose.SortChaptersByNumber(false); }), u"Выполенние невозможно"_s);
+    EXPECT_EQ(thrownMessage([&] { loose.SortElementsByNumber(false, false); }), u"Выполенние невозможно"_s);
+    // Price-list folders have no number: even a single one cannot be compared.
+    auto price = documentFrom(u"DocumentType=\""_s + priceGuid + u"\""_s,
+                              u"<Machines><Folder Caption=\"b\"><Elem Code=\"1\"/></Folder></Machines>"_s);
+    EXPECT_EQ(thrownMessage([&] { price->Machines()->SortChaptersByNumber(true); }), u"Индекс за пределами диапазона"_s);
+}
+
+TEST(PriceBaseSort, price_list_lines_sorted_only_where_a_line_comes_first)
+{
+    auto doc = documentFrom(u"DocumentType=\""_s + priceGuid + u"\""_s,
+                            u"<Machines><Folder Caption=\"F\"><Elem Code=\"1-10\"/><Elem Code=\"1-9\"/></Folder>"
+                            "<Elem Code=\"5\"/><Elem Code=\"4\"/></Machines>"_s);
+    doc->Machines()->SortElementsByNumber(false, true);
+    EXPECT_EQ(outline(doc->Machines()), u"F[1-10 1-9] 5 4"_s);
+    doc->Machines()->SortElementsByNumber(true, true);
+    EXPECT_EQ(outline(doc->Machines()), u"F[1-9 1-10] 5 4"_s);
+    doc->Machines()->SortElementsByNumber(true, false);
+    EXPECT_EQ(outline(doc->Machines()), u"F[1-10 1-9] 5 4"_s);
+}
+
+TEST(PriceBaseSort, table_elements_regrouped_into_their_chapters)
+{
+    struct Case { QString type; QString chapterType; QString sorted; };
+    const QString table = u"<Chapter Caption=\"A\" Type=\"SubChapter\"><Row Number=\"5\"/><Row Number=\"1\"/></Chapter>"
+                          "<Row Number=\"4\"/>"
+                          "<Chapter Caption=\"B\" Type=\"SubChapter\"><Row Number=\"3\"/><Row Number=\"2\"/></Chapter>"
+                          "<Chapter Caption=\"C\" Type=\"SubChapter\"><Chapter Caption=\"D\"/></Chapter>"_s;
+    const Case cases[] = {
+        // Sub-chapters follow their smallest element; chapters without elements come last.
+        {u"ERs"_s, u"Table"_s, u"T[A[1 5] B[2 3] 4 C[D[]]]"_s},
+        {u"Materials"_s, u"Chapter"_s, u"T[A[1 5] B[2 3] 4 C[D[]]]"_s},
+        // A chapter of rates is not regrouped, and below it only tables would be.
+        {u"ERs"_s, u"Chapter"_s, u"T[A[5 1] 4 B[3 2] C[D[]]]"_s},
+    };
+    for (const Case &c : cases) {
+        auto doc = dataDocument(c.type, u"<Chapter Caption=\"T\" Type=\""_s + c.chapterType + u"\">"_s + table + u"</Chapter>"_s);
+        doc->Chapters()->SortElementsByNumber(true, false);
+        EXPECT_EQ(outline(doc->Chapters()), c.sorted) << c.type.toStdString() << " " << c.chapterType.toStdString();
+        // Every item is still owned by the list that holds it.
+        const TQV_ItemContainer *t = doc->Chapters()->GetItem(0)->asContainer();
+        for (int i = 0; i < t->ItemsCount(); ++i)
+            EXPECT_EQ(t->GetItem(i)->Parent(), t);
+    }
+}
+
+TEST(PriceBaseSort, failed_regrouping_keeps_every_element)
+{
+    auto doc = dataDocument(u"ERs"_s, u"<Chapter Caption=\"T\" Type=\"Table\"><Chapter Caption=\"A\" Type=\"SubChapter\">"
+                                      "<Row Number=\"5\"/><Row Number=\"1\"/></Chapter><Row Number=\"4\"/><Row Number=\"3\"/></Chapter>"_s);
+    TQV_ItemContainer *table = doc->Chapters()->GetItem(0)->asContainer();
+    table->GetItem(2)->InitAttributes(TNames()); // an element whose number cannot be read
+    EXPECT_EQ(thrownMessage([&] { doc->Chapters()->SortElementsByNumber(true, false); }), u"Индекс за пределами диапазона"_s);
+    TNumberList elements;
+    table->EnumElementNumbers(elements, true, false, false);
+    EXPECT_EQ(elements.size(), 4u);
+    EXPECT_EQ(table->ContainerCount(), 1);
+}
+
+TEST(PriceBaseSort, outlays_follow_their_resources_and_details_their_numbers)
+{
+    auto doc = makeDocument(xdtBaseData, 0, bdtERs);
+    TQV_ItemContainer *workers = doc->Workers();
+    const auto addOutlay = [&](const char16_t *number) {
+        auto outlay = std::make_unique<TQv_Outlay>(doc.get(), nullptr);
+        auto resource = std::make_unique<TQv_Element>(u"Resource"_s, doc.get(), nullptr);
+        resource->SetAttribute(BaseElementAttr::Number, Variant(number));
+        outlay->AppendInternalItem(std::move(resource));
+        workers->Add(std::move(outlay));
+    };
+    addOutlay(u"1-10");
+    addOutlay(u"1-9");
+    workers->Add(std::make_unique<TQv_Detail>(doc.get(), nullptr));
+    addOutlay(u"1-2");
+    workers->SortElementsByNumber(false, true);
+    QStringList order;
+    for (int i = 0; i < workers->ItemsCount(); ++i) {
+        const TQV_Item *item = workers->GetItem(i);
+        order << (item->ClassKind() == TQvClass::Outlay ? item->GetInternalItem(1)->AttributeText(BaseElementAttr::Number) : item->ClassName());
+    }
+    EXPECT_EQ(order.join(u' '), u"TQv_Detail 1-2 1-9 1-10"_s);
+
+    auto rates = dataDocument(u"ERs"_s, u"<Chapter Caption=\"T\" Type=\"Table\"><Row Number=\"1\"/></Chapter>"_s);
+    TQV_Item *row = rates->Chapters()->GetItem(0)->asContainer()->GetItem(0);
+    TQV_ItemContainer *factors = row->AddInternalContainer(cntFactorList);
+    for (const char16_t *number : {u"10", u"9", u"9А"})
+        factors->NewDetail(QString::fromUtf16(number))->SetAttribute(DetailAttr::Number, Variant(number));
+    factors->SortElementsByNumber(false, true);
+    QStringList numbers;
+    for (int i = 0; i < factors->ItemsCount(); ++i)
+        numbers << factors->GetItem(i)->AttributeText(DetailAttr::Number);
+    EXPECT_EQ(numbers.join(u' '), u"9 9А 10"_s);
+}
+
+TEST(PriceBaseSort, element_without_parent_joins_the_one_before_it)
+{
+    auto doc = dataDocument(u"ERs"_s, u"<Chapter Caption=\"T\" Type=\"Table\">"
+                                      "<Chapter Caption=\"Трубы:\" Type=\"SharedTitle\" TitleFormative=\"Yes\"><Row Number=\"1\" Caption=\"Ду 50\"/></Chapter>"
+                                      "<Row Number=\"2\" Caption=\"Трубы: Ду 80\"/><Row Number=\"0\" Caption=\"Кран\"/></Chapter>"_s);
+    TQV_ItemContainer *table = doc->Chapters()->GetItem(0)->asContainer();
+    table->GetItem(1)->SetParent(nullptr);
+    table->GetItem(2)->SetParent(nullptr);
+    doc->Chapters()->SortElementsByNumber(false, false);
+    table->SortElementsByNumber(false, false);
+    // "0" comes first and, having nothing before it, stays in the table; "2" follows "1" into the
+    // shared title, whose caption it loses.
+    EXPECT_EQ(outline(doc->Chapters()), u"T[0 Трубы:[1 2]]"_s);
+    const TQV_ItemContainer *title = table->GetItem(1)->asContainer();
+    EXPECT_EQ(title->GetItem(1)->AttributeText(BaseElementAttr::Caption), u"ду 80"_s);
+    EXPECT_EQ(table->GetItem(0)->AttributeText(BaseElementAttr::Caption), u"Кран"_s);
+}
