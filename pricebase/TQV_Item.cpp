@@ -15,6 +15,7 @@
 #include "TQv_Outlay.h"
 
 #include <QHash>
+#include <array>
 #include <QRegularExpression>
 #include <cstring>
 
@@ -41,25 +42,37 @@ struct TChildName
 
 const TChildName *childName(const char *name, TQv_XMLDocumentType type)
 {
+    // By first byte, then the few names that share it: cheaper than hashing every child's name.
+    using Bucket = std::vector<std::pair<QByteArray, TChildName>>;
     static const auto tables = [] {
-        std::array<QHash<QByteArray, TChildName>, kDocumentTypeCount> result;
+        std::array<std::array<Bucket, 128>, kDocumentTypeCount> result;
         for (int t = 0; t < kDocumentTypeCount; ++t) {
             auto &table = result[std::size_t(t)];
+            const auto entry = [&table](const QString &text) -> TChildName & {
+                const QByteArray utf8 = text.toUtf8();
+                Bucket &bucket = table[std::uint8_t(utf8[0]) & 0x7F];
+                for (auto &[n, meaning] : bucket)
+                    if (n == utf8)
+                        return meaning;
+                bucket.emplace_back(utf8, TChildName());
+                return bucket.back().second;
+            };
             for (int c = 0; c < kCostCount; ++c)
-                table[CostName(TQv_Cost(c)).toUtf8()].Cost = c;
+                entry(CostName(TQv_Cost(c))).Cost = c;
             for (int p = 0; p < kPropertyCount; ++p)
-                table[PropertyName(TQv_Item_Property(p)).toUtf8()].Property = p;
-            for (int k = 0; k < kContainerKindCount; ++k) {
-                const QString &n = ContainerName(TQv_Container(k), TQv_XMLDocumentType(t));
-                if (!n.isEmpty())
-                    table[n.toUtf8()].Containers.push_back(TQv_Container(k));
-            }
+                entry(PropertyName(TQv_Item_Property(p))).Property = p;
+            for (int k = 0; k < kContainerKindCount; ++k)
+                if (const QString &n = ContainerName(TQv_Container(k), TQv_XMLDocumentType(t)); !n.isEmpty())
+                    entry(n).Containers.push_back(TQv_Container(k));
         }
         return result;
     }();
-    const auto &table = tables[type];
-    const auto it = table.constFind(QByteArray::fromRawData(name, qsizetype(std::strlen(name))));
-    return it == table.constEnd() ? nullptr : &it.value();
+    if (std::uint8_t(name[0]) >= 0x80)
+        return nullptr;
+    for (const auto &[n, meaning] : tables[type][std::uint8_t(name[0])])
+        if (std::strcmp(n.constData(), name) == 0)
+            return &meaning;
+    return nullptr;
 }
 
 bool isCostName(const QString &name)
@@ -671,12 +684,14 @@ int TQV_Item::ReadAttributes(XmlNode Node)
     if (!FAttrNames)
         return 0;
     int count = 0;
-    std::vector<bool> seen(std::size_t(AttributeCount()), false);
+    // The tables have at most 14 names; a name read twice keeps its first value.
+    std::uint64_t seen = 0;
+    const int names = std::min(AttributeCount(), 64);
     Node.forEachAttribute([&](const char *name, const char *value) {
-        for (int i = 0; i < AttributeCount(); ++i) {
-            if (seen[std::size_t(i)] || std::strcmp(FAttrNames->utf8(i).constData(), name) != 0)
+        for (int i = 0; i < names; ++i) {
+            if ((seen >> i & 1) || std::strcmp(FAttrNames->utf8(i).constData(), name) != 0)
                 continue;
-            seen[std::size_t(i)] = true;
+            seen |= std::uint64_t(1) << i;
             // Read values are of the 8-bit kind, so they are normalised; every character is kept.
             SetAttribute(i, Variant::ansiText(QString::fromUtf8(value)));
             ++count;
