@@ -50,6 +50,8 @@ QString mainHelp()
         "  %1 export WORKBOOK --sheet NAME --out FILE [параметры]\n"
         "  %1 pricebase info FILE\n"
         "  %1 pricebase rewrite FILE --out OUT [параметры]\n"
+        "  %1 estimate from-pricebase FILE --out OUT [параметры]\n"
+        "  %1 estimate to-pricebase FILE --out-dir DIR --type TYPE\n"
         "\n"
         "Экспорт спецификации из книги Excel (.xls, .xlsx) в файл сметы XML.\n"
         "\n"
@@ -58,6 +60,8 @@ QString mainHelp()
         "  export   выгрузить лист книги в файл XML\n"
         "  pricebase info     показать состав файла нормативной базы (прайс-лист, индексы, данные)\n"
         "  pricebase rewrite  прочитать файл нормативной базы и записать его заново\n"
+        "  estimate from-pricebase  построить смету из документа данных нормативной базы\n"
+        "  estimate to-pricebase    перенести позиции сметы в документы данных нормативной базы\n"
         "\n"
         "Справка по команде: %1 КОМАНДА --help\n"
         "Коды завершения: 0 - успех, 1 - ошибка выполнения, 2 - неверный вызов.\n").arg(programName);
