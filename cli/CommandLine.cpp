@@ -211,3 +211,41 @@ TCliCommand parseCommandLine(const QStringList &arguments)
     }
     return command;
 }
+
+QString TOption::value()
+{
+    if (m_inlineValue)
+        return *m_inlineValue;
+    if (m_index + 1 >= m_arguments.size())
+        throw UsageError(QStringLiteral("%1: не задано значение").arg(m_name));
+    return m_arguments[++m_index];
+}
+
+void TOption::flag(bool &target) const
+{
+    if (m_inlineValue)
+        throw UsageError(QStringLiteral("%1 не принимает значения").arg(m_name));
+    target = true;
+}
+
+QStringList parseOptions(const QStringList &arguments, int first, const std::function<void(TOption &)> &handle)
+{
+    QStringList positional;
+    bool optionsEnded = false;
+    for (int i = first; i < arguments.size(); ++i) {
+        const QString &argument = arguments[i];
+        if (optionsEnded || !argument.startsWith(QLatin1String("--"))) {
+            positional << argument;
+            continue;
+        }
+        if (argument == QLatin1String("--")) {
+            optionsEnded = true;
+            continue;
+        }
+        const qsizetype eq = argument.indexOf(QLatin1Char('='));
+        TOption option(arguments, i, eq > 0 ? argument.left(eq) : argument,
+                       eq > 0 ? std::optional<QString>(argument.mid(eq + 1)) : std::nullopt);
+        handle(option);
+    }
+    return positional;
+}

@@ -3,7 +3,6 @@
 #include "CommandLine.h"
 
 #include <QSet>
-#include <optional>
 
 namespace {
 
@@ -83,56 +82,31 @@ TEstimateCommand parseEstimateCommandLine(const QStringList &arguments)
         }
     command.kind = fromPriceBase ? TEstimateCommand::FromPriceBase : TEstimateCommand::ToPriceBase;
 
-    QStringList positional;
-    bool optionsEnded = false;
     bool typeGiven = false;
-    for (int i = 1; i < arguments.size(); ++i) {
-        const QString &argument = arguments[i];
-        if (optionsEnded || !argument.startsWith(QLatin1String("--"))) {
-            positional << argument;
-            continue;
-        }
-        if (argument == QLatin1String("--")) {
-            optionsEnded = true;
-            continue;
-        }
-        QString option = argument;
-        std::optional<QString> inlineValue;
-        if (const qsizetype eq = argument.indexOf(QLatin1Char('=')); eq > 0) {
-            option = argument.left(eq);
-            inlineValue = argument.mid(eq + 1);
-        }
-        const auto value = [&]() -> QString {
-            if (inlineValue)
-                return *inlineValue;
-            if (i + 1 >= arguments.size())
-                throw UsageError(QStringLiteral("%1: не задано значение").arg(option));
-            return arguments[++i];
-        };
+    const QStringList positional = parseOptions(arguments, 1, [&](TOption &option) {
+        const QString &name = option.name();
         const auto nonEmptyValue = [&] {
-            const QString text = value();
+            const QString text = option.value();
             if (text.isEmpty())
-                throw UsageError(QStringLiteral("%1: пустое значение").arg(option));
+                throw UsageError(QStringLiteral("%1: пустое значение").arg(name));
             return text;
         };
-        if (fromPriceBase && option == QLatin1String("--out")) {
+        if (fromPriceBase && name == QLatin1String("--out")) {
             command.outputFile = nonEmptyValue();
-        } else if (fromPriceBase && option == QLatin1String("--base-price-level")) {
-            if (inlineValue)
-                throw UsageError(QStringLiteral("%1 не принимает значения").arg(option));
-            command.basePriceLevel = true;
-        } else if (fromPriceBase && option == QLatin1String("--zone")) {
-            const QString text = value();
+        } else if (fromPriceBase && name == QLatin1String("--base-price-level")) {
+            option.flag(command.basePriceLevel);
+        } else if (fromPriceBase && name == QLatin1String("--zone")) {
+            const QString text = option.value();
             bool ok = false;
             command.zone = text.toInt(&ok);
             if (!ok || command.zone < 0)
                 throw UsageError(QStringLiteral("--zone: ожидается номер зоны от 0, задано «%1»").arg(text));
-        } else if (fromPriceBase && option == QLatin1String("--work-kinds")) {
+        } else if (fromPriceBase && name == QLatin1String("--work-kinds")) {
             command.workKinds = nonEmptyValue();
-        } else if (!fromPriceBase && option == QLatin1String("--out-dir")) {
+        } else if (!fromPriceBase && name == QLatin1String("--out-dir")) {
             command.outputDir = nonEmptyValue();
-        } else if (!fromPriceBase && option == QLatin1String("--type")) {
-            const QString text = value();
+        } else if (!fromPriceBase && name == QLatin1String("--type")) {
+            const QString text = option.value();
             const int index = int(typeNames().indexOf(text));
             if (index < 0)
                 throw UsageError(QStringLiteral("--type: неизвестный тип «%1»; допустимы: %2")
@@ -140,9 +114,9 @@ TEstimateCommand parseEstimateCommandLine(const QStringList &arguments)
             command.baseDataType = TQv_XMLBaseDocumentType(index);
             typeGiven = true;
         } else {
-            throw UsageError(QStringLiteral("неизвестный параметр «%1»").arg(option));
+            throw UsageError(QStringLiteral("неизвестный параметр «%1»").arg(name));
         }
-    }
+    });
     if (positional.isEmpty())
         throw UsageError(fromPriceBase ? QStringLiteral("не задан файл нормативной базы") : QStringLiteral("не задан файл сметы"));
     if (positional.size() > 1)

@@ -8,40 +8,10 @@
 #include "SaveFile.h"
 
 #include <QDir>
-#include <QElapsedTimer>
 #include <QFileInfo>
 #include <unistd.h>
 
 namespace {
-
-// The conversion progress on a terminal, at most ten times a second.
-class ConvertProgress
-{
-public:
-    explicit ConvertProgress(bool enabled) : m_enabled(enabled) { m_clock.start(); }
-    ~ConvertProgress() { clear(); }
-
-    void step(int index, int count)
-    {
-        if (!m_enabled || (m_clock.elapsed() - m_lastShown < 100 && index < count))
-            return;
-        m_lastShown = m_clock.elapsed();
-        printTo(stderr, QStringLiteral("\r\x1b[KПозиция %1 из %2").arg(index).arg(count));
-        m_shown = true;
-    }
-    void clear()
-    {
-        if (m_shown)
-            printTo(stderr, QStringLiteral("\r\x1b[K"));
-        m_shown = false;
-    }
-
-private:
-    bool m_enabled;
-    bool m_shown = false;
-    qint64 m_lastShown = -1000;
-    QElapsedTimer m_clock;
-};
 
 QString canonical(const QString &fileName)
 {
@@ -83,9 +53,9 @@ int runToPriceBase(const TEstimateCommand &command)
     estimate.ReadFromXML(command.file);
     std::vector<std::unique_ptr<TQv_Document>> documents;
     {
-        ConvertProgress progress(isatty(STDERR_FILENO) == 1);
+        ProgressDisplay progress(isatty(STDERR_FILENO) == 1);
         estimate.SetOnPositionConvert([&progress](TXML_Estimate_Document *, int index, int count, bool &) {
-            progress.step(index, count);
+            progress.show(QStringLiteral("Позиция %1 из %2").arg(index).arg(count), index == count);
         });
         estimate.ConvertToCommonFormat(documents, command.baseDataType);
     }

@@ -1,6 +1,5 @@
-#include <QFile>
-#include <QProcess>
-#include <QProcessEnvironment>
+#include "CliProcess.h"
+
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
 
@@ -8,32 +7,6 @@ namespace {
 
 const QString dataDir = QStringLiteral(SPECEXPORT_TEST_DATA "/engine");
 const QString workbook = dataDir + QStringLiteral("/export-rules.xlsx");
-
-struct Result
-{
-    int exitCode = -1;
-    QString out;
-    QString err;
-};
-
-Result run(const QStringList &arguments)
-{
-    QProcess process;
-    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-    env.insert(QStringLiteral("LC_ALL"), QStringLiteral("C.UTF-8"));
-    process.setProcessEnvironment(env);
-    process.start(QStringLiteral(SPECEXPORT_CLI), arguments);
-    if (!process.waitForFinished(60000))
-        return {};
-    return {process.exitStatus() == QProcess::NormalExit ? process.exitCode() : -1,
-            QString::fromUtf8(process.readAllStandardOutput()), QString::fromUtf8(process.readAllStandardError())};
-}
-
-QByteArray readAll(const QString &fileName)
-{
-    QFile file(fileName);
-    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
-}
 
 QByteArray expected(const char *name)
 {

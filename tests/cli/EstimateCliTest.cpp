@@ -1,9 +1,7 @@
+#include "CliProcess.h"
 #include "EstimateCommandLine.h"
 
 #include <QDir>
-#include <QFile>
-#include <QProcess>
-#include <QProcessEnvironment>
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
 
@@ -14,30 +12,9 @@ const QString rates = QStringLiteral(SPECEXPORT_TEST_DATA "/pricebase/rates.xml"
 const QString positions = estimateData + QStringLiteral("/positions_for_pricebase.xml");
 const QString guide = estimateData + QStringLiteral("/work-kinds.xml");
 
-struct Result
+Result runEstimate(const QStringList &arguments)
 {
-    int exitCode = -1;
-    QString out;
-    QString err;
-};
-
-Result run(const QStringList &arguments)
-{
-    QProcess process;
-    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-    env.insert(QStringLiteral("LC_ALL"), QStringLiteral("C.UTF-8"));
-    process.setProcessEnvironment(env);
-    process.start(QStringLiteral(SPECEXPORT_CLI), QStringList{QStringLiteral("estimate")} + arguments);
-    if (!process.waitForFinished(60000))
-        return {};
-    return {process.exitStatus() == QProcess::NormalExit ? process.exitCode() : -1,
-            QString::fromUtf8(process.readAllStandardOutput()), QString::fromUtf8(process.readAllStandardError())};
-}
-
-QByteArray readAll(const QString &fileName)
-{
-    QFile file(fileName);
-    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+    return run(QStringList{QStringLiteral("estimate")} + arguments);
 }
 
 QStringList entries(const QString &dir)
@@ -83,7 +60,7 @@ TEST(EstimateCli, wrong_usage_exits_with_2_and_says_why)
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.arguments.join(QLatin1Char(' ')).toStdString());
-        const Result r = run(c.arguments);
+        const Result r = runEstimate(c.arguments);
         EXPECT_EQ(r.exitCode, 2);
         EXPECT_TRUE(r.err.startsWith(QStringLiteral("specexport-cli: ") + c.message)) << r.err.toStdString();
         EXPECT_TRUE(r.out.isEmpty());
@@ -93,10 +70,10 @@ TEST(EstimateCli, wrong_usage_exits_with_2_and_says_why)
 
 TEST(EstimateCli, help_names_both_commands)
 {
-    const Result all = run({QStringLiteral("--help")});
+    const Result all = runEstimate({QStringLiteral("--help")});
     EXPECT_EQ(all.exitCode, 0);
     EXPECT_TRUE(all.out.contains(QStringLiteral("estimate to-pricebase FILE --out-dir DIR --type TYPE")));
-    const Result to = run({QStringLiteral("to-pricebase"), QStringLiteral("-h")});
+    const Result to = runEstimate({QStringLiteral("to-pricebase"), QStringLiteral("-h")});
     EXPECT_EQ(to.exitCode, 0);
     EXPECT_TRUE(to.out.contains(QStringLiteral("TYPE: Machines|Materials|ERs|Rows|ESNs|WorkerScale|Cargo")));
 }
@@ -105,7 +82,7 @@ TEST(EstimateCli, from_pricebase_writes_an_estimate_for_a_zone)
 {
     QTemporaryDir dir;
     const QString out = dir.filePath(QStringLiteral("estimate.xml"));
-    const Result r = run({QStringLiteral("from-pricebase"), rates, QStringLiteral("--out"), out, QStringLiteral("--zone"),
+    const Result r = runEstimate({QStringLiteral("from-pricebase"), rates, QStringLiteral("--out"), out, QStringLiteral("--zone"),
                           QStringLiteral("1"), QStringLiteral("--base-price-level"), QStringLiteral("--work-kinds"), guide});
     ASSERT_EQ(r.exitCode, 0) << r.err.toStdString();
     EXPECT_TRUE(r.out.isEmpty());
@@ -135,7 +112,7 @@ TEST(EstimateCli, from_pricebase_refuses_what_it_cannot_convert)
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.arguments.join(QLatin1Char(' ')).toStdString());
-        const Result r = run(QStringList{QStringLiteral("from-pricebase"), QStringLiteral("--out"), out} + c.arguments);
+        const Result r = runEstimate(QStringList{QStringLiteral("from-pricebase"), QStringLiteral("--out"), out} + c.arguments);
         EXPECT_EQ(r.exitCode, 1);
         EXPECT_EQ(r.err, QStringLiteral("specexport-cli: ") + c.message);
     }
@@ -145,7 +122,7 @@ TEST(EstimateCli, from_pricebase_refuses_what_it_cannot_convert)
 TEST(EstimateCli, to_pricebase_writes_one_file_per_collection)
 {
     QTemporaryDir dir;
-    const Result r = run({QStringLiteral("to-pricebase"), positions, QStringLiteral("--out-dir"), dir.path(), QStringLiteral("--type"), QStringLiteral("ERs")});
+    const Result r = runEstimate({QStringLiteral("to-pricebase"), positions, QStringLiteral("--out-dir"), dir.path(), QStringLiteral("--type"), QStringLiteral("ERs")});
     ASSERT_EQ(r.exitCode, 0) << r.err.toStdString();
     EXPECT_EQ(r.out, QDir(dir.path()).filePath(QStringLiteral("ТЕР01.xml")) + QLatin1Char('\n'));
     EXPECT_TRUE(r.err.isEmpty()) << r.err.toStdString();
@@ -160,7 +137,7 @@ TEST(EstimateCli, to_pricebase_names_stay_inside_the_folder)
     QTemporaryDir root;
     const QString dir = root.filePath(QStringLiteral("a/b/out"));
     ASSERT_TRUE(QDir().mkpath(dir));
-    const Result r = run({QStringLiteral("to-pricebase"), estimateData + QStringLiteral("/hostile_codes.xml"), QStringLiteral("--out-dir"), dir,
+    const Result r = runEstimate({QStringLiteral("to-pricebase"), estimateData + QStringLiteral("/hostile_codes.xml"), QStringLiteral("--out-dir"), dir,
                           QStringLiteral("--type"), QStringLiteral("Machines")});
     ASSERT_EQ(r.exitCode, 0) << r.err.toStdString();
     const QStringList names{QStringLiteral("document.xml"), QStringLiteral("_tmp_escaped.xml"), QStringLiteral("A_1.xml"), QStringLiteral("A_1-2.xml")};
@@ -196,7 +173,7 @@ TEST(EstimateCli, to_pricebase_writes_all_files_or_none)
 )");
     }
     ASSERT_TRUE(QDir(dir.path()).mkdir(QStringLiteral("ФЕР02.xml")));
-    const Result r = run({QStringLiteral("to-pricebase"), mixed, QStringLiteral("--out-dir"), dir.path(), QStringLiteral("--type=ERs")});
+    const Result r = runEstimate({QStringLiteral("to-pricebase"), mixed, QStringLiteral("--out-dir"), dir.path(), QStringLiteral("--type=ERs")});
     EXPECT_EQ(r.exitCode, 1);
     EXPECT_TRUE(r.out.isEmpty());
     EXPECT_TRUE(r.err.startsWith(QStringLiteral("specexport-cli: Не удалось записать файл ") + dir.filePath(QStringLiteral("ФЕР02.xml"))))
@@ -206,7 +183,7 @@ TEST(EstimateCli, to_pricebase_writes_all_files_or_none)
 
     // Once the way is clear the earlier file is replaced.
     ASSERT_TRUE(QDir(dir.path()).rmdir(QStringLiteral("ФЕР02.xml")));
-    const Result again = run({QStringLiteral("to-pricebase"), mixed, QStringLiteral("--out-dir"), dir.path(), QStringLiteral("--type=ERs")});
+    const Result again = runEstimate({QStringLiteral("to-pricebase"), mixed, QStringLiteral("--out-dir"), dir.path(), QStringLiteral("--type=ERs")});
     EXPECT_EQ(again.exitCode, 0) << again.err.toStdString();
     EXPECT_TRUE(readAll(earlier).startsWith("<?xml"));
 }
@@ -214,7 +191,7 @@ TEST(EstimateCli, to_pricebase_writes_all_files_or_none)
 TEST(EstimateCli, to_pricebase_without_collection_codes_writes_nothing)
 {
     QTemporaryDir dir;
-    const Result r = run({QStringLiteral("to-pricebase"), estimateData + QStringLiteral("/new_document.xml"), QStringLiteral("--out-dir"),
+    const Result r = runEstimate({QStringLiteral("to-pricebase"), estimateData + QStringLiteral("/new_document.xml"), QStringLiteral("--out-dir"),
                           dir.path(), QStringLiteral("--type=ERs")});
     EXPECT_EQ(r.exitCode, 0);
     EXPECT_TRUE(r.out.isEmpty());
