@@ -8,3 +8,24 @@ void printTo(std::FILE *stream, const QString &text)
     std::fwrite(bytes.constData(), 1, std::size_t(bytes.size()), stream);
     std::fflush(stream);
 }
+
+ProgressDisplay::ProgressDisplay(bool enabled) : m_enabled(enabled)
+{
+    m_clock.start();
+}
+
+void ProgressDisplay::show(const QString &text, bool force)
+{
+    if (!m_enabled || (!force && m_clock.elapsed() - m_lastShown < 100))
+        return;
+    m_lastShown = m_clock.elapsed();
+    printTo(stderr, QStringLiteral("\r\x1b[K") + text);
+    m_shown = true;
+}
+
+void ProgressDisplay::clear()
+{
+    if (m_shown)
+        printTo(stderr, QStringLiteral("\r\x1b[K"));
+    m_shown = false;
+}

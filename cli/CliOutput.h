@@ -1,7 +1,28 @@
 #pragma once
 
+#include <QElapsedTimer>
 #include <QString>
 #include <cstdio>
 
 // Writes text to stream in the locale's encoding and flushes it.
 void printTo(std::FILE *stream, const QString &text);
+
+// One line of progress on stderr, drawn over itself; only when enabled (stderr is a terminal), and at
+// most ten times a second unless forced. Cleared when it goes.
+class ProgressDisplay
+{
+public:
+    explicit ProgressDisplay(bool enabled);
+    ~ProgressDisplay() { clear(); }
+    ProgressDisplay(const ProgressDisplay &) = delete;
+    ProgressDisplay &operator=(const ProgressDisplay &) = delete;
+
+    void show(const QString &text, bool force = false);
+    void clear();
+
+private:
+    bool m_enabled;
+    bool m_shown = false;
+    long long m_lastShown = -1000;
+    QElapsedTimer m_clock;
+};

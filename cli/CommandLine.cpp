@@ -53,6 +53,8 @@ QString mainHelp()
         "  %1 pricebase rewrite FILE --out OUT [параметры]\n"
         "  %1 pricebase to-price-list FILE --out OUT --zone N [параметры]\n"
         "  %1 pricebase from-price-list FILE --out-dir DIR [параметры]\n"
+        "  %1 estimate from-pricebase FILE --out OUT [параметры]\n"
+        "  %1 estimate to-pricebase FILE --out-dir DIR --type TYPE\n"
         "\n"
         "Экспорт спецификации из книги Excel (.xls, .xlsx) в файл сметы XML.\n"
         "\n"
@@ -64,6 +66,8 @@ QString mainHelp()
         "  pricebase rewrite  прочитать файл нормативной базы и записать его заново\n"
         "  pricebase to-price-list    перевести данные о ресурсах в прайс-лист для одной зоны\n"
         "  pricebase from-price-list  разделить прайс-лист на данные о рабочих, машинах и материалах\n"
+        "  estimate from-pricebase  построить смету из документа данных нормативной базы\n"
+        "  estimate to-pricebase    перенести позиции сметы в документы данных нормативной базы\n"
         "\n"
         "Справка по команде: %1 КОМАНДА --help; версия программы: %1 --version\n"
         "Коды завершения: 0 - успех, 1 - ошибка выполнения, 2 - неверный вызов.\n").arg(programName);
@@ -245,4 +249,42 @@ TCliCommand parseCommandLine(const QStringList &arguments)
             throw UsageError(QStringLiteral("не задан файл XML (--out)"));
     }
     return command;
+}
+
+QString TOption::value()
+{
+    if (m_inlineValue)
+        return *m_inlineValue;
+    if (m_index + 1 >= m_arguments.size())
+        throw UsageError(QStringLiteral("%1: не задано значение").arg(m_name));
+    return m_arguments[++m_index];
+}
+
+void TOption::flag(bool &target) const
+{
+    if (m_inlineValue)
+        throw UsageError(QStringLiteral("%1 не принимает значения").arg(m_name));
+    target = true;
+}
+
+QStringList parseOptions(const QStringList &arguments, int first, const std::function<void(TOption &)> &handle)
+{
+    QStringList positional;
+    bool optionsEnded = false;
+    for (int i = first; i < arguments.size(); ++i) {
+        const QString &argument = arguments[i];
+        if (optionsEnded || !argument.startsWith(QLatin1String("--"))) {
+            positional << argument;
+            continue;
+        }
+        if (argument == QLatin1String("--")) {
+            optionsEnded = true;
+            continue;
+        }
+        const qsizetype eq = argument.indexOf(QLatin1Char('='));
+        TOption option(arguments, i, eq > 0 ? argument.left(eq) : argument,
+                       eq > 0 ? std::optional<QString>(argument.mid(eq + 1)) : std::nullopt);
+        handle(option);
+    }
+    return positional;
 }

@@ -4,6 +4,7 @@
 
 #include <QString>
 #include <QStringList>
+#include <functional>
 #include <optional>
 #include <stdexcept>
 #include <vector>
@@ -54,3 +55,28 @@ QString mainHelp();
 QString sheetsHelp();
 QString exportHelp();
 QString previewHelp();
+
+// One option of a command line, as parseOptions hands it over.
+class TOption
+{
+public:
+    TOption(const QStringList &arguments, int &index, QString name, std::optional<QString> inlineValue)
+        : m_arguments(arguments), m_index(index), m_name(std::move(name)), m_inlineValue(std::move(inlineValue))
+    {
+    }
+    // The option's name, "--zone" for "--zone=1".
+    const QString &name() const { return m_name; }
+    // The value after "=", or else the next argument; throws UsageError when there is none.
+    QString value();
+    // Sets target for an option without a value; throws UsageError when "=" gives one.
+    void flag(bool &target) const;
+
+private:
+    const QStringList &m_arguments;
+    int &m_index;
+    QString m_name;
+    std::optional<QString> m_inlineValue;
+};
+// Walks arguments from index first: each "--option" or "--option=value" goes to handle, which takes
+// its value when it has one; every other argument, and all after "--", is returned in order.
+QStringList parseOptions(const QStringList &arguments, int first, const std::function<void(TOption &)> &handle);

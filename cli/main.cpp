@@ -1,6 +1,7 @@
 #include "CliOutput.h"
 #include "ColumnRules.h"
 #include "CommandLine.h"
+#include "EstimateCommands.h"
 #include "Exception.h"
 #include "ExcelRow.h"
 #include "ExportRun.h"
@@ -174,6 +175,15 @@ int main(int argc, char *argv[])
                 return 0;
             }
             return runPriceBaseCommand(command);
+        }
+        if (!arguments.isEmpty() && arguments.first() == QLatin1String("estimate")) {
+            arguments.removeFirst();
+            const TEstimateCommand command = parseEstimateCommandLine(arguments);
+            if (command.kind == TEstimateCommand::Help) {
+                printTo(stdout, command.helpText);
+                return 0;
+            }
+            return runEstimateCommand(command);
         }
         const TCliCommand command = parseCommandLine(arguments);
         switch (command.kind) {

@@ -16,7 +16,7 @@
 namespace {
 
 // The catalogue kind of each container kind, in TQv_Est_Container order.
-constexpr EstimateElement kContainerElements[kContainerKindCount] = {
+constexpr EstimateElement kContainerElements[kEstContainerKindCount] = {
     EstimateElement::Document, // ecUnknow: unused
     EstimateElement::Parameters,
     EstimateElement::Indexes,
@@ -49,22 +49,11 @@ const QHash<QString, TQv_Est_Container> &containerKindsByName()
 {
     static const QHash<QString, TQv_Est_Container> kinds = [] {
         QHash<QString, TQv_Est_Container> h;
-        for (int k = 1; k < kContainerKindCount; ++k)
+        for (int k = 1; k < kEstContainerKindCount; ++k)
             h.insert(estimateElementKind(kContainerElements[k]).Element, TQv_Est_Container(k));
         return h;
     }();
     return kinds;
-}
-
-// Equality of two values as values: texts as texts, otherwise as numbers (the text "100" equals 100).
-bool equalAsValues(const Variant &a, const Variant &b)
-{
-    if (a.isEmptyOrNull() || b.isEmptyOrNull())
-        return a.kind() == b.kind();
-    if (a.isText() && b.isText())
-        return a.asText() == b.asText();
-    double x = 0, y = 0;
-    return a.toDouble(x) && b.toDouble(y) && x == y;
 }
 
 bool isSet(const TXML_Estimate_Item *item, const QString &name)
@@ -111,10 +100,20 @@ const QString kCaption = QStringLiteral("Caption");
 
 } // namespace
 
+bool EqualAsValues(const Variant &a, const Variant &b)
+{
+    if (a.isEmptyOrNull() || b.isEmptyOrNull())
+        return a.kind() == b.kind();
+    if (a.isText() && b.isText())
+        return a.asText() == b.asText();
+    double x = 0, y = 0;
+    return a.toDouble(x) && b.toDouble(y) && x == y;
+}
+
 const QString &ContainerElementName(TQv_Est_Container kind)
 {
     static const QString none;
-    if (kind <= ecUnknow || kind >= kContainerKindCount)
+    if (kind <= ecUnknow || kind >= kEstContainerKindCount)
         return none;
     return estimateElementKind(kContainerElements[kind]).Element;
 }
@@ -283,7 +282,7 @@ TXML_Estimate_Item *TXML_Estimate_Container::GetItem(int Index) const
 void TXML_Estimate_Container::SetContainerType(TQv_Est_Container Value)
 {
     FContainerType = Value;
-    if (Value > ecUnknow && Value < kContainerKindCount) {
+    if (Value > ecUnknow && Value < kEstContainerKindCount) {
         const TEstimateElementKind &row = estimateElementKind(kContainerElements[Value]);
         if (row.Attributes)
             InitAttributes(row.Attributes);
@@ -363,7 +362,7 @@ TXML_Estimate_Item *TXML_Estimate_Container::AddVidRab(int aID)
         return nullptr;
     const Variant id(aID);
     for (const auto &child : FItems)
-        if (child->Name() == QLatin1String("Vid_Rab") && equalAsValues(child->GetAttributeByName(kID), id))
+        if (child->Name() == QLatin1String("Vid_Rab") && EqualAsValues(child->GetAttributeByName(kID), id))
             return child.get();
     auto item = MakeItem(EstimateElement::Vid_Rab);
     item->SetAttributeByName(kID, id);

@@ -37,7 +37,7 @@ enum TQv_Est_Container {
     ecVariables,
     ecIndexesAddOns,
 };
-constexpr int kContainerKindCount = ecIndexesAddOns + 1;
+constexpr int kEstContainerKindCount = ecIndexesAddOns + 1;
 
 // The element name of a container kind; empty for ecUnknow.
 const QString &ContainerElementName(TQv_Est_Container kind);
@@ -180,6 +180,8 @@ private:
     TQv_Est_Container FContainerType = ecUnknow;
 };
 
+// Equality of two values as values: texts as texts, otherwise as numbers (the text "100" equals 100).
+bool EqualAsValues(const Variant &a, const Variant &b);
 // The sort comparisons (<0, 0, >0); items of different classes, or null, are equal.
 int CompareItemsByNumbers(const TXML_Estimate_Item *A, const TXML_Estimate_Item *B);
 int CompareItemsByID(const TXML_Estimate_Item *A, const TXML_Estimate_Item *B);

@@ -1,8 +1,13 @@
 #pragma once
 
+#include "QvTypes.h"
 #include "TXML_Estimate_Container.h"
 
 #include <functional>
+#include <memory>
+#include <vector>
+
+class TQv_Document;
 
 // Called when an item is added below the chapter list or the signature list: the document and the
 // added item's Name.
@@ -30,9 +35,10 @@ public:
     TXML_Estimate_Container *Chapters() const { return FChapters; }
     // The signature list ("Signs"), owned by the tree.
     TXML_Estimate_Container *Signs() const { return FSigns; }
-    // The "Vids_Rab" edition of the work-type catalogue for the 2001 price base.
+    // The "Vids_Rab" edition of the work-type catalogue for the 2001 price base. Null after
+    // ReadFromCommonFormat without a guide file, which frees the editions made with the document.
     TXML_Estimate_Container *CNT2001() const { return FCNT2001; }
-    // The "Vids_Rab" edition for the 1984 price base.
+    // The "Vids_Rab" edition for the 1984 price base; null as CNT2001.
     TXML_Estimate_Container *CNT1984() const { return FCNT1984; }
 
     const TContainerReplenishEvent &OnContainerReplenish() const { return FOnContainerReplenish; }
@@ -59,9 +65,24 @@ public:
     // "Содержание файла не распознано " + line feed + FileName; on any error the model is unchanged.
     void ReadFromXML(const QString &FileName);
 
+    // Fills the estimate from a price-base data document: every element below a top-level chapter of
+    // Source becomes a position with its prices and resource lines, for the 0-based price zone
+    // ZoneIndex, at base prices (BasePriceLevel) or current ones. The work-type catalogue is replaced by
+    // the guide file VrGuide (none when empty or missing; CNT2001 and CNT1984 then become null) with
+    // the work types the positions use enabled. Chapters and Signs are emptied first, and Source gets
+    // glued captions. Errors of the price-base items pass on; what was converted so far stays.
+    void ReadFromCommonFormat(TQv_Document *Source, bool BasePriceLevel, int ZoneIndex, const QString &VrGuide);
+    // Turns the positions into price-base data documents, one per collection (the first part of the
+    // "Code", split at "-" and "."), with chapters from the code for rates; codes of fewer than three
+    // parts are left out. Appends the documents it makes to Dest (the caller owns them) or adds to those
+    // already there. OnPositionConvert reports each converted position and can stop the conversion.
+    void ConvertToCommonFormat(std::vector<std::unique_ptr<TQv_Document>> &Dest, TQv_XMLBaseDocumentType BaseDataType);
+
     bool isDocument() const override { return true; }
 
 private:
+    void LoadWorkTypeGuide(const QString &VrGuide);
+
     TXML_Estimate_Container *FChapters = nullptr;
     TXML_Estimate_Container *FSigns = nullptr;
     TPositionConvertEvent FOnPositionConvert;

@@ -2,6 +2,8 @@
 
 #include "TXML_Estimate_Container.h"
 
+class TQv_Element;
+
 // Price records of a position.
 enum TQv_Est_Price { prtPriceBase, prtPriceCurr, prtPriceWSP };
 // Resource lines: labour of workers, labour of machinists, machines, materials.
@@ -63,6 +65,12 @@ public:
     TXML_Estimate_Item *AddImplementation();
     // The custom setting of the kind, made and appended when missing.
     TXML_Estimate_Item *AddCustomNP(TQv_Est_CustomNP NPType);
+
+    // Fills Dest, an element already placed in a price-base document, from the position: caption, number
+    // (a position's broken to the element's own part), units, comment, a labour line's work class, the
+    // outlay count when Dest is an outlay's resource, the costs of the base price (else the current
+    // one), and an outlay for each labour, machine and material line.
+    void ConvertToCommonFormat(TQv_Element *Dest);
 
     TXML_Estimate_Position *asPosition() override { return this; }
     const TXML_Estimate_Position *asPosition() const override { return this; }

@@ -4,7 +4,7 @@
 // Every timed run starts as a fresh process would: memory freed before it is handed back to the
 // system first (malloc_trim), so each run pays for touching new memory. BM_WriteWarm is the same
 // document written again while the memory of the previous writing is kept.
-#include "QvEstimateClasses.h"
+#include "SyntheticEstimate.h"
 
 #include "RegionalSettings.h"
 
@@ -15,48 +15,6 @@
 #include <malloc.h>
 
 namespace {
-
-constexpr int kPositionsPerChapter = 500;
-
-std::unique_ptr<TXML_Estimate_Document> buildDocument(int positions)
-{
-    auto document = std::make_unique<TXML_Estimate_Document>();
-    TXML_Estimate_Container *group = document->CNT2001()->Containers(ecVidRab_Group, true);
-    group->SetAttributeByName(QStringLiteral("ID"), Variant(10));
-    group->AddVidRab(300);
-    TXML_Estimate_Container *chapter = nullptr;
-    for (int i = 0; i < positions; ++i) {
-        if (i % kPositionsPerChapter == 0) {
-            chapter = document->Chapters()->AddChapter();
-            chapter->SetAttribute(0, Variant::oleText(QStringLiteral("Раздел %1").arg(i / kPositionsPerChapter + 1)));
-            chapter->SetAttribute(1, Variant(i / kPositionsPerChapter + 1));
-        }
-        auto *position = chapter->AddItem(std::make_unique<TXML_Estimate_Position>(document.get()));
-        position->SetAttribute(PositionAttr::Caption, Variant::oleText(QStringLiteral(" Разработка грунта в отвалах экскаваторами ")));
-        position->SetAttribute(PositionAttr::Number, Variant::oleText(QString::number(i + 1)));
-        position->SetAttribute(PositionAttr::Code, Variant::oleText(QStringLiteral("01-01-%1-01").arg(i % 1000, 3, 10, QLatin1Char('0'))));
-        position->SetAttribute(PositionAttr::Units, Variant::oleText(QStringLiteral("1000 м3")));
-        position->SetAttribute(PositionAttr::Quantity, Variant::oleText(QStringLiteral("12,5")));
-        position->SetAttribute(PositionAttr::PriceLevel, Variant(u"2001"));
-        position->SetAttribute(PositionAttr::Vr1984, Variant(u"301"));
-        position->SetAttribute(PositionAttr::Vr2001, Variant(u"300"));
-        TXML_Estimate_Item *price = position->AddPrice(prtPriceBase);
-        price->SetAttribute(PriceAttr::PZ, Variant(1234.56 + i));
-        price->SetAttribute(PriceAttr::OZ, Variant(100.5));
-        price->SetAttribute(PriceAttr::EM, Variant(20.25));
-        price->SetAttribute(PriceAttr::ZM, Variant(2.0));
-        price->SetAttribute(PriceAttr::MT, Variant(15.0));
-        position->AddResource(rtTzr)->SetAttribute(PositionAttr::Quantity, Variant(2.5));
-        position->AddResource(rtTzm)->SetAttribute(PositionAttr::Quantity, Variant(0.75));
-        TXML_Estimate_Position *material = position->AddResource(rtMat);
-        material->SetAttribute(PositionAttr::Code, Variant::oleText(QStringLiteral("101-1234")));
-        material->SetAttribute(PositionAttr::Caption, Variant::oleText(QStringLiteral("Песок природный")));
-        material->SetAttribute(PositionAttr::Units, Variant::oleText(QStringLiteral("м3")));
-        material->SetAttribute(PositionAttr::Quantity, Variant(3.0));
-        material->Options().set(PositionOption::Added);
-    }
-    return document;
-}
 
 void releaseFreedMemory(benchmark::State &state)
 {
@@ -70,7 +28,7 @@ void BM_Build(benchmark::State &state)
     ScopedRegionalSettings settings(RegionalSettings::russian());
     for (auto _ : state) {
         releaseFreedMemory(state);
-        auto document = buildDocument(int(state.range(0)));
+        auto document = buildSyntheticEstimate(int(state.range(0)));
         benchmark::DoNotOptimize(document.get());
         state.PauseTiming();
         document.reset(); // freeing is not building
@@ -83,7 +41,7 @@ void BM_Write(benchmark::State &state)
     ScopedRegionalSettings settings(RegionalSettings::russian());
     QTemporaryDir dir;
     const QString path = dir.filePath(QStringLiteral("estimate.xml"));
-    auto document = buildDocument(int(state.range(0)));
+    auto document = buildSyntheticEstimate(int(state.range(0)));
     for (auto _ : state) {
         releaseFreedMemory(state);
         document->WriteToXML(path);
@@ -101,7 +59,7 @@ void BM_WriteWarm(benchmark::State &state)
     mallopt(M_MMAP_THRESHOLD, 32 << 20); // the largest value allowed
     QTemporaryDir dir;
     const QString path = dir.filePath(QStringLiteral("estimate.xml"));
-    auto document = buildDocument(int(state.range(0)));
+    auto document = buildSyntheticEstimate(int(state.range(0)));
     document->WriteToXML(path);
     for (auto _ : state)
         document->WriteToXML(path);
@@ -113,7 +71,7 @@ void BM_Read(benchmark::State &state)
     ScopedRegionalSettings settings(RegionalSettings::russian());
     QTemporaryDir dir;
     const QString path = dir.filePath(QStringLiteral("estimate.xml"));
-    buildDocument(int(state.range(0)))->WriteToXML(path);
+    buildSyntheticEstimate(int(state.range(0)))->WriteToXML(path);
     for (auto _ : state) {
         state.PauseTiming();
         auto document = std::make_unique<TXML_Estimate_Document>();

@@ -1,0 +1,181 @@
+// The conversions between estimates and price-base data documents, each beside its reference in the
+// same run:
+//   estimate from-pricebase of the 200,000-row price-base file   vs  pricebase rewrite of it
+//   estimate to-pricebase of a 100,000-position estimate          vs  reading that estimate
+// In-process figures come from forked children (so each has its own memory); whole processes are
+// timed by hyperfine.
+//   commonformat_bench [DIR]   (files are generated in DIR when missing; default /tmp)
+//   commonformat_bench --read-estimate FILE   (reads an estimate and exits: the reference process)
+#include "SyntheticEstimate.h"
+#include "SyntheticRates.h"
+
+#include <QCoreApplication>
+#include <QDir>
+#include <QElapsedTimer>
+#include <QFile>
+#include <QFileInfo>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QProcess>
+#include <cstdio>
+#include <functional>
+#include <sys/wait.h>
+#include <unistd.h>
+
+namespace {
+
+// Runs work in a forked child and returns the seconds it reports for itself (-1 on failure).
+double inChild(const std::function<double()> &work)
+{
+    int channel[2];
+    if (pipe(channel) != 0)
+        return -1;
+    std::fflush(stdout);
+    const pid_t pid = fork();
+    if (pid == 0) {
+        close(channel[0]);
+        const double seconds = work();
+        const ssize_t written = write(channel[1], &seconds, sizeof seconds);
+        _exit(written == sizeof seconds ? 0 : 1);
+    }
+    close(channel[1]);
+    double seconds = -1;
+    if (read(channel[0], &seconds, sizeof seconds) != sizeof seconds)
+        seconds = -1;
+    close(channel[0]);
+    int status = 0;
+    waitpid(pid, &status, 0);
+    return WIFEXITED(status) && WEXITSTATUS(status) == 0 ? seconds : -1;
+}
+
+double secondsOf(const std::function<void()> &work)
+{
+    QElapsedTimer clock;
+    clock.start();
+    work();
+    return double(clock.nsecsElapsed()) / 1e9;
+}
+
+// hyperfine's mean seconds of each command, in order; its own report goes to the terminal.
+std::vector<double> hyperfine(const QStringList &commands, const QString &prepare = QString())
+{
+    const QString json = QDir::temp().filePath(QStringLiteral("commonformat-bench-%1.json").arg(getpid()));
+    QStringList arguments{QStringLiteral("--warmup"), QStringLiteral("1"), QStringLiteral("--runs"), QStringLiteral("5"),
+                          QStringLiteral("--export-json"), json};
+    if (!prepare.isEmpty())
+        arguments << QStringLiteral("--prepare") << prepare;
+    arguments << commands;
+    QProcess process;
+    process.setProcessChannelMode(QProcess::ForwardedChannels);
+    process.start(QStringLiteral("hyperfine"), arguments);
+    process.waitForFinished(-1);
+    QFile file(json);
+    std::vector<double> means;
+    if (file.open(QIODevice::ReadOnly))
+        for (const QJsonValue result : QJsonDocument::fromJson(file.readAll()).object().value(QStringLiteral("results")).toArray())
+            means.push_back(result.toObject().value(QStringLiteral("mean")).toDouble());
+    file.remove();
+    return means;
+}
+
+QString quoted(const QString &path)
+{
+    return QLatin1Char('\'') + path + QLatin1Char('\'');
+}
+
+void ratio(const char *what, double value, double reference, double limit)
+{
+    const double r = value / reference;
+    std::printf("%-58s %7.2f s / %7.2f s = %.2fx (at most %.1fx) %s\n", what, value, reference, r, limit,
+                r <= limit ? "ok" : "TOO SLOW");
+}
+
+} // namespace
+
+int main(int argc, char *argv[])
+{
+    QCoreApplication app(argc, argv);
+    if (argc == 3 && QByteArray(argv[1]) == "--read-estimate") {
+        TXML_Estimate_Document estimate;
+        estimate.ReadFromXML(QString::fromLocal8Bit(argv[2]));
+        return estimate.Chapters()->ItemCount() > 0 ? 0 : 1;
+    }
+    const QDir dir(argc > 1 ? QString::fromLocal8Bit(argv[1]) : QStringLiteral("/tmp"));
+    const QString rates = dir.filePath(QStringLiteral("pricebase-bench.xml")); // the price-base bench's file
+    const QString estimateFile = dir.filePath(QStringLiteral("estimate-bench-100000.xml"));
+    const QString scratch = dir.filePath(QStringLiteral("commonformat-bench-out"));
+    QDir().mkpath(scratch);
+    const QString rewritten = QDir(scratch).filePath(QStringLiteral("rewritten.xml"));
+    const QString converted = QDir(scratch).filePath(QStringLiteral("estimate.xml"));
+    const QString documentsDir = QDir(scratch).filePath(QStringLiteral("documents"));
+    QDir().mkpath(documentsDir);
+    if (!QFileInfo::exists(rates))
+        inChild([&] {
+            buildSyntheticRates(200000, 3)->WriteToXML(rates, false, false);
+            return 0.0;
+        });
+    if (!QFileInfo::exists(estimateFile))
+        inChild([&] {
+            buildSyntheticEstimate(100000)->WriteToXML(estimateFile);
+            return 0.0;
+        });
+    std::printf("%s: %.1f MB, %s: %.1f MB\n", qPrintable(rates), double(QFileInfo(rates).size()) / 1e6,
+                qPrintable(estimateFile), double(QFileInfo(estimateFile).size()) / 1e6);
+
+    // In process.
+    const double rewrite = inChild([&] {
+        return secondsOf([&] {
+            TQv_Document document;
+            document.ReadFromXML(rates, false, false, false, false);
+            document.WriteToXML(rewritten, false, false);
+        });
+    });
+    const double fromPriceBase = inChild([&] {
+        return secondsOf([&] {
+            TQv_Document source;
+            source.ReadFromXML(rates, false, false, false, false);
+            TXML_Estimate_Document estimate;
+            estimate.ReadFromCommonFormat(&source, false, 0, QString());
+            estimate.WriteToXML(converted);
+        });
+    });
+    const double readEstimate = inChild([&] {
+        return secondsOf([&] {
+            TXML_Estimate_Document estimate;
+            estimate.ReadFromXML(estimateFile);
+        });
+    });
+    const double toPriceBase = inChild([&] {
+        return secondsOf([&] {
+            TXML_Estimate_Document estimate;
+            estimate.ReadFromXML(estimateFile);
+            std::vector<std::unique_ptr<TQv_Document>> documents;
+            const double seconds = secondsOf([&] { estimate.ConvertToCommonFormat(documents, bdtERs); });
+            std::printf("  ConvertToCommonFormat alone: %.2f s, %zu document(s)\n", seconds, documents.size());
+            for (std::size_t i = 0; i < documents.size(); ++i)
+                documents[i]->WriteToXML(QDir(documentsDir).filePath(QStringLiteral("%1.xml").arg(i)), false, true);
+        });
+    });
+    std::printf("\nIn process:\n");
+    ratio("ReadFromXML + ReadFromCommonFormat + WriteToXML", fromPriceBase, rewrite, 1.5);
+    ratio("ReadFromXML + ConvertToCommonFormat + WriteToXML", toPriceBase, readEstimate, 2.0);
+
+    // Whole processes.
+    const QString cli = QStringLiteral(SPECEXPORT_CLI);
+    const QString self = QCoreApplication::applicationFilePath();
+    std::printf("\nWhole processes (hyperfine):\n");
+    const std::vector<double> first =
+        hyperfine({quoted(cli) + QStringLiteral(" pricebase rewrite ") + quoted(rates) + QStringLiteral(" --out ") + quoted(rewritten),
+                   quoted(cli) + QStringLiteral(" estimate from-pricebase ") + quoted(rates) + QStringLiteral(" --out ") + quoted(converted)});
+    const std::vector<double> second = hyperfine(
+        {quoted(self) + QStringLiteral(" --read-estimate ") + quoted(estimateFile),
+         quoted(cli) + QStringLiteral(" estimate to-pricebase ") + quoted(estimateFile) + QStringLiteral(" --out-dir ")
+             + quoted(documentsDir) + QStringLiteral(" --type ERs")});
+    std::printf("\n");
+    if (first.size() == 2)
+        ratio("specexport-cli estimate from-pricebase / pricebase rewrite", first[1], first[0], 1.5);
+    if (second.size() == 2)
+        ratio("specexport-cli estimate to-pricebase / reading the estimate", second[1], second[0], 2.0);
+    return 0;
+}

@@ -1,0 +1,213 @@
+#include "CliTestSupport.h"
+#include "EstimateCommandLine.h"
+
+#include <QDir>
+#include <QTemporaryDir>
+#include <gtest/gtest.h>
+
+namespace {
+
+const QString estimateData = QStringLiteral(SPECEXPORT_TEST_DATA "/estimate");
+const QString rates = QStringLiteral(SPECEXPORT_TEST_DATA "/pricebase/rates.xml");
+const QString positions = estimateData + QStringLiteral("/positions_for_pricebase.xml");
+const QString guide = estimateData + QStringLiteral("/work-kinds.xml");
+
+Result runEstimate(const QStringList &arguments)
+{
+    return run(QStringList{QStringLiteral("estimate")} + arguments);
+}
+
+QStringList entries(const QString &dir)
+{
+    return QDir(dir).entryList(QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot, QDir::Name);
+}
+
+} // namespace
+
+TEST(EstimateCli, wrong_usage_exits_with_2_and_says_why)
+{
+    QTemporaryDir dir;
+    const QString out = dir.filePath(QStringLiteral("out.xml"));
+    const QString outOption = QStringLiteral("--out=") + out;
+    const QString outDir = QStringLiteral("--out-dir=") + dir.path();
+    struct Case
+    {
+        QStringList arguments;
+        QString message;
+    };
+    const Case cases[] = {
+        {{}, QStringLiteral("estimate: не задана команда")},
+        {{QStringLiteral("merge")}, QStringLiteral("estimate: неизвестная команда «merge»")},
+        {{QStringLiteral("from-pricebase"), outOption}, QStringLiteral("не задан файл нормативной базы")},
+        {{QStringLiteral("from-pricebase"), rates}, QStringLiteral("не задан файл сметы для записи (--out)")},
+        {{QStringLiteral("from-pricebase"), rates, outOption, QStringLiteral("--zone"), QStringLiteral("-1")},
+         QStringLiteral("--zone: ожидается номер зоны от 0, задано «-1»")},
+        {{QStringLiteral("from-pricebase"), rates, outOption, QStringLiteral("--zone")}, QStringLiteral("--zone: не задано значение")},
+        {{QStringLiteral("from-pricebase"), rates, outOption, QStringLiteral("--base-price-level=yes")},
+         QStringLiteral("--base-price-level не принимает значения")},
+        {{QStringLiteral("from-pricebase"), rates, outOption, QStringLiteral("--work-kinds"), QStringLiteral("/nonexistent/guide.xml")},
+         QStringLiteral("--work-kinds: файл /nonexistent/guide.xml не найден")},
+        {{QStringLiteral("from-pricebase"), rates, QStringLiteral("--out"), rates},
+         QStringLiteral("--out: файл ") + rates + QStringLiteral(" читается этой же командой")},
+        {{QStringLiteral("from-pricebase"), rates, outOption, QStringLiteral("--type=ERs")}, QStringLiteral("неизвестный параметр «--type»")},
+        {{QStringLiteral("to-pricebase"), positions, QStringLiteral("--type=ERs")}, QStringLiteral("не задана папка для записи (--out-dir)")},
+        {{QStringLiteral("to-pricebase"), positions, outDir}, QStringLiteral("не задан тип документов (--type)")},
+        {{QStringLiteral("to-pricebase"), positions, outDir, QStringLiteral("--type=ers")},
+         QStringLiteral("--type: неизвестный тип «ers»; допустимы: Machines, Materials, ERs, Rows, ESNs, WorkerScale, Cargo\n")},
+        {{QStringLiteral("to-pricebase"), positions, QStringLiteral("--out-dir=/nonexistent/dir"), QStringLiteral("--type=ERs")},
+         QStringLiteral("--out-dir: папка /nonexistent/dir не найдена")},
+        {{QStringLiteral("to-pricebase"), positions, positions, outDir, QStringLiteral("--type=ERs")}, QStringLiteral("лишний аргумент")},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.arguments.join(QLatin1Char(' ')).toStdString());
+        const Result r = runEstimate(c.arguments);
+        EXPECT_EQ(r.exitCode, 2);
+        EXPECT_TRUE(r.err.startsWith(QStringLiteral("specexport-cli: ") + c.message)) << r.err.toStdString();
+        EXPECT_TRUE(r.out.isEmpty());
+    }
+    EXPECT_EQ(entries(dir.path()), QStringList());
+}
+
+TEST(EstimateCli, help_names_both_commands)
+{
+    const Result all = runEstimate({QStringLiteral("--help")});
+    EXPECT_EQ(all.exitCode, 0);
+    EXPECT_TRUE(all.out.contains(QStringLiteral("estimate to-pricebase FILE --out-dir DIR --type TYPE")));
+    const Result to = runEstimate({QStringLiteral("to-pricebase"), QStringLiteral("-h")});
+    EXPECT_EQ(to.exitCode, 0);
+    EXPECT_TRUE(to.out.contains(QStringLiteral("TYPE: Machines|Materials|ERs|Rows|ESNs|WorkerScale|Cargo")));
+}
+
+TEST(EstimateCli, from_pricebase_writes_an_estimate_for_a_zone)
+{
+    QTemporaryDir dir;
+    const QString out = dir.filePath(QStringLiteral("estimate.xml"));
+    const Result r = runEstimate({QStringLiteral("from-pricebase"), rates, QStringLiteral("--out"), out, QStringLiteral("--zone"),
+                          QStringLiteral("1"), QStringLiteral("--base-price-level"), QStringLiteral("--work-kinds"), guide});
+    ASSERT_EQ(r.exitCode, 0) << r.err.toStdString();
+    EXPECT_TRUE(r.out.isEmpty());
+    EXPECT_TRUE(r.err.isEmpty());
+    const QString written = QString::fromUtf8(readAll(out));
+    EXPECT_TRUE(written.startsWith(QStringLiteral("<?xml version=\"1.0\" encoding=\"UTF-8\"?>")));
+    EXPECT_TRUE(written.contains(QStringLiteral("Code=\"ТЕР01-1-1\"")));
+    EXPECT_TRUE(written.contains(QStringLiteral("<PriceBase PZ=\"130.25\" OZ=\"11\" EM=\"5\"/>"))) << written.toStdString();
+    EXPECT_TRUE(written.contains(QStringLiteral("Виды работ 2001г")));
+    EXPECT_FALSE(written.contains(QStringLiteral("<Sign/>")));
+}
+
+TEST(EstimateCli, from_pricebase_refuses_what_it_cannot_convert)
+{
+    QTemporaryDir dir;
+    const QString out = dir.filePath(QStringLiteral("estimate.xml"));
+    struct Case
+    {
+        QStringList arguments;
+        QString message;
+    };
+    const QString priceList = QStringLiteral(SPECEXPORT_TEST_DATA "/pricebase/price.xml");
+    const Case cases[] = {
+        {{rates, QStringLiteral("--zone=2")}, QStringLiteral("В файле ") + rates + QStringLiteral(" нет зоны 2: зон 2, номера начинаются с 0\n")},
+        {{priceList}, QStringLiteral("Файл ") + priceList + QStringLiteral(" не является документом данных нормативной базы\n")},
+        {{positions}, QStringLiteral("Неизвестный тип документа XML \n") + positions + QLatin1Char('\n')},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.arguments.join(QLatin1Char(' ')).toStdString());
+        const Result r = runEstimate(QStringList{QStringLiteral("from-pricebase"), QStringLiteral("--out"), out} + c.arguments);
+        EXPECT_EQ(r.exitCode, 1);
+        EXPECT_EQ(r.err, QStringLiteral("specexport-cli: ") + c.message);
+    }
+    EXPECT_EQ(entries(dir.path()), QStringList());
+}
+
+TEST(EstimateCli, to_pricebase_writes_one_file_per_collection)
+{
+    QTemporaryDir dir;
+    const Result r = runEstimate({QStringLiteral("to-pricebase"), positions, QStringLiteral("--out-dir"), dir.path(), QStringLiteral("--type"), QStringLiteral("ERs")});
+    ASSERT_EQ(r.exitCode, 0) << r.err.toStdString();
+    EXPECT_EQ(r.out, QDir(dir.path()).filePath(QStringLiteral("ТЕР01.xml")) + QLatin1Char('\n'));
+    EXPECT_TRUE(r.err.isEmpty()) << r.err.toStdString();
+    EXPECT_EQ(entries(dir.path()), QStringList{QStringLiteral("ТЕР01.xml")});
+    const QByteArray written = readAll(dir.filePath(QStringLiteral("ТЕР01.xml")));
+    EXPECT_TRUE(written.startsWith("<?xml version=\"1.0\" encoding=\"windows-1251\"?>"));
+    EXPECT_TRUE(written.contains("Number=\"1-3-5\""));
+}
+
+TEST(EstimateCli, to_pricebase_names_stay_inside_the_folder)
+{
+    QTemporaryDir root;
+    const QString dir = root.filePath(QStringLiteral("a/b/out"));
+    ASSERT_TRUE(QDir().mkpath(dir));
+    const Result r = runEstimate({QStringLiteral("to-pricebase"), estimateData + QStringLiteral("/hostile_codes.xml"), QStringLiteral("--out-dir"), dir,
+                          QStringLiteral("--type"), QStringLiteral("Machines")});
+    ASSERT_EQ(r.exitCode, 0) << r.err.toStdString();
+    const QStringList names{QStringLiteral("document.xml"), QStringLiteral("_tmp_escaped.xml"), QStringLiteral("A_1.xml"), QStringLiteral("A_1-2.xml")};
+    QStringList printed;
+    for (const QString &name : names)
+        printed << QDir(dir).filePath(name);
+    EXPECT_EQ(r.out, printed.join(QLatin1Char('\n')) + QLatin1Char('\n'));
+    QStringList sorted = names;
+    sorted.sort();
+    EXPECT_EQ(entries(dir), sorted);
+    EXPECT_EQ(entries(root.path()), QStringList{QStringLiteral("a")});
+    EXPECT_EQ(entries(root.filePath(QStringLiteral("a"))), QStringList{QStringLiteral("b")});
+    EXPECT_EQ(entries(root.filePath(QStringLiteral("a/b"))), QStringList{QStringLiteral("out")});
+    EXPECT_FALSE(QFile::exists(QStringLiteral("/tmp/escaped.xml")));
+}
+
+TEST(EstimateCli, to_pricebase_writes_all_files_or_none)
+{
+    QTemporaryDir dir;
+    const QString earlier = dir.filePath(QStringLiteral("ТЕР01.xml"));
+    {
+        QFile file(earlier);
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+        file.write("earlier content");
+    }
+    // A folder where the second document's file would go makes that file fail after the first is written.
+    const QString mixed = dir.filePath(QStringLiteral("mixed.xml"));
+    {
+        QFile file(mixed);
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+        file.write(R"(<?xml version="1.0" encoding="UTF-8"?>
+<Document DocumentType="{2B0470FD-477C-4359-9F34-EEBE36B7D340}"><Chapters><Chapter SysID="1"><Position Code="ТЕР01-01-001-01"/><Position Code="ФЕР02-01-001-01"/></Chapter></Chapters></Document>
+)");
+    }
+    ASSERT_TRUE(QDir(dir.path()).mkdir(QStringLiteral("ФЕР02.xml")));
+    const Result r = runEstimate({QStringLiteral("to-pricebase"), mixed, QStringLiteral("--out-dir"), dir.path(), QStringLiteral("--type=ERs")});
+    EXPECT_EQ(r.exitCode, 1);
+    EXPECT_TRUE(r.out.isEmpty());
+    EXPECT_TRUE(r.err.startsWith(QStringLiteral("specexport-cli: Не удалось записать файл ") + dir.filePath(QStringLiteral("ФЕР02.xml"))))
+        << r.err.toStdString();
+    EXPECT_EQ(readAll(earlier), QByteArray("earlier content"));
+    EXPECT_EQ(entries(dir.path()), (QStringList{QStringLiteral("mixed.xml"), QStringLiteral("ТЕР01.xml"), QStringLiteral("ФЕР02.xml")}));
+
+    // Once the way is clear the earlier file is replaced.
+    ASSERT_TRUE(QDir(dir.path()).rmdir(QStringLiteral("ФЕР02.xml")));
+    const Result again = runEstimate({QStringLiteral("to-pricebase"), mixed, QStringLiteral("--out-dir"), dir.path(), QStringLiteral("--type=ERs")});
+    EXPECT_EQ(again.exitCode, 0) << again.err.toStdString();
+    EXPECT_TRUE(readAll(earlier).startsWith("<?xml"));
+}
+
+TEST(EstimateCli, to_pricebase_without_collection_codes_writes_nothing)
+{
+    QTemporaryDir dir;
+    const Result r = runEstimate({QStringLiteral("to-pricebase"), estimateData + QStringLiteral("/new_document.xml"), QStringLiteral("--out-dir"),
+                          dir.path(), QStringLiteral("--type=ERs")});
+    EXPECT_EQ(r.exitCode, 0);
+    EXPECT_TRUE(r.out.isEmpty());
+    EXPECT_TRUE(r.err.contains(QStringLiteral("нет позиций с шифром из трёх и более частей"))) << r.err.toStdString();
+    EXPECT_EQ(entries(dir.path()), QStringList());
+}
+
+TEST(EstimateCli, safe_file_names)
+{
+    const auto check = [](const QStringList &names, const QStringList &expected) {
+        EXPECT_EQ(uniqueSafeFileNames(names), expected) << names.join(QLatin1Char('|')).toStdString();
+    };
+    check({QStringLiteral("ТЕР01")}, {QStringLiteral("ТЕР01")});
+    check({QStringLiteral("../etc/passwd")}, {QStringLiteral("___etc_passwd")});
+    check({QStringLiteral("a b.c\\d:e")}, {QStringLiteral("a_b_c_d_e")});
+    check({QString(), QString()}, {QStringLiteral("document"), QStringLiteral("document-2")});
+    check({QStringLiteral("A"), QStringLiteral("A"), QStringLiteral("A-2"), QStringLiteral("A")},
+          {QStringLiteral("A"), QStringLiteral("A-2"), QStringLiteral("A-2-2"), QStringLiteral("A-3")});
+}
