@@ -16,10 +16,7 @@
 #include <QElapsedTimer>
 #include <QFileInfo>
 #include <cstdio>
-#include <cstdlib>
-#include <cstring>
 #include <optional>
-#include <string>
 #include <unistd.h>
 
 namespace {
@@ -157,30 +154,10 @@ int runExport(const TCliCommand &command)
     return 0;
 }
 
-// An export of a large sheet builds a model of hundreds of megabytes; backing the heap with transparent
-// huge pages roughly halves the time spent on page faults and address translation. The C library reads
-// that switch only when a program starts, so an export restarts itself once with it set. Nothing else
-// changes; if the restart fails the export simply runs as it is.
-void restartWithHugePageHeap(int argc, char *argv[])
-{
-    if (argc < 2 || std::strcmp(argv[1], "export") != 0)
-        return;
-    const char *tunables = std::getenv("GLIBC_TUNABLES");
-    if (tunables && std::strstr(tunables, "glibc.malloc.hugetlb"))
-        return;
-    const std::string value = tunables && *tunables ? std::string(tunables) + ":glibc.malloc.hugetlb=1"
-                                                    : std::string("glibc.malloc.hugetlb=1");
-    if (setenv("GLIBC_TUNABLES", value.c_str(), 1) != 0)
-        return;
-    execv("/proc/self/exe", argv);
-    // Still here: the restart failed; go on in this process.
-}
-
 } // namespace
 
 int main(int argc, char *argv[])
 {
-    restartWithHugePageHeap(argc, argv);
     QCoreApplication app(argc, argv);
     QCoreApplication::setApplicationName(QStringLiteral("specexport"));
     QStringList arguments = QCoreApplication::arguments();

@@ -3,27 +3,54 @@
 #include "AnsiCodec.h"
 #include "SaveFile.h"
 
+#include <algorithm>
+
 namespace {
 
 constexpr qsizetype kFlushSize = 1 << 16;
 
-// Escapes an attribute value as the DOM's serialiser does, so both ways give the same bytes.
-void appendEscapedAttribute(QByteArray &out, const QByteArray &utf8)
+// The most bytes one UTF-16 unit of a value can take when written: "&quot;".
+constexpr qsizetype kMaxBytesPerUnit = 6;
+
+// Writes value as UTF-8 escaped as the DOM's serialiser escapes attribute values, in one pass, and
+// returns the end: both ways give the same bytes (a lone surrogate becomes '?', as QString::toUtf8 has it).
+char *writeEscapedAttribute(char *out, QStringView value)
 {
-    for (const char c : utf8) {
-        switch (c) {
-        case '&': out.append("&amp;"); break;
-        case '<': out.append("&lt;"); break;
-        case '"': out.append("&quot;"); break;
-        default:
-            if (static_cast<unsigned char>(c) < 32) {
-                const char ref[] = {'&', '#', char('0' + c / 10), char('0' + c % 10), ';'};
-                out.append(ref, 5);
-            } else {
-                out.append(c);
+    const char16_t *p = value.utf16();
+    const char16_t *const end = p + value.size();
+    while (p < end) {
+        const char16_t c = *p++;
+        if (c < 0x80) {
+            switch (c) {
+            case u'&': out = std::copy_n("&amp;", 5, out); break;
+            case u'<': out = std::copy_n("&lt;", 4, out); break;
+            case u'"': out = std::copy_n("&quot;", 6, out); break;
+            default:
+                if (c < 32) {
+                    const char ref[] = {'&', '#', char('0' + c / 10), char('0' + c % 10), ';'};
+                    out = std::copy_n(ref, 5, out);
+                } else {
+                    *out++ = char(c);
+                }
             }
+        } else if (c < 0x800) {
+            *out++ = char(0xC0 | (c >> 6));
+            *out++ = char(0x80 | (c & 0x3F));
+        } else if (QChar::isHighSurrogate(c) && p < end && QChar::isLowSurrogate(*p)) {
+            const char32_t code = QChar::surrogateToUcs4(c, *p++);
+            *out++ = char(0xF0 | (code >> 18));
+            *out++ = char(0x80 | ((code >> 12) & 0x3F));
+            *out++ = char(0x80 | ((code >> 6) & 0x3F));
+            *out++ = char(0x80 | (code & 0x3F));
+        } else if (QChar::isSurrogate(c)) {
+            *out++ = '?';
+        } else {
+            *out++ = char(0xE0 | (c >> 12));
+            *out++ = char(0x80 | ((c >> 6) & 0x3F));
+            *out++ = char(0x80 | (c & 0x3F));
         }
     }
+    return out;
 }
 
 } // namespace
@@ -55,9 +82,16 @@ void XmlStreamWriter::startElement(const QByteArray &name)
 
 void XmlStreamWriter::attribute(const QByteArray &name, const QString &value)
 {
-    m_buffer.append(' ').append(name).append("=\"");
-    appendEscapedAttribute(m_buffer, value.toUtf8());
-    m_buffer.append('"');
+    const qsizetype start = m_buffer.size();
+    m_buffer.resize(start + name.size() + 4 + value.size() * kMaxBytesPerUnit);
+    char *out = m_buffer.data() + start;
+    *out++ = ' ';
+    out = std::copy_n(name.constData(), name.size(), out);
+    *out++ = '=';
+    *out++ = '"';
+    out = writeEscapedAttribute(out, value);
+    *out++ = '"';
+    m_buffer.resize(out - m_buffer.constData());
 }
 
 void XmlStreamWriter::endElement()

@@ -15,6 +15,7 @@
 #include "RowClassifier.h"
 
 #include <QFileInfo>
+#include <algorithm>
 #include <memory>
 
 namespace {
@@ -77,6 +78,17 @@ public:
     }
 
     void position(const TExcelRow &row, const TRowClass &rowClass);
+
+    // The last chapter that no later row can change, or null: a chapter is finished once neither the
+    // current chapter nor the current position (the one a resource line would join) lies in it or after it.
+    TXML_Estimate_Item *lastFinishedChapter() const
+    {
+        const TXML_Estimate_Container *chapters = m_document.Chapters();
+        int open = m_chapter ? chapters->IndexOf(m_chapter) : chapters->ItemCount();
+        if (m_position)
+            open = std::min(open, chapters->IndexOf(m_position->Parent()));
+        return open > 0 ? chapters->GetItem(open - 1) : nullptr;
+    }
 
 private:
     void resourceLine(const TExcelRow &row, const TRowClass &rowClass, TXML_Estimate_Position &p, TQv_Est_Price priceKind);
@@ -287,73 +299,77 @@ TExportSummary TExportRun::execute(bool &processFlag)
             throw Exception(QStringLiteral("Нельзя записать XML в файл самой книги %1: выберите другой файл").arg(m_request.outputFileName));
         checkOutputFolderWritable(m_request.outputFileName);
 
-        book->SetFileName(m_request.workbookFileName);
-        status(QStringLiteral("Открытие книги ..."));
-        workbook = book->Open(bookIsOpen);
-        status(QStringLiteral("Чтение листа данных  ..."));
-        TExcelSheet *sheet = book->ReadSheetEx(workbook, m_request.sheetName, true, true);
-        status(QString());
+        // Each chapter is written and freed once no later row can change it.
+        document->WriteToXMLWhileFilling(m_request.outputFileName, [&](const TXML_Estimate_Document::TChapterFlush &flush) {
+            book->SetFileName(m_request.workbookFileName);
+            status(QStringLiteral("Открытие книги ..."));
+            workbook = book->Open(bookIsOpen);
+            status(QStringLiteral("Чтение листа данных  ..."));
+            TExcelSheet *sheet = book->ReadSheetEx(workbook, m_request.sheetName, true, true);
+            status(QString());
 
-        const long long firstRow = m_request.firstRow;
-        TExcelRows &rows = sheet->Rows();
-        const int rowCount = rows.Count();
-        const int columnCount = sheet->ColumnCount();
-        const QString sheetName = sheet->Name();
-        auto mergeCount = [&workbook, &sheetName](int row, int column) {
-            return MergeAreaCellCount(workbook, sheetName, row, column);
-        };
-        TRowClassifier classifier(m_request, columnCount, mergeCount); // refuses a first row below 1
-        if (m_hooks.startProgress)
-            m_hooks.startProgress(rowCount);
+            const long long firstRow = m_request.firstRow;
+            TExcelRows &rows = sheet->Rows();
+            const int rowCount = rows.Count();
+            const int columnCount = sheet->ColumnCount();
+            const QString sheetName = sheet->Name();
+            auto mergeCount = [&workbook, &sheetName](int row, int column) {
+                return MergeAreaCellCount(workbook, sheetName, row, column);
+            };
+            TRowClassifier classifier(m_request, columnCount, mergeCount); // refuses a first row below 1
+            if (m_hooks.startProgress)
+                m_hooks.startProgress(rowCount);
 
-        if (m_hooks.rowClassified) {
-            TRowClass before;
-            before.reason = TSkipReason::BeforeFirstRow;
-            for (long long n = 0; n < std::min<long long>(firstRow - 1, rowCount); ++n)
-                m_hooks.rowClassified(*rows.Items(int(n)), before);
-        }
-        RowScan scan(m_request, classifier, *document, summary);
-        for (long long n = firstRow - 1; n < rowCount; ++n) {
-            const TExcelRow &row = *rows.Items(int(n));
-            const TRowClass rowClass = classifier.classify(row);
-            if (m_hooks.rowClassified)
-                m_hooks.rowClassified(row, rowClass);
-            switch (rowClass.kind) {
-            case TRowKind::Chapter:
-                scan.openChapter(row.CellText(rowClass.valueIndex));
-                break;
-            case TRowKind::Header:
-                scan.header(row.CellText(rowClass.valueIndex));
-                break;
-            case TRowKind::Position:
-            case TRowKind::ResourceLine:
-                scan.position(row, rowClass);
-                break;
-            case TRowKind::Skipped:
-                break;
+            if (m_hooks.rowClassified) {
+                TRowClass before;
+                before.reason = TSkipReason::BeforeFirstRow;
+                for (long long n = 0; n < std::min<long long>(firstRow - 1, rowCount); ++n)
+                    m_hooks.rowClassified(*rows.Items(int(n)), before);
             }
-            if (rowClass.reason == TSkipReason::Empty) {
-                ++summary.rowsEmpty;
-            } else if (rowClass.kind == TRowKind::Skipped) {
-                // Rows skipped by the merge test end here: no progress step, no look at the flag.
-                ++summary.rowsSkipped;
-                continue;
+            RowScan scan(m_request, classifier, *document, summary);
+            for (long long n = firstRow - 1; n < rowCount; ++n) {
+                const TExcelRow &row = *rows.Items(int(n));
+                const TRowClass rowClass = classifier.classify(row);
+                if (m_hooks.rowClassified)
+                    m_hooks.rowClassified(row, rowClass);
+                switch (rowClass.kind) {
+                case TRowKind::Chapter:
+                    scan.openChapter(row.CellText(rowClass.valueIndex));
+                    break;
+                case TRowKind::Header:
+                    scan.header(row.CellText(rowClass.valueIndex));
+                    break;
+                case TRowKind::Position:
+                case TRowKind::ResourceLine:
+                    scan.position(row, rowClass);
+                    break;
+                case TRowKind::Skipped:
+                    break;
+                }
+                if (rowClass.reason == TSkipReason::Empty) {
+                    ++summary.rowsEmpty;
+                } else if (rowClass.kind == TRowKind::Skipped) {
+                    // Rows skipped by the merge test end here: no progress step, no look at the flag.
+                    ++summary.rowsSkipped;
+                    continue;
+                }
+                ++summary.rowsScanned;
+                if (TXML_Estimate_Item *finished = scan.lastFinishedChapter())
+                    flush(finished);
+                if (!processFlag) {
+                    summary.stopped = n + 1 < rowCount;
+                    break;
+                }
+                if (m_hooks.stepProgress)
+                    m_hooks.stepProgress();
+                pump();
             }
-            ++summary.rowsScanned;
-            if (!processFlag) {
-                summary.stopped = n + 1 < rowCount;
-                break;
-            }
-            if (m_hooks.stepProgress)
-                m_hooks.stepProgress();
-            pump();
-        }
 
-        // The rows are no longer needed: let their memory go before the file is built.
-        if (!bookIsOpen)
-            book->Close(workbook);
-        book->Sheets().Clear();
-        document->WriteToXML(m_request.outputFileName);
+            // The rows are no longer needed: let their memory go before the rest of the file is written.
+            if (!bookIsOpen)
+                book->Close(workbook);
+            book->Sheets().Clear();
+        });
     } catch (...) {
         cleanUp();
         throw;

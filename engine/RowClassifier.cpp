@@ -108,8 +108,14 @@ TRowClassifier::TRowClassifier(const TExportRequest &request, int columnCount, T
 
 QString TRowClassifier::firstLine(const TExcelRow &row, TSpecColumn k) const
 {
-    // CellText is cleaned already; cleaning it again would change nothing.
-    return mapped(k) ? firstLineOf(row.CellText(m_request.columns[k] - 1).asText()) : QString();
+    if (!mapped(k))
+        return QString();
+    // A text value of the model is its own cleaned text (the sheet was read so), so it needs no CellText;
+    // CellText of anything else is cleaned already.
+    const int index = m_request.columns[k] - 1;
+    if (index < int(row.Values().size()) && row.Values()[std::size_t(index)].isText())
+        return firstLineOf(row.Values()[std::size_t(index)].asText());
+    return firstLineOf(row.CellText(index).asText());
 }
 
 bool TRowClassifier::isEmpty(const TExcelRow &row) const

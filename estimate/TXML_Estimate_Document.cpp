@@ -5,6 +5,11 @@
 #include "XmlDocument.h"
 
 #include <QStringList>
+#include <condition_variable>
+#include <deque>
+#include <exception>
+#include <mutex>
+#include <thread>
 #include <utility>
 #include <vector>
 
@@ -43,6 +48,82 @@ bool holdsNestedDocument(const TXML_Estimate_Container &container)
     return false;
 }
 
+// Writes the chapters handed over and frees them on a second thread, in order, while the next ones
+// are made. Nothing else reads or changes a chapter once it is handed over.
+class ChapterWriter
+{
+public:
+    explicit ChapterWriter(XmlStreamWriter &out) : m_out(out), m_thread([this] { run(); }) {}
+    ~ChapterWriter() { stop(); }
+    ChapterWriter(const ChapterWriter &) = delete;
+    ChapterWriter &operator=(const ChapterWriter &) = delete;
+
+    // Queues the chapter; waits while a few are still waiting, so that memory stays bounded. Rethrows
+    // what writing an earlier chapter threw.
+    void add(std::unique_ptr<TXML_Estimate_Item> chapter)
+    {
+        std::unique_lock lock(m_mutex);
+        m_changed.wait(lock, [this] { return m_queue.size() < kWaiting || m_error; });
+        if (m_error)
+            std::rethrow_exception(m_error);
+        m_queue.push_back(std::move(chapter));
+        m_changed.notify_all();
+    }
+    // Waits until every chapter handed over is written; rethrows what writing threw.
+    void finish()
+    {
+        stop();
+        if (m_error)
+            std::rethrow_exception(m_error);
+    }
+
+private:
+    static constexpr std::size_t kWaiting = 2;
+
+    void run()
+    {
+        for (;;) {
+            std::unique_ptr<TXML_Estimate_Item> chapter;
+            {
+                std::unique_lock lock(m_mutex);
+                m_changed.wait(lock, [this] { return !m_queue.empty() || m_stopping; });
+                if (m_queue.empty())
+                    return;
+                chapter = std::move(m_queue.front());
+                m_queue.pop_front();
+                m_changed.notify_all();
+            }
+            try {
+                chapter->WriteToStream(m_out);
+                chapter.reset();
+            } catch (...) {
+                std::lock_guard lock(m_mutex);
+                m_error = std::current_exception();
+                m_changed.notify_all();
+                return;
+            }
+        }
+    }
+    void stop()
+    {
+        {
+            std::lock_guard lock(m_mutex);
+            m_stopping = true;
+        }
+        m_changed.notify_all();
+        if (m_thread.joinable())
+            m_thread.join();
+    }
+
+    XmlStreamWriter &m_out;
+    std::mutex m_mutex;
+    std::condition_variable m_changed;
+    std::deque<std::unique_ptr<TXML_Estimate_Item>> m_queue;
+    std::exception_ptr m_error;
+    bool m_stopping = false;
+    std::thread m_thread; // last: starts once the rest is ready
+};
+
 } // namespace
 
 TXML_Estimate_Document::TXML_Estimate_Document(TXML_Estimate_Document *aDocument) : TXML_Estimate_Container(aDocument)
@@ -80,6 +161,44 @@ void TXML_Estimate_Document::WriteToXML(const QString &FileName)
     // Streamed element by element: a tree of a large estimate would cost as much memory again as
     // the estimate itself. The bytes are those of WriteToNode and a save.
     XmlStreamWriter::writeFile(FileName, XmlEncoding::Utf8, [this](XmlStreamWriter &out) { WriteToStream(out); });
+}
+
+void TXML_Estimate_Document::WriteToXMLWhileFilling(const QString &FileName,
+                                                    const std::function<void(const TChapterFlush &flush)> &fill)
+{
+    if (!Enabled() || !FChapters->Enabled() || holdsNestedDocument(*this)) {
+        fill([](TXML_Estimate_Item *) {});
+        WriteToXML(FileName);
+        return;
+    }
+    if (!isValidXmlName(Name()))
+        throw Exception(Name().isEmpty() ? EstimateMessages::noNodeName() : EstimateMessages::invalidXmlName(Name()));
+    XmlStreamWriter::writeFile(FileName, XmlEncoding::Utf8, [&](XmlStreamWriter &out) {
+        WriteStartToStream(out);
+        const int chaptersAt = IndexOf(FChapters);
+        for (int i = 0; i < chaptersAt; ++i)
+            GetItem(i)->WriteToStream(out);
+        FChapters->WriteStartToStream(out);
+        {
+            ChapterWriter writer(out);
+            fill([this, &writer](TXML_Estimate_Item *lastFinished) {
+                if (FChapters->IndexOf(lastFinished) < 0)
+                    return;
+                for (bool done = false; !done;) {
+                    TXML_Estimate_Item *chapter = FChapters->GetItem(0);
+                    done = chapter == lastFinished;
+                    writer.add(FChapters->Delete(chapter, false));
+                }
+            });
+            writer.finish();
+        }
+        for (int i = 0; i < FChapters->ItemCount(); ++i)
+            FChapters->GetItem(i)->WriteToStream(out);
+        out.endElement();
+        for (int i = IndexOf(FChapters) + 1; i < ItemCount(); ++i)
+            GetItem(i)->WriteToStream(out);
+        out.endElement();
+    });
 }
 
 void TXML_Estimate_Document::ReadFromXML(const QString &FileName)

@@ -204,11 +204,16 @@ void TXML_Estimate_Item::WriteToStream(XmlStreamWriter &out)
 {
     if (!FEnabled)
         return;
+    WriteStartToStream(out);
+    WriteChildrenToStream(out);
+    out.endElement();
+}
+
+void TXML_Estimate_Item::WriteStartToStream(XmlStreamWriter &out)
+{
     prepareWrite(true);
     out.startElement(FNameUtf8);
     forEachWrittenAttribute([&out](const QByteArray &name, const QString &text) { out.attribute(name, text); });
-    WriteChildrenToStream(out);
-    out.endElement();
 }
 
 XmlNode TXML_Estimate_Item::ReadFromNode(XmlNode Node)

@@ -93,6 +93,9 @@ public:
     // Writes the item (a container with its children) as the next element of out, exactly as
     // WriteToNode and a save would; nothing for a disabled item. Throws as WriteToNode does.
     void WriteToStream(XmlStreamWriter &out);
+    // Opens the item's element with its attributes on out: WriteToStream without the children and
+    // the end tag, for a writer that adds the children as they are made. Throws as WriteToNode does.
+    void WriteStartToStream(XmlStreamWriter &out);
     // Reads every attribute from Node when Node's name equals Name (an absent one becomes Unassigned;
     // a present one is stored as read, as 8-bit text with every character kept; "Options" also sets
     // the flags) and returns Node; returns a null node, reading nothing, when the names differ.

@@ -1,8 +1,10 @@
-// Exports the generated 100 000-row bill of quantities of the workbook-reading benchmark through
-// specexport-cli and sets the time against the floor of inflating the workbook's sheet and shared
-// strings with unzip, in the same run. Peak memory is the exporter's own (the child's rusage).
+// Exports generated bills of quantities through specexport-cli as users run it (whole processes) and
+// sets each time against a reference run in turns with it on the same machine: for .xlsx the floor of
+// inflating the sheet and shared strings with unzip, for a 60 000-row .xls xlrd reading the sheet.
+// Figures are medians of the pairs; peak memory is the exporter's own (the child's rusage).
 //
-//   engine_export_bench [work folder] [rows]        (defaults: /tmp/specexport-bench, 100000)
+//   engine_export_bench [work folder] [rows...]   (defaults: /tmp/specexport-bench, 100000 400000)
+//   SPECEXPORT_BENCH_ROUNDS=n                     pairs per figure (default 5)
 
 #include <QDir>
 #include <QFile>
@@ -67,22 +69,47 @@ ChildRun runChild(const QString &program, const QStringList &arguments)
     return result;
 }
 
-// The best of three runs.
-ChildRun bestOfThree(const QString &program, const QStringList &arguments)
+double median(std::vector<double> values)
 {
-    ChildRun best;
-    best.seconds = 1e300;
-    for (int i = 0; i < 3; ++i) {
+    std::sort(values.begin(), values.end());
+    const size_t n = values.size();
+    return n == 0 ? 0 : n % 2 ? values[n / 2] : (values[n / 2 - 1] + values[n / 2]) / 2;
+}
+
+// A command against its reference, run in turns so that both see the same load on the shared machine.
+struct Paired
+{
+    bool ok = true;
+    std::vector<double> reference, measured, referenceCpu, measuredCpu, ratio, cpuRatio;
+    double peakMegabytes = 0;
+};
+
+Paired runPaired(int rounds, const QString &reference, const QStringList &referenceArguments, const QString &program,
+                 const QStringList &arguments)
+{
+    Paired p;
+    for (int i = 0; i < rounds && p.ok; ++i) {
+        const ChildRun base = runChild(reference, referenceArguments);
         const ChildRun run = runChild(program, arguments);
-        if (!run.ok)
-            return run;
-        best.ok = true;
-        if (run.seconds < best.seconds)
-            best.cpuSeconds = run.cpuSeconds;
-        best.seconds = std::min(best.seconds, run.seconds);
-        best.peakMegabytes = std::max(best.peakMegabytes, run.peakMegabytes);
+        p.ok = base.ok && run.ok;
+        p.reference.push_back(base.seconds);
+        p.measured.push_back(run.seconds);
+        p.referenceCpu.push_back(base.cpuSeconds);
+        p.measuredCpu.push_back(run.cpuSeconds);
+        p.ratio.push_back(run.seconds / base.seconds);
+        p.cpuRatio.push_back(run.cpuSeconds / std::max(base.cpuSeconds, 1e-6));
+        p.peakMegabytes = std::max(p.peakMegabytes, run.peakMegabytes);
     }
-    return best;
+    return p;
+}
+
+void printPaired(const char *referenceName, const char *name, const Paired &p, const char *goal)
+{
+    std::printf("  %-40s %.3f s (cpu %.3f s), median of %zu\n", referenceName, median(p.reference), median(p.referenceCpu),
+                p.reference.size());
+    std::printf("  %-40s %.3f s (cpu %.3f s)\n", name, median(p.measured), median(p.measuredCpu));
+    std::printf("  %-40s %.2f (cpu %.2f) %s\n", "ratio, median of the pairs:", median(p.ratio), median(p.cpuRatio), goal);
+    std::printf("  %-40s %.1f MiB\n", "exporter peak memory (largest):", p.peakMegabytes);
 }
 
 } // namespace
@@ -90,39 +117,63 @@ ChildRun bestOfThree(const QString &program, const QStringList &arguments)
 int main(int argc, char **argv)
 {
     const QString folder = argc > 1 ? QString::fromLocal8Bit(argv[1]) : QStringLiteral("/tmp/specexport-bench");
-    const int rows = argc > 2 ? QString::fromLocal8Bit(argv[2]).toInt() : 100000;
+    std::vector<int> sizes;
+    for (int i = 2; i < argc; ++i)
+        sizes.push_back(QString::fromLocal8Bit(argv[i]).toInt());
+    if (sizes.empty())
+        sizes = {100000, 400000};
+    const int rounds = qEnvironmentVariableIsSet("SPECEXPORT_BENCH_ROUNDS") ? qEnvironmentVariableIntValue("SPECEXPORT_BENCH_ROUNDS") : 5;
     QDir().mkpath(folder);
-    const QString xlsx = QDir(folder).filePath(QStringLiteral("boq-%1.xlsx").arg(rows));
-    if (!QFileInfo::exists(xlsx)) {
-        std::printf("writing %s (%d rows) with the workbook-reading benchmark's generator...\n", qPrintable(xlsx), rows);
-        std::fflush(stdout);
-        if (!runChild(QStringLiteral(EXCEL_READ_BENCH), {QStringLiteral("--generate"), xlsx, QString::number(rows)}).ok) {
-            std::fprintf(stderr, "could not write %s\n", qPrintable(xlsx));
-            return 1;
-        }
-    }
     const QString unzip = QStandardPaths::findExecutable(QStringLiteral("unzip"));
     if (unzip.isEmpty()) {
         std::fprintf(stderr, "unzip is not installed\n");
         return 1;
     }
-    const QString output = QDir(folder).filePath(QStringLiteral("boq-%1.xml").arg(rows));
+    const QString cli = QStringLiteral(SPECEXPORT_CLI);
+    for (const int rows : sizes) {
+        const QString xlsx = QDir(folder).filePath(QStringLiteral("boq-%1.xlsx").arg(rows));
+        if (!QFileInfo::exists(xlsx)) {
+            std::printf("writing %s (%d rows) with the workbook-reading benchmark's generator...\n", qPrintable(xlsx), rows);
+            std::fflush(stdout);
+            if (!runChild(QStringLiteral(EXCEL_READ_BENCH), {QStringLiteral("--generate"), xlsx, QString::number(rows)}).ok) {
+                std::fprintf(stderr, "could not write %s\n", qPrintable(xlsx));
+                return 1;
+            }
+        }
+        const QString output = QDir(folder).filePath(QStringLiteral("boq-%1.xml").arg(rows));
+        const Paired p = runPaired(rounds, unzip,
+                                   {QStringLiteral("-p"), xlsx, QStringLiteral("xl/worksheets/sheet1.xml"), QStringLiteral("xl/sharedStrings.xml")},
+                                   cli, {QStringLiteral("export"), xlsx, QStringLiteral("--sheet"), QStringLiteral("Смета"), QStringLiteral("--out"), output});
+        if (!p.ok) {
+            std::fprintf(stderr, "a run failed for %s\n", qPrintable(xlsx));
+            return 1;
+        }
+        std::printf("xlsx %d rows (%lld bytes) -> %s (%lld bytes)\n", rows, QFileInfo(xlsx).size(), qPrintable(output),
+                    QFileInfo(output).size());
+        printPaired("unzip -p sheet1.xml sharedStrings.xml:", "specexport-cli export:", p, "(goal <= 3)");
+        std::fflush(stdout);
+    }
 
-    const ChildRun floor = bestOfThree(unzip, {QStringLiteral("-p"), xlsx, QStringLiteral("xl/worksheets/sheet1.xml"),
-                                               QStringLiteral("xl/sharedStrings.xml")});
-    const ChildRun exportRun = bestOfThree(QStringLiteral(SPECEXPORT_CLI),
-                                           {QStringLiteral("export"), xlsx, QStringLiteral("--sheet"), QStringLiteral("Смета"),
-                                            QStringLiteral("--out"), output});
-    if (!floor.ok || !exportRun.ok) {
-        std::fprintf(stderr, "a run failed: unzip %s, export %s\n", floor.ok ? "ok" : "failed", exportRun.ok ? "ok" : "failed");
+    // The .xls export against xlrd reading the same sheet (python3-xlrd and python3-xlwt: install-deps --bench).
+    const QString python = QStringLiteral("/usr/bin/python3");
+    const QString scripts = QStringLiteral(BENCH_SCRIPTS);
+    if (!runChild(python, {QStringLiteral("-c"), QStringLiteral("import xlrd, xlwt")}).ok) {
+        std::printf("xls: skipped, python3-xlrd and python3-xlwt are not installed (scripts/install-deps --bench)\n");
+        return 0;
+    }
+    const QString xls = QDir(folder).filePath(QStringLiteral("boq-60000.xls"));
+    if (!QFileInfo::exists(xls) && !runChild(python, {scripts + QStringLiteral("/make-xls.py"), xls, QStringLiteral("60000")}).ok) {
+        std::fprintf(stderr, "could not write %s\n", qPrintable(xls));
         return 1;
     }
-    std::printf("xlsx %d rows (%lld bytes) -> %s (%lld bytes)\n", rows, QFileInfo(xlsx).size(), qPrintable(output),
-                QFileInfo(output).size());
-    std::printf("  unzip -p sheet1.xml sharedStrings.xml: %.3f s (cpu %.3f s)\n", floor.seconds, floor.cpuSeconds);
-    std::printf("  specexport-cli export:                 %.3f s (cpu %.3f s)\n", exportRun.seconds, exportRun.cpuSeconds);
-    std::printf("  ratio to the floor:                    %.2f (goal <= 5), cpu time ratio %.2f\n",
-                exportRun.seconds / floor.seconds, exportRun.cpuSeconds / floor.cpuSeconds);
-    std::printf("  exporter peak memory:                  %.1f MB (goal < 500)\n", exportRun.peakMegabytes);
+    const Paired p = runPaired(rounds, python, {scripts + QStringLiteral("/xlrd-read.py"), xls, QStringLiteral("Смета")}, cli,
+                               {QStringLiteral("export"), xls, QStringLiteral("--sheet"), QStringLiteral("Смета"), QStringLiteral("--out"),
+                                QDir(folder).filePath(QStringLiteral("boq-60000.xml"))});
+    if (!p.ok) {
+        std::fprintf(stderr, "a run failed for %s\n", qPrintable(xls));
+        return 1;
+    }
+    std::printf("xls 60000 rows (%lld bytes)\n", QFileInfo(xls).size());
+    printPaired("xlrd open_workbook + row_values:", "specexport-cli export:", p, "(goal <= 0.5)");
     return 0;
 }

@@ -51,7 +51,9 @@ void TExcelSheet::read(Worksheet &worksheet, bool AllowFormat, bool keepHiddenCo
         return;
     const int rowCount = used.row() + used.rowCount() - 1;
     const int columnCount = used.column() + used.columnCount() - 1;
-    const SheetData &data = worksheet.data();
+    // Each recorded row gives its cells up once the model holds them, so that the sheet is never
+    // held twice.
+    SheetData &data = worksheet.takeData();
 
     // The value slot of each column (-1: left out) and whether it is hidden.
     std::vector<int> slot(size_t(columnCount) + 1, -1);
@@ -96,7 +98,7 @@ void TExcelSheet::read(Worksheet &worksheet, bool AllowFormat, bool keepHiddenCo
     for (int i = 1; i <= lastRow; ++i) {
         while (recorded != data.rows.end() && recorded->row < i)
             ++recorded;
-        const RowData *row = recorded != data.rows.end() && recorded->row == i ? &*recorded : nullptr;
+        RowData *row = recorded != data.rows.end() && recorded->row == i ? &*recorded : nullptr;
         if (row && row->hidden && !keepHiddenRows)
             continue;
         auto excelRow = std::make_unique<TExcelRow>(i, valueCount);
@@ -124,6 +126,7 @@ void TExcelSheet::read(Worksheet &worksheet, bool AllowFormat, bool keepHiddenCo
                     target = Variant(CleanCellText(value));
                 }
             }
+            std::vector<CellData>().swap(row->cells);
         }
         FRows.Add(std::move(excelRow));
     }

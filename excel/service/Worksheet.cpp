@@ -50,45 +50,18 @@ const SheetData &Worksheet::data()
     return *m_data;
 }
 
+SheetData &Worksheet::takeData()
+{
+    load();
+    return *m_data;
+}
+
 Range Worksheet::usedRange()
 {
     load(false);
     if (m_data->usedRange.firstRow == 0)
         return Range();
     return Range(this, m_data->usedRange);
-}
-
-Range Worksheet::range(const QString &address)
-{
-    CellRange area;
-    if (!parseRangeReference(address, area))
-        throw Exception(QStringLiteral("Неверный адрес диапазона «%1» на листе «%2»").arg(address, m_name));
-    return Range(this, area);
-}
-
-Range Worksheet::range(const Range &first, const Range &last)
-{
-    if (first.isEmpty())
-        return last.isEmpty() ? Range() : Range(this, last.area());
-    if (last.isEmpty())
-        return Range(this, first.area());
-    const CellRange &a = first.area(), &b = last.area();
-    return Range(this, {std::min(a.firstRow, b.firstRow), std::min(a.firstColumn, b.firstColumn),
-                        std::max(a.lastRow, b.lastRow), std::max(a.lastColumn, b.lastColumn)});
-}
-
-Range Worksheet::rows(int row)
-{
-    if (row < 1 || row > maxSheetRows)
-        throw Exception(QStringLiteral("Строка %1 вне листа «%2»").arg(row).arg(m_name));
-    return Range(this, {row, 1, row, maxSheetColumns}, Range::Shape::WholeRows);
-}
-
-Range Worksheet::columns(int column)
-{
-    if (column < 1 || column > maxSheetColumns)
-        throw Exception(QStringLiteral("Столбец %1 вне листа «%2»").arg(column).arg(m_name));
-    return Range(this, {1, column, maxSheetRows, column}, Range::Shape::WholeColumns);
 }
 
 Range Worksheet::cells(int row, int column)

@@ -33,13 +33,7 @@ public:
     // The range from the first to the last used cell (a cell with a value or only a format, or a merged
     // range); an empty range when the sheet records no cell. Reads the sheet.
     Range usedRange();
-    // Range("B7") or Range("A1:C3"); throws Exception for an address that is not one.
-    Range range(const QString &address);
-    // Range(first, last): the rectangle spanning both.
-    Range range(const Range &first, const Range &last);
-    // Rows(i), Columns(j), Cells(i, j), all 1-based; throw Exception outside the sheet.
-    Range rows(int row);
-    Range columns(int column);
+    // Cells(i, j), 1-based; throws Exception outside the sheet.
     Range cells(int row, int column);
 
     // Rows(i).Hidden and Columns(j).Hidden of single rows and columns.
@@ -54,6 +48,9 @@ public:
     // Everything read from the file. Throws Exception naming the file and the sheet when the sheet
     // cannot be read, or the workbook is closed.
     const SheetData &data();
+    // The same for a caller that takes the cells over row by row, emptying each row's cells as it
+    // goes, and calls releaseCells() when done.
+    SheetData &takeData();
 
 private:
     // Reads the sheet unless it is read; withCells also reads the cells again after releaseCells.

@@ -89,7 +89,8 @@ TEST(XmlStreamWriter, WritesWhatTheTreeSaves)
     for (XmlEncoding encoding : {XmlEncoding::Utf8, XmlEncoding::Windows1251}) {
         XmlDocument tree(encoding, q("Document"));
         XmlNode root = tree.documentElement();
-        root.setAttribute("A", q("x&y<z>\"q\" 't'\t\r\n Ж😀"));
+        const QString value = q("x&y<z>\"q\" 't'\t\r\n Ж😀 ") + QChar(0xD800) + q("ь") + QChar(0xDC00) + QChar(0x20AC);
+        root.setAttribute("A", value);
         XmlNode rows = root.appendElement("Rows");
         rows.appendElement("Row").setAttribute("N", q("1"));
         rows.appendElement("Row");
@@ -98,7 +99,7 @@ TEST(XmlStreamWriter, WritesWhatTheTreeSaves)
         QByteArray streamed;
         XmlStreamWriter out(encoding, [&](QByteArrayView piece) { streamed.append(piece); });
         out.startElement("Document");
-        out.attribute("A", q("x&y<z>\"q\" 't'\t\r\n Ж😀"));
+        out.attribute("A", value);
         out.startElement("Rows");
         out.startElement("Row");
         out.attribute("N", q("1"));

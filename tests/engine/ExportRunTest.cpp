@@ -68,6 +68,21 @@ TExportRequest requestFor(const RunCase &c, const QString &workbook, const QStri
     return r;
 }
 
+// An inline-text cell of a hand-written worksheet.
+QByteArray textCell(const char *ref, const char *value)
+{
+    return QByteArray("<c r=\"") + ref + "\" t=\"inlineStr\"><is><t>" + value + "</t></is></c>";
+}
+
+// A one-sheet workbook ("Лист1") of rows, exported from its first row with the choices of run case c.
+struct SheetExport
+{
+    SheetExport(const QByteArray &rows, const RunCase &c);
+    QTemporaryDir dir;
+    TExportSummary summary;
+    QByteArray written;
+};
+
 const RunCase runCases[] = {
     // Empty rows, the merge test, chapters, headers, the default chapter, ditto marks, first lines,
     // labour columns of rates.
@@ -91,6 +106,19 @@ const RunCase runCases[] = {
     {"no-rows", "Смета", 100, dtRates, plCurrent, false, {}},
     {"no-rows", "Пустой", 1, dtRates, plCurrent, false, {}},
 };
+
+SheetExport::SheetExport(const QByteArray &rows, const RunCase &c)
+{
+    const QString workbook = dir.filePath(QStringLiteral("sheet.xlsx"));
+    const QString output = dir.filePath(QStringLiteral("out.xml"));
+    TestPackage::workbook(TestPackage::worksheet(rows)).save(workbook);
+    TExportRequest request = requestFor(c, workbook, output);
+    request.sheetName = QStringLiteral("Лист1");
+    request.firstRow = 1;
+    bool processFlag = false;
+    summary = TExportRun(request).execute(processFlag);
+    written = readAll(output);
+}
 
 class ExportRunFiles : public ::testing::TestWithParam<RunCase>
 {
@@ -375,27 +403,15 @@ TEST(RowClassifier, the_preview_knows_hidden_rows_columns_and_merges)
 TEST(ExportRun, chapter_rows_are_recognised_past_control_characters)
 {
     ScopedRegionalSettings regional(RegionalSettings::russian());
-    QTemporaryDir dir;
-    const QString workbook = dir.filePath(QStringLiteral("chapters.xlsx"));
-    const QString output = dir.filePath(QStringLiteral("out.xml"));
-    auto text = [](const char *ref, const char *value) {
-        return QByteArray("<c r=\"") + ref + "\" t=\"inlineStr\"><is><t>" + value + "</t></is></c>";
-    };
     // U+0001 and U+001F before the word, as the package escapes them.
-    TestPackage::workbook(TestPackage::worksheet(
-                              "<row r=\"1\">" + text("A1", "_x0001_Раздел 7") + "</row>"
-                              "<row r=\"2\">" + text("A2", "1") + text("B2", "01-01") + "</row>"
-                              "<row r=\"3\">" + text("A3", "_x001F_ раздел 8") + "</row>"
-                              "<row r=\"4\">" + text("A4", "2") + text("B4", "01-02") + "</row>"))
-        .save(workbook);
-    TExportRequest request = requestFor(runCases[0], workbook, output);
-    request.sheetName = QStringLiteral("Лист1");
-    request.firstRow = 1;
-    bool processFlag = false;
-    const TExportSummary summary = TExportRun(request).execute(processFlag);
-    EXPECT_EQ(summary.chapters, 2);
-    EXPECT_EQ(summary.positions, 2);
-    EXPECT_FALSE(readAll(output).contains("Caption=\"Раздел\""));
+    const SheetExport run("<row r=\"1\">" + textCell("A1", "_x0001_Раздел 7") + "</row>"
+                          "<row r=\"2\">" + textCell("A2", "1") + textCell("B2", "01-01") + "</row>"
+                          "<row r=\"3\">" + textCell("A3", "_x001F_ раздел 8") + "</row>"
+                          "<row r=\"4\">" + textCell("A4", "2") + textCell("B4", "01-02") + "</row>",
+                          runCases[0]);
+    EXPECT_EQ(run.summary.chapters, 2);
+    EXPECT_EQ(run.summary.positions, 2);
+    EXPECT_FALSE(run.written.contains("Caption=\"Раздел\""));
 }
 
 TEST(ExportRun, the_decimal_separator_comes_with_the_request)
@@ -412,4 +428,20 @@ TEST(ExportRun, the_decimal_separator_comes_with_the_request)
     EXPECT_TRUE(readAll(output).contains("PZ=\"1234.56\""));
     // The process keeps its own separator.
     EXPECT_EQ(regionalSettings().decimalSeparator, QLatin1Char(','));
+}
+
+TEST(ExportRun, a_resource_line_after_a_chapter_row_joins_the_position_before_it)
+{
+    // Chapters are written as soon as no later row can change them: not while their last position can
+    // still receive resource lines.
+    ScopedRegionalSettings regional(RegionalSettings::russian());
+    const SheetExport run("<row r=\"1\">" + textCell("A1", "Раздел 1") + "</row>"
+                          "<row r=\"2\">" + textCell("A2", "1") + textCell("B2", "01-01-001") + textCell("C2", "м3")
+                              + textCell("F2", "Разработка") + "</row>"
+                          "<row r=\"3\">" + textCell("A3", "Раздел 2") + "</row>"
+                          "<row r=\"4\">" + textCell("B4", "1-100-20") + textCell("C4", "чел.-ч") + textCell("F4", "Затраты труда") + "</row>",
+                          runCases[2]);
+    EXPECT_EQ(run.summary.resourceLines, 1);
+    EXPECT_LT(run.written.indexOf("<Tzr "), run.written.indexOf("Раздел 2"));
+    EXPECT_TRUE(run.written.contains("<Chapter Caption=\"Раздел 2\" SysID=\"2\"/>"));
 }

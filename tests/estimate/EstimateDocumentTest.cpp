@@ -136,6 +136,63 @@ TEST(EstimateDocument, StreamedFileEqualsTheTreeSaved)
     EXPECT_EQ(fileBytes(f.path("disabled.xml")), xmlDeclaration(XmlEncoding::Utf8) + "<Document/>\r\n");
 }
 
+TEST(EstimateDocument, ChaptersWrittenWhileFillingGiveTheSameFile)
+{
+    FileFixture f;
+    auto addChapters = [](TXML_Estimate_Document &d, const TXML_Estimate_Document::TChapterFlush &flush) {
+        for (int i = 0; i < 4; ++i) {
+            TXML_Estimate_Container *chapter = d.Chapters()->AddChapter();
+            chapter->SetAttribute(0, Variant(QStringLiteral("Раздел %1").arg(i)));
+            chapter->AddHeader()->SetAttribute(0, Variant(u"h"));
+            // The second chapter is kept open while the third is made; the rest go at once.
+            if (i == 2)
+                flush(d.Chapters()->GetItem(d.Chapters()->ItemCount() - 2));
+            else if (i != 1)
+                flush(chapter);
+        }
+    };
+    TXML_Estimate_Document whole;
+    fillLikeTheExport(whole);
+    addChapters(whole, [](TXML_Estimate_Item *) {});
+    whole.WriteToXML(f.path("whole.xml"));
+
+    TXML_Estimate_Document filled;
+    fillLikeTheExport(filled);
+    int left = -1;
+    filled.WriteToXMLWhileFilling(f.path("filled.xml"), [&](const TXML_Estimate_Document::TChapterFlush &flush) {
+        addChapters(filled, flush);
+        left = filled.Chapters()->ItemCount();
+    });
+    EXPECT_EQ(left, 0); // every chapter was written and freed as it was finished
+    EXPECT_EQ(fileBytes(f.path("filled.xml")), fileBytes(f.path("whole.xml")));
+
+    // A failure while filling leaves the file as it was.
+    TXML_Estimate_Document failing;
+    EXPECT_EQ(thrownMessage([&] {
+                  failing.WriteToXMLWhileFilling(f.path("filled.xml"), [](const TXML_Estimate_Document::TChapterFlush &) {
+                      throw Exception(QStringLiteral("stop"));
+                  });
+              }),
+              QStringLiteral("stop"));
+    EXPECT_EQ(fileBytes(f.path("filled.xml")), fileBytes(f.path("whole.xml")));
+
+    // So does a chapter that cannot be written, whether its error comes while filling goes on or after.
+    for (int later : {0, 50}) {
+        TXML_Estimate_Document unwritable;
+        EXPECT_EQ(thrownMessage([&] {
+                      unwritable.WriteToXMLWhileFilling(f.path("filled.xml"), [&](const TXML_Estimate_Document::TChapterFlush &flush) {
+                          TXML_Estimate_Container *bad = unwritable.Chapters()->AddChapter();
+                          bad->Add(std::make_unique<TXML_Estimate_Item>());
+                          flush(bad);
+                          for (int i = 0; i < later; ++i)
+                              flush(unwritable.Chapters()->AddChapter());
+                      });
+                  }),
+                  QStringLiteral("Не определено имя узла"));
+        EXPECT_EQ(fileBytes(f.path("filled.xml")), fileBytes(f.path("whole.xml")));
+    }
+}
+
 TEST(EstimateDocument, DocumentAttributesInCatalogueOrder)
 {
     FileFixture f;

@@ -23,7 +23,7 @@ struct OpenWorkbook
 
 } // namespace
 
-TEST(SpreadsheetService, answersRangeQuestionsAsTheReadersAskThem)
+TEST(SpreadsheetService, answersTheQuestionsTheRowModelAsks)
 {
     OpenWorkbook open(QStringLiteral("sheets.xlsx"));
     Worksheet &sheet = open.workbook->worksheet(QStringLiteral("c3d4")); // names without regard to case
@@ -34,40 +34,29 @@ TEST(SpreadsheetService, answersRangeQuestionsAsTheReadersAskThem)
     EXPECT_EQ(used.rowCount(), 2);
     EXPECT_EQ(used.columnCount(), 2);
     EXPECT_EQ(used.cellCount(), 4);
-    EXPECT_EQ(used.cellAt(1).row(), 3);
-    EXPECT_EQ(used.cellAt(used.cellCount()).address(), QStringLiteral("D4"));
-    EXPECT_EQ(used.rowAt(2).address(), QStringLiteral("C4:D4"));
-
-    const ValueBlock block = sheet.range(sheet.range(QStringLiteral("A1")), used.cellAt(used.cellCount())).values();
-    EXPECT_EQ(block.rowCount(), 4);
-    EXPECT_EQ(block.columnCount(), 4);
-    EXPECT_TRUE(block.at(1, 1).isUnassigned());
-    EXPECT_EQ(block.at(3, 3), Variant::oleText(QStringLiteral("c3")));
-    EXPECT_EQ(block.at(4, 4), Variant(4.0));
-    EXPECT_TRUE(block.at(5, 5).isUnassigned());
-    EXPECT_EQ(sheet.cells(3, 4).value(), Variant(3.0));
-    EXPECT_EQ(sheet.range(QStringLiteral("C3")).mergeArea().cellCount(), 1);
+    EXPECT_EQ(sheet.cellValue(3, 3), Variant::oleText(QStringLiteral("c3")));
+    EXPECT_EQ(sheet.cellValue(4, 4), Variant(4.0));
+    EXPECT_TRUE(sheet.cellValue(1, 1).isUnassigned());
+    EXPECT_EQ(sheet.cells(3, 3).mergeArea().cellCount(), 1);
 
     EXPECT_TRUE(open.workbook->worksheet(QStringLiteral("Пустой")).usedRange().isEmpty());
     EXPECT_EQ(errorOf([&] { open.workbook->worksheet(QStringLiteral("Нет")); }),
               QStringLiteral("В книге %1 нет листа «Нет»").arg(open.workbook->fullName()));
     EXPECT_EQ(errorOf([&] { open.workbook->worksheet(5); }),
               QStringLiteral("В книге %1 нет листа с номером 5").arg(open.workbook->fullName()));
-    EXPECT_EQ(errorOf([&] { sheet.range(QStringLiteral("A0")); }), QStringLiteral("Неверный адрес диапазона «A0» на листе «C3D4»"));
+    EXPECT_EQ(errorOf([&] { sheet.cells(0, 1); }), QStringLiteral("Ячейка (0, 1) вне листа «C3D4»"));
 }
 
 TEST(SpreadsheetService, tellsHiddenRowsAndColumnsAndMergedAreas)
 {
     OpenWorkbook open(QStringLiteral("merges-hidden.xlsx"));
     Worksheet &sheet = open.workbook->worksheet(1);
-    EXPECT_TRUE(sheet.rows(5).hidden());
-    EXPECT_FALSE(sheet.rows(4).hidden());
-    EXPECT_TRUE(sheet.columns(3).hidden());
-    EXPECT_FALSE(sheet.columns(2).hidden());
-    EXPECT_EQ(sheet.range(QStringLiteral("C1")).mergeArea().address(), QStringLiteral("A1:E1"));
-    EXPECT_EQ(sheet.range(QStringLiteral("B8")).mergeArea().address(), QStringLiteral("B7:B8"));
-    EXPECT_EQ(errorOf([&] { sheet.range(QStringLiteral("A1:B2")).hidden(); }),
-              QStringLiteral("Скрытыми бывают только целые строки и столбцы, а не диапазон A1:B2"));
+    EXPECT_TRUE(sheet.isRowHidden(5));
+    EXPECT_FALSE(sheet.isRowHidden(4));
+    EXPECT_TRUE(sheet.isColumnHidden(3));
+    EXPECT_FALSE(sheet.isColumnHidden(2));
+    EXPECT_EQ(sheet.cells(1, 3).mergeArea().address(), QStringLiteral("A1:E1"));
+    EXPECT_EQ(sheet.cells(8, 2).mergeArea().address(), QStringLiteral("B7:B8"));
 }
 
 TEST(SpreadsheetService, answersEverythingAfterItsCellsWereReleased)
@@ -75,16 +64,16 @@ TEST(SpreadsheetService, answersEverythingAfterItsCellsWereReleased)
     OpenWorkbook open(QStringLiteral("merges-hidden.xlsx"));
     Worksheet &sheet = open.workbook->worksheet(1);
     const QString used = sheet.usedRange().address();
-    const Variant a1 = sheet.cells(1, 1).value();
+    const Variant a1 = sheet.cellValue(1, 1);
     sheet.releaseCells();
     EXPECT_FALSE(sheet.isLoaded());
     // Layout questions need no cells; value questions read them again.
     EXPECT_EQ(sheet.usedRange().address(), used);
-    EXPECT_EQ(sheet.range(QStringLiteral("C1")).mergeArea().address(), QStringLiteral("A1:E1"));
-    EXPECT_TRUE(sheet.columns(3).hidden());
+    EXPECT_EQ(sheet.cells(1, 3).mergeArea().address(), QStringLiteral("A1:E1"));
+    EXPECT_TRUE(sheet.isColumnHidden(3));
     EXPECT_FALSE(sheet.isLoaded());
-    EXPECT_TRUE(sheet.rows(5).hidden());
-    EXPECT_EQ(sheet.cells(1, 1).value(), a1);
+    EXPECT_TRUE(sheet.isRowHidden(5));
+    EXPECT_EQ(sheet.cellValue(1, 1), a1);
     EXPECT_TRUE(sheet.isLoaded());
 }
 
