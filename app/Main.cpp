@@ -178,7 +178,8 @@ void TForm1::fillRecentFilesMenu()
 {
     m_recentMenu->clear();
     for (const QString &fileName : m_windowSettings.recentFiles) {
-        QAction *item = m_recentMenu->addAction(QDir::toNativeSeparators(fileName));
+        // "&" in a name would be taken for a mnemonic.
+        QAction *item = m_recentMenu->addAction(QDir::toNativeSeparators(fileName).replace(QLatin1Char('&'), QStringLiteral("&&")));
         item->setEnabled(!ProcessFlag);
         connect(item, &QAction::triggered, this, [this, fileName] { Edit1->setText(fileName); });
     }

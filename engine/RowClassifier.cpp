@@ -110,8 +110,8 @@ QString TRowClassifier::firstLine(const TExcelRow &row, TSpecColumn k) const
 {
     if (!mapped(k))
         return QString();
-    // CellText is cleaned already; cleaning it again would change nothing. A text value of the model
-    // is its own cleaned text (the sheet was read so), so it needs no CellText.
+    // A text value of the model is its own cleaned text (the sheet was read so), so it needs no CellText;
+    // CellText of anything else is cleaned already.
     const int index = m_request.columns[k] - 1;
     if (index < int(row.Values().size()) && row.Values()[std::size_t(index)].isText())
         return firstLineOf(row.Values()[std::size_t(index)].asText());

@@ -591,6 +591,11 @@ private Q_SLOTS:
         auto w = makeWindow();
         QCOMPARE(child<QLineEdit>(*w, "Edit1")->text(), books[0]);
         QCOMPARE(w->recentFiles(), (QStringList{books[0], books[2], books[1]}));
+        auto *recent = child<QMenu>(*w, "mnuRecentFiles");
+        Q_EMIT recent->aboutToShow();
+        QCOMPARE(recent->actions().size(), 3);
+        recent->actions().at(1)->trigger();
+        QCOMPARE(child<QLineEdit>(*w, "Edit1")->text(), books[2]);
         QCOMPARE(w->size(), QSize(700, 420));
         const QByteArray saved = readAll(settingsFile());
         QVERIFY(saved.startsWith("[FirstRow]\r\nValue=1\r\n"));
