@@ -72,8 +72,14 @@ double secondsOf(const char *what, const std::function<void()> &work)
     return seconds;
 }
 
-// hyperfine's mean seconds of each command, in order; its own report goes to the terminal.
-std::vector<double> hyperfine(const QStringList &commands, const QString &prepare = QString())
+struct Timing
+{
+    double wall = 0;
+    double cpu = 0; // user and system
+};
+
+// hyperfine's mean times of each command, in order; its own report goes to the terminal.
+std::vector<Timing> hyperfine(const QStringList &commands, const QString &prepare = QString())
 {
     const QString json = QDir::temp().filePath(QStringLiteral("commonformat-bench-%1.json").arg(getpid()));
     QStringList arguments{QStringLiteral("--warmup"), QStringLiteral("1"), QStringLiteral("--runs"), QStringLiteral("5"),
@@ -86,10 +92,13 @@ std::vector<double> hyperfine(const QStringList &commands, const QString &prepar
     process.start(QStringLiteral("hyperfine"), arguments);
     process.waitForFinished(-1);
     QFile file(json);
-    std::vector<double> means;
+    std::vector<Timing> means;
     if (file.open(QIODevice::ReadOnly))
-        for (const QJsonValue result : QJsonDocument::fromJson(file.readAll()).object().value(QStringLiteral("results")).toArray())
-            means.push_back(result.toObject().value(QStringLiteral("mean")).toDouble());
+        for (const QJsonValue value : QJsonDocument::fromJson(file.readAll()).object().value(QStringLiteral("results")).toArray()) {
+            const QJsonObject result = value.toObject();
+            means.push_back({result.value(QStringLiteral("mean")).toDouble(),
+                             result.value(QStringLiteral("user")).toDouble() + result.value(QStringLiteral("system")).toDouble()});
+        }
     file.remove();
     return means;
 }
@@ -190,17 +199,21 @@ int main(int argc, char *argv[])
     const QString cli = QStringLiteral(SPECEXPORT_CLI);
     const QString self = QCoreApplication::applicationFilePath();
     std::printf("\nWhole processes (hyperfine):\n");
-    const std::vector<double> first =
+    const std::vector<Timing> first =
         hyperfine({quoted(cli) + QStringLiteral(" pricebase rewrite ") + quoted(rates) + QStringLiteral(" --out ") + quoted(rewritten),
                    quoted(cli) + QStringLiteral(" estimate from-pricebase ") + quoted(rates) + QStringLiteral(" --out ") + quoted(converted)});
-    const std::vector<double> second = hyperfine(
+    const std::vector<Timing> second = hyperfine(
         {quoted(self) + QStringLiteral(" --read-estimate ") + quoted(estimateFile),
          quoted(cli) + QStringLiteral(" estimate to-pricebase ") + quoted(estimateFile) + QStringLiteral(" --out-dir ")
              + quoted(documentsDir) + QStringLiteral(" --type ERs")});
     std::printf("\n");
-    if (first.size() == 2)
-        ratio("specexport-cli estimate from-pricebase / pricebase rewrite", first[1], first[0], 1.5);
-    if (second.size() == 2)
-        ratio("specexport-cli estimate to-pricebase / reading the estimate", second[1], second[0], 2.0);
+    if (first.size() == 2) {
+        ratio("specexport-cli estimate from-pricebase / pricebase rewrite", first[1].wall, first[0].wall, 1.5);
+        ratio("  the same in CPU time", first[1].cpu, first[0].cpu, 1.5);
+    }
+    if (second.size() == 2) {
+        ratio("specexport-cli estimate to-pricebase / reading the estimate", second[1].wall, second[0].wall, 2.0);
+        ratio("  the same in CPU time", second[1].cpu, second[0].cpu, 2.0);
+    }
     return 0;
 }
