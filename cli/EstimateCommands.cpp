@@ -13,6 +13,22 @@
 
 namespace {
 
+// The command's documents, kept until the process ends: its memory then goes back to the system
+// whole, much faster than freeing hundreds of thousands of items one by one. They stay reachable, so
+// a leak check does not count them.
+struct TKeptDocuments
+{
+    std::unique_ptr<TXML_Estimate_Document> estimate = std::make_unique<TXML_Estimate_Document>();
+    std::unique_ptr<TQv_Document> source = std::make_unique<TQv_Document>();
+    std::vector<std::unique_ptr<TQv_Document>> converted;
+};
+
+TKeptDocuments &keptUntilExit()
+{
+    static auto *kept = new TKeptDocuments;
+    return *kept;
+}
+
 QString canonical(const QString &fileName)
 {
     const QFileInfo info(fileName);
@@ -27,7 +43,7 @@ int runFromPriceBase(const TEstimateCommand &command)
     if (!command.workKinds.isEmpty() && !QFileInfo(command.workKinds).isFile())
         throw UsageError(QStringLiteral("--work-kinds: файл %1 не найден").arg(command.workKinds));
 
-    TQv_Document source;
+    TQv_Document &source = *keptUntilExit().source;
     source.ReadFromXML(command.file, false, false, false, false);
     if (source.GetDocumentType() != xdtBaseData)
         throw Exception(QStringLiteral("Файл %1 не является документом данных нормативной базы").arg(command.file));
@@ -38,7 +54,7 @@ int runFromPriceBase(const TEstimateCommand &command)
                             .arg(command.zone)
                             .arg(zones));
 
-    TXML_Estimate_Document estimate;
+    TXML_Estimate_Document &estimate = *keptUntilExit().estimate;
     estimate.ReadFromCommonFormat(&source, command.basePriceLevel, command.zone, command.workKinds);
     estimate.WriteToXML(command.outputFile);
     return 0;
@@ -49,9 +65,9 @@ int runToPriceBase(const TEstimateCommand &command)
     if (!QFileInfo(command.outputDir).isDir())
         throw UsageError(QStringLiteral("--out-dir: папка %1 не найдена").arg(command.outputDir));
 
-    TXML_Estimate_Document estimate;
+    TXML_Estimate_Document &estimate = *keptUntilExit().estimate;
     estimate.ReadFromXML(command.file);
-    std::vector<std::unique_ptr<TQv_Document>> documents;
+    std::vector<std::unique_ptr<TQv_Document>> &documents = keptUntilExit().converted;
     {
         ProgressDisplay progress(isatty(STDERR_FILENO) == 1);
         estimate.SetOnPositionConvert([&progress](TXML_Estimate_Document *, int index, int count, bool &) {

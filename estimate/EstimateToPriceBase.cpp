@@ -5,6 +5,7 @@
 #include "QvClasses_v2.h"
 #include "TXML_Estimate_Position.h"
 
+#include <QHash>
 #include <cmath>
 
 namespace {
@@ -54,6 +55,34 @@ bool workerGrade(const Variant &workClass, double &grade)
     grade = x;
     return true;
 }
+
+// The child chapters of containers by "Number", the first of each number, as ItemByAttribute finds
+// them: a collection's table holds hundreds of chapters and every position looks one up.
+class TChapterIndex
+{
+public:
+    TQV_ItemContainer *find(TQV_ItemContainer *parent, const QString &number)
+    {
+        auto known = m_index.find(parent);
+        if (known == m_index.end()) {
+            known = m_index.insert(parent, {});
+            for (int i = 0; i < parent->ItemsCount(); ++i)
+                if (TQv_Chapter *chapter = parent->GetItem(i)->asChapter())
+                    if (const QString key = chapter->AttributeText(ChapterAttr::Number); !known->contains(key))
+                        known->insert(key, chapter);
+        }
+        return known->value(number);
+    }
+    void add(const TQV_ItemContainer *parent, TQv_Chapter *chapter, const QString &number)
+    {
+        auto known = m_index.find(parent);
+        if (known != m_index.end() && !known->contains(number))
+            known->insert(number, chapter);
+    }
+
+private:
+    QHash<const TQV_ItemContainer *, QHash<QString, TQV_ItemContainer *>> m_index;
+};
 
 } // namespace
 
@@ -133,6 +162,7 @@ void TXML_Estimate_Document::ConvertToCommonFormat(std::vector<std::unique_ptr<T
     static const TCharSet codeDelimiters{u'-', u'.'};
     TQv_Document *current = nullptr;
     TQv_Chapter *lastRoot = nullptr;
+    TChapterIndex chapters;
     for (int index = 0; index < count; ++index) {
         TXML_Estimate_Position *position = positions[std::size_t(index)];
         const QStringList parts = SplitByChars(VarToCleanStr(position->GetAttribute(PositionAttr::Code)), codeDelimiters);
@@ -175,9 +205,8 @@ void TXML_Estimate_Document::ConvertToCommonFormat(std::vector<std::unique_ptr<T
             const int kept = parts.size() - 1 == 2 ? 1 : 2;
             for (int k = 1; k <= kept; ++k) {
                 const QString &part = parts[k];
-                TQV_Item *found = target->ItemByAttribute(part, ChapterAttr::Number, QStringLiteral("TQv_Chapter"), false);
-                if (found) {
-                    target = found->asContainer();
+                if (TQV_ItemContainer *found = chapters.find(target, part)) {
+                    target = found;
                     continue;
                 }
                 auto *chapter = target->AddItem(std::make_unique<TQv_Chapter>(current, nullptr));
@@ -185,6 +214,7 @@ void TXML_Estimate_Document::ConvertToCommonFormat(std::vector<std::unique_ptr<T
                 chapter->SetAttribute(ChapterAttr::NumberFormative, Variant(u"Yes"));
                 if (k == kept)
                     chapter->SetChapterType(ctTable);
+                chapters.add(target, chapter, chapter->AttributeText(ChapterAttr::Number));
                 target = chapter;
             }
         }

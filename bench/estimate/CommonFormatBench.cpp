@@ -4,7 +4,8 @@
 //   estimate to-pricebase of a 100,000-position estimate          vs  reading that estimate
 // In-process figures come from forked children (so each has its own memory); whole processes are
 // timed by hyperfine.
-//   commonformat_bench [DIR]   (files are generated in DIR when missing; default /tmp)
+//   commonformat_bench [--in-process] [DIR]   (files are generated in DIR when missing; default /tmp;
+//                                              --in-process leaves out the whole processes)
 //   commonformat_bench --read-estimate FILE   (reads an estimate and exits: the reference process)
 #include "SyntheticEstimate.h"
 #include "SyntheticRates.h"
@@ -19,6 +20,7 @@
 #include <QJsonObject>
 #include <QProcess>
 #include <cstdio>
+#include <ctime>
 #include <functional>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -49,16 +51,35 @@ double inChild(const std::function<double()> &work)
     return WIFEXITED(status) && WEXITSTATUS(status) == 0 ? seconds : -1;
 }
 
-double secondsOf(const std::function<void()> &work)
+double cpuSeconds()
+{
+    timespec now{};
+    clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &now);
+    return double(now.tv_sec) + double(now.tv_nsec) / 1e9;
+}
+
+// The machine is shared and busy: besides the wall time, the CPU time of the work is reported (on
+// stdout, by the child that measures it), which the other processes disturb much less.
+double secondsOf(const char *what, const std::function<void()> &work)
 {
     QElapsedTimer clock;
     clock.start();
+    const double cpu = cpuSeconds();
     work();
-    return double(clock.nsecsElapsed()) / 1e9;
+    const double seconds = double(clock.nsecsElapsed()) / 1e9;
+    std::printf("  %-52s %7.2f s wall %7.2f s CPU\n", what, seconds, cpuSeconds() - cpu);
+    std::fflush(stdout);
+    return seconds;
 }
 
-// hyperfine's mean seconds of each command, in order; its own report goes to the terminal.
-std::vector<double> hyperfine(const QStringList &commands, const QString &prepare = QString())
+struct Timing
+{
+    double wall = 0;
+    double cpu = 0; // user and system
+};
+
+// hyperfine's mean times of each command, in order; its own report goes to the terminal.
+std::vector<Timing> hyperfine(const QStringList &commands, const QString &prepare = QString())
 {
     const QString json = QDir::temp().filePath(QStringLiteral("commonformat-bench-%1.json").arg(getpid()));
     QStringList arguments{QStringLiteral("--warmup"), QStringLiteral("1"), QStringLiteral("--runs"), QStringLiteral("5"),
@@ -71,10 +92,13 @@ std::vector<double> hyperfine(const QStringList &commands, const QString &prepar
     process.start(QStringLiteral("hyperfine"), arguments);
     process.waitForFinished(-1);
     QFile file(json);
-    std::vector<double> means;
+    std::vector<Timing> means;
     if (file.open(QIODevice::ReadOnly))
-        for (const QJsonValue result : QJsonDocument::fromJson(file.readAll()).object().value(QStringLiteral("results")).toArray())
-            means.push_back(result.toObject().value(QStringLiteral("mean")).toDouble());
+        for (const QJsonValue value : QJsonDocument::fromJson(file.readAll()).object().value(QStringLiteral("results")).toArray()) {
+            const QJsonObject result = value.toObject();
+            means.push_back({result.value(QStringLiteral("mean")).toDouble(),
+                             result.value(QStringLiteral("user")).toDouble() + result.value(QStringLiteral("system")).toDouble()});
+        }
     file.remove();
     return means;
 }
@@ -101,7 +125,9 @@ int main(int argc, char *argv[])
         estimate.ReadFromXML(QString::fromLocal8Bit(argv[2]));
         return estimate.Chapters()->ItemCount() > 0 ? 0 : 1;
     }
-    const QDir dir(argc > 1 ? QString::fromLocal8Bit(argv[1]) : QStringLiteral("/tmp"));
+    QStringList arguments = QCoreApplication::arguments().mid(1);
+    const bool wholeProcesses = !arguments.removeAll(QStringLiteral("--in-process"));
+    const QDir dir(arguments.isEmpty() ? QStringLiteral("/tmp") : arguments.first());
     const QString rates = dir.filePath(QStringLiteral("pricebase-bench.xml")); // the price-base bench's file
     const QString estimateFile = dir.filePath(QStringLiteral("estimate-bench-100000.xml"));
     const QString scratch = dir.filePath(QStringLiteral("commonformat-bench-out"));
@@ -124,15 +150,16 @@ int main(int argc, char *argv[])
                 qPrintable(estimateFile), double(QFileInfo(estimateFile).size()) / 1e6);
 
     // In process.
+    std::printf("In process:\n");
     const double rewrite = inChild([&] {
-        return secondsOf([&] {
+        return secondsOf("pricebase: ReadFromXML + WriteToXML", [&] {
             TQv_Document document;
             document.ReadFromXML(rates, false, false, false, false);
             document.WriteToXML(rewritten, false, false);
         });
     });
     const double fromPriceBase = inChild([&] {
-        return secondsOf([&] {
+        return secondsOf("ReadFromXML + ReadFromCommonFormat + WriteToXML", [&] {
             TQv_Document source;
             source.ReadFromXML(rates, false, false, false, false);
             TXML_Estimate_Document estimate;
@@ -141,41 +168,52 @@ int main(int argc, char *argv[])
         });
     });
     const double readEstimate = inChild([&] {
-        return secondsOf([&] {
+        return secondsOf("estimate: ReadFromXML", [&] {
             TXML_Estimate_Document estimate;
             estimate.ReadFromXML(estimateFile);
         });
     });
     const double toPriceBase = inChild([&] {
-        return secondsOf([&] {
-            TXML_Estimate_Document estimate;
-            estimate.ReadFromXML(estimateFile);
+        return secondsOf("ReadFromXML + ConvertToCommonFormat + WriteToXML", [&] {
+            auto estimate = std::make_unique<TXML_Estimate_Document>();
             std::vector<std::unique_ptr<TQv_Document>> documents;
-            const double seconds = secondsOf([&] { estimate.ConvertToCommonFormat(documents, bdtERs); });
-            std::printf("  ConvertToCommonFormat alone: %.2f s, %zu document(s)\n", seconds, documents.size());
-            for (std::size_t i = 0; i < documents.size(); ++i)
-                documents[i]->WriteToXML(QDir(documentsDir).filePath(QStringLiteral("%1.xml").arg(i)), false, true);
+            secondsOf("  of which ReadFromXML", [&] { estimate->ReadFromXML(estimateFile); });
+            secondsOf("  of which ConvertToCommonFormat", [&] { estimate->ConvertToCommonFormat(documents, bdtERs); });
+            secondsOf("  of which WriteToXML", [&] {
+                for (std::size_t i = 0; i < documents.size(); ++i)
+                    documents[i]->WriteToXML(QDir(documentsDir).filePath(QStringLiteral("%1.xml").arg(i)), false, true);
+            });
+            secondsOf("  of which freeing", [&] {
+                estimate.reset();
+                documents.clear();
+            });
         });
     });
-    std::printf("\nIn process:\n");
+    std::printf("\nIn process, wall time:\n");
     ratio("ReadFromXML + ReadFromCommonFormat + WriteToXML", fromPriceBase, rewrite, 1.5);
     ratio("ReadFromXML + ConvertToCommonFormat + WriteToXML", toPriceBase, readEstimate, 2.0);
 
+    if (!wholeProcesses)
+        return 0;
     // Whole processes.
     const QString cli = QStringLiteral(SPECEXPORT_CLI);
     const QString self = QCoreApplication::applicationFilePath();
     std::printf("\nWhole processes (hyperfine):\n");
-    const std::vector<double> first =
+    const std::vector<Timing> first =
         hyperfine({quoted(cli) + QStringLiteral(" pricebase rewrite ") + quoted(rates) + QStringLiteral(" --out ") + quoted(rewritten),
                    quoted(cli) + QStringLiteral(" estimate from-pricebase ") + quoted(rates) + QStringLiteral(" --out ") + quoted(converted)});
-    const std::vector<double> second = hyperfine(
+    const std::vector<Timing> second = hyperfine(
         {quoted(self) + QStringLiteral(" --read-estimate ") + quoted(estimateFile),
          quoted(cli) + QStringLiteral(" estimate to-pricebase ") + quoted(estimateFile) + QStringLiteral(" --out-dir ")
              + quoted(documentsDir) + QStringLiteral(" --type ERs")});
     std::printf("\n");
-    if (first.size() == 2)
-        ratio("specexport-cli estimate from-pricebase / pricebase rewrite", first[1], first[0], 1.5);
-    if (second.size() == 2)
-        ratio("specexport-cli estimate to-pricebase / reading the estimate", second[1], second[0], 2.0);
+    if (first.size() == 2) {
+        ratio("specexport-cli estimate from-pricebase / pricebase rewrite", first[1].wall, first[0].wall, 1.5);
+        ratio("  the same in CPU time", first[1].cpu, first[0].cpu, 1.5);
+    }
+    if (second.size() == 2) {
+        ratio("specexport-cli estimate to-pricebase / reading the estimate", second[1].wall, second[0].wall, 2.0);
+        ratio("  the same in CPU time", second[1].cpu, second[0].cpu, 2.0);
+    }
     return 0;
 }
