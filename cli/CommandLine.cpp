@@ -4,11 +4,6 @@ namespace {
 
 const QString programName = QStringLiteral("specexport-cli");
 
-bool isHelp(const QString &argument)
-{
-    return argument == QLatin1String("--help") || argument == QLatin1String("-h");
-}
-
 QString kindList()
 {
     QStringList names;
@@ -34,6 +29,11 @@ int parseChoice(const QString &text, const QString &option, const QStringList &c
 }
 
 } // namespace
+
+bool isHelpOption(const QString &argument)
+{
+    return argument == QLatin1String("--help") || argument == QLatin1String("-h");
+}
 
 QChar parseDecimalSeparator(const QString &text)
 {
@@ -111,7 +111,7 @@ TCliCommand parseCommandLine(const QStringList &arguments)
     if (arguments.isEmpty())
         throw UsageError(QStringLiteral("не задана команда"));
     const QString &verb = arguments.first();
-    if (isHelp(verb)) {
+    if (isHelpOption(verb)) {
         command.helpText = mainHelp();
         return command;
     }
@@ -119,7 +119,7 @@ TCliCommand parseCommandLine(const QStringList &arguments)
         throw UsageError(QStringLiteral("неизвестная команда «%1»").arg(verb));
     const bool exporting = verb == QLatin1String("export");
     for (int i = 1; i < arguments.size(); ++i) {
-        if (isHelp(arguments[i])) {
+        if (isHelpOption(arguments[i])) {
             command.helpText = exporting ? exportHelp() : sheetsHelp();
             return command;
         }

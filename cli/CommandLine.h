@@ -41,6 +41,8 @@ struct TCliCommand
 
 // Parses the arguments after the program name; throws UsageError.
 TCliCommand parseCommandLine(const QStringList &arguments);
+// Whether argument asks for help ("--help", "-h").
+bool isHelpOption(const QString &argument);
 // The value of --decimal-separator: one character that is no letter, digit, blank or sign.
 QChar parseDecimalSeparator(const QString &text);
 // The help of the program, of "sheets" and of "export".

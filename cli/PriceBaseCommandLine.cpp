@@ -22,11 +22,6 @@ TQv_Container parseKind(const QString &text, const QString &option)
     return kind;
 }
 
-bool isHelp(const QString &argument)
-{
-    return argument == QLatin1String("--help") || argument == QLatin1String("-h");
-}
-
 } // namespace
 
 QString priceBaseHelp()
@@ -123,7 +118,7 @@ QString priceBaseFromPriceListHelp()
 TPriceBaseCommand parsePriceBaseCommandLine(const QStringList &arguments)
 {
     TPriceBaseCommand command;
-    if (arguments.isEmpty() || isHelp(arguments.first())) {
+    if (arguments.isEmpty() || isHelpOption(arguments.first())) {
         if (arguments.isEmpty())
             throw UsageError(QStringLiteral("pricebase: не задана команда (info, rewrite, to-price-list или from-price-list)"));
         command.helpText = priceBaseHelp();
@@ -149,7 +144,7 @@ TPriceBaseCommand parsePriceBaseCommandLine(const QStringList &arguments)
     if (!found)
         throw UsageError(QStringLiteral("pricebase: неизвестная команда «%1»").arg(verb));
     for (int i = 1; i < arguments.size(); ++i)
-        if (isHelp(arguments[i])) {
+        if (isHelpOption(arguments[i])) {
             command.helpText = found->help();
             return command;
         }

@@ -199,11 +199,9 @@ int runRewrite(const TPriceBaseCommand &command, TQv_Document &document, Reading
     }
 
     useWritingSwitches(command);
-    const std::unique_ptr<XmlDocument> xml = document.WriteToXmlDocument(command.prefixGroups, command.saveEmpty);
-    if (!xml)
+    if (!document.WriteToXML(command.outputFile, command.prefixGroups, command.saveEmpty))
         throw Exception(QStringLiteral("Документ %1 пуст, файл %2 не записан (пустой документ записывается с --save-empty)")
                             .arg(command.file, command.outputFile));
-    xml->saveToFile(command.outputFile);
     return 0;
 }
 
@@ -272,15 +270,25 @@ int runPriceBaseCommand(const TPriceBaseCommand &command)
     }
     ReadingProgress progress(isatty(STDERR_FILENO) == 1);
     priceBaseSettings().Progress = [&progress](int step, int total) { progress.step(step, total); };
-    TQv_Document document;
+    auto document = std::make_unique<TQv_Document>();
+    int code = 0;
     switch (command.kind) {
     case TPriceBaseCommand::Info:
-        return runInfo(command, document);
+        code = runInfo(command, *document);
+        break;
     case TPriceBaseCommand::ToPriceList:
-        return runToPriceList(command, document, progress);
+        code = runToPriceList(command, *document, progress);
+        break;
     case TPriceBaseCommand::FromPriceList:
-        return runFromPriceList(command, document, progress);
+        code = runFromPriceList(command, *document, progress);
+        break;
     default:
-        return runRewrite(command, document, progress);
+        code = runRewrite(command, *document, progress);
+        break;
     }
+    // The process ends next: freeing a document of millions of items one by one would only delay
+    // that, so it is left for the system to reclaim (it stays reachable, as leak checks expect).
+    static std::unique_ptr<TQv_Document> keptUntilExit;
+    keptUntilExit = std::move(document);
+    return code;
 }

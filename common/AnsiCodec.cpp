@@ -1,5 +1,7 @@
 #include "AnsiCodec.h"
 
+#include <cstring>
+
 #include <array>
 
 namespace {
@@ -99,21 +101,37 @@ QString toUnicode(QByteArrayView bytes)
 QByteArray toUtf8(QByteArrayView bytes)
 {
     const Utf8Table &t = utf8Table();
+    // Runs of ASCII, which markup mostly is, are passed over eight bytes at a time.
+    const auto asciiRun = [&bytes](qsizetype from) {
+        qsizetype i = from;
+        std::uint64_t word = 0;
+        while (i + 8 <= bytes.size() && (std::memcpy(&word, bytes.data() + i, 8), (word & 0x8080808080808080ull) == 0))
+            i += 8;
+        while (i < bytes.size() && std::uint8_t(bytes[i]) < 128)
+            ++i;
+        return i - from;
+    };
     // The exact length first: a text of letters outside ASCII grows to up to three times its size.
     qsizetype length = 0;
-    for (qsizetype i = 0; i < bytes.size(); ++i) {
-        const auto b = std::uint8_t(bytes[i]);
-        length += b < 128 ? 1 : t.length[b];
+    for (qsizetype i = 0; i < bytes.size();) {
+        const qsizetype run = asciiRun(i);
+        length += run;
+        i += run;
+        if (i < bytes.size())
+            length += t.length[std::uint8_t(bytes[i++])];
     }
     QByteArray out(length, Qt::Uninitialized);
     char *d = out.data();
     qsizetype n = 0;
     for (qsizetype i = 0; i < bytes.size(); ++i) {
-        const auto b = std::uint8_t(bytes[i]);
-        if (b < 128) {
-            d[n++] = char(b);
-            continue;
+        if (const qsizetype run = asciiRun(i); run > 0) {
+            std::memcpy(d + n, bytes.data() + i, std::size_t(run));
+            n += run;
+            i += run;
+            if (i >= bytes.size())
+                break;
         }
+        const auto b = std::uint8_t(bytes[i]);
         const auto &seq = t.bytes[b];
         for (int k = 0; k < t.length[b]; ++k)
             d[n++] = seq[k];

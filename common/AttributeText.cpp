@@ -122,9 +122,32 @@ QString WithoutForbiddenControls(QString text)
     return text;
 }
 
+namespace {
+
+// Whether normalising text would leave it as it is: no character to replace or cut, no doubled
+// space, not empty and not "-". Most texts read from files are such.
+bool alreadyNormal(const QString &text, const TTextNormalisation &rules)
+{
+    if (text.isEmpty() || text == QLatin1String("-") || text.front() == u' ' || text.back() == u' ')
+        return false;
+    char16_t previous = 0;
+    for (const QChar ch : text) {
+        const char16_t c = ch.unicode();
+        if (c < 32 || c == u'?' || c == 0xA0 || (c == u' ' && previous == u' ')
+            || (c < 256 && (rules.Spaced.contains(c) || rules.Dashes.contains(c))))
+            return false;
+        previous = c;
+    }
+    return true;
+}
+
+} // namespace
+
 Variant NormalisedText(const Variant &value, const TTextNormalisation &rules)
 {
     static const TCharSet blanks{9, 32, 160};
+    if (value.isText() && alreadyNormal(value.asText(), rules))
+        return Variant(value.asText());
     QString text = VarToCleanStr(value, true, true);
     text = ReplaceChars(text, rules.Spaced, QLatin1Char(' '));
     text = ReplaceChars(text, rules.Dashes, QLatin1Char('-'));

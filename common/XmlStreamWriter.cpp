@@ -78,6 +78,7 @@ void XmlStreamWriter::startElement(const QByteArray &name)
     m_buffer.append('<').append(name);
     m_open.push_back(name);
     m_startTagOpen = true;
+    ++m_elementCount;
 }
 
 void XmlStreamWriter::attribute(const QByteArray &name, const QString &value)

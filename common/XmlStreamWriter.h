@@ -25,6 +25,8 @@ public:
     void attribute(const QByteArray &name, const QString &value);
     // Closes the current element.
     void endElement();
+    // How many elements have been started so far.
+    long long elementCount() const { return m_elementCount; }
     // Closes what is open, ends the document and passes on what is buffered.
     void finish();
 
@@ -43,5 +45,6 @@ private:
     QByteArray m_buffer;
     std::vector<QByteArray> m_open;
     bool m_startTagOpen = false;
+    long long m_elementCount = 0;
     bool m_finished = false;
 };

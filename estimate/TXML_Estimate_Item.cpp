@@ -38,32 +38,12 @@ void TXML_Estimate_Item::InitAttributes(TNames names)
 
 const Variant *TXML_Estimate_Item::FindValue(int index) const
 {
-    for (const TAttributeValue &slot : FAttributes) {
-        if (slot.Index == index)
-            return &slot.Value;
-        if (slot.Index > index)
-            break;
-    }
-    return nullptr;
+    return FAttributes.find(index);
 }
 
 void TXML_Estimate_Item::StoreValue(int index, Variant value)
 {
-    auto at = FAttributes.begin();
-    if (!FAttributes.empty() && FAttributes.back().Index < index)
-        at = FAttributes.end();
-    else
-        while (at != FAttributes.end() && at->Index < index)
-            ++at;
-    const bool present = at != FAttributes.end() && at->Index == index;
-    if (value.isUnassigned()) {
-        if (present)
-            FAttributes.erase(at);
-    } else if (present) {
-        at->Value = std::move(value);
-    } else {
-        FAttributes.insert(at, TAttributeValue{index, std::move(value)});
-    }
+    FAttributes.store(index, std::move(value));
 }
 
 void TXML_Estimate_Item::InitOptions(const TStringArray &Names, int HighIndex)

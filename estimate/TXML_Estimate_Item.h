@@ -2,6 +2,7 @@
 
 #include "EstimateCatalogue.h"
 #include "SharedConsts.h"
+#include "SparseValues.h"
 #include "Variant.h"
 #include "XmlDocument.h"
 #include "XmlStreamWriter.h"
@@ -118,11 +119,7 @@ protected:
 
 private:
     // Values are kept sparse: a document holds many positions with a few of their 25 attributes set.
-    struct TAttributeValue
-    {
-        int Index;
-        Variant Value;
-    };
+    using TAttributeValue = TSparseValues::Slot;
     const Variant *FindValue(int index) const;
     void StoreValue(int index, Variant value);
     void ReadAttributes(XmlNode Node);
@@ -136,7 +133,7 @@ private:
     template <typename F>
     void forEachWrittenAttribute(F &&write) const;
 
-    std::vector<TAttributeValue> FAttributes; // the assigned values by ascending index
+    TSparseValues FAttributes;
     TNames FAttrNames;
     QString FName;
     QByteArray FNameUtf8; // FName as written; shared with the catalogue for its element names

@@ -15,6 +15,7 @@
 #include "TQv_Outlay.h"
 
 #include <QHash>
+#include <array>
 #include <QRegularExpression>
 #include <cstring>
 
@@ -41,25 +42,37 @@ struct TChildName
 
 const TChildName *childName(const char *name, TQv_XMLDocumentType type)
 {
+    // By first byte, then the few names that share it: cheaper than hashing every child's name.
+    using Bucket = std::vector<std::pair<QByteArray, TChildName>>;
     static const auto tables = [] {
-        std::array<QHash<QByteArray, TChildName>, kDocumentTypeCount> result;
+        std::array<std::array<Bucket, 128>, kDocumentTypeCount> result;
         for (int t = 0; t < kDocumentTypeCount; ++t) {
             auto &table = result[std::size_t(t)];
+            const auto entry = [&table](const QString &text) -> TChildName & {
+                const QByteArray utf8 = text.toUtf8();
+                Bucket &bucket = table[std::uint8_t(utf8[0]) & 0x7F];
+                for (auto &[n, meaning] : bucket)
+                    if (n == utf8)
+                        return meaning;
+                bucket.emplace_back(utf8, TChildName());
+                return bucket.back().second;
+            };
             for (int c = 0; c < kCostCount; ++c)
-                table[CostName(TQv_Cost(c)).toUtf8()].Cost = c;
+                entry(CostName(TQv_Cost(c))).Cost = c;
             for (int p = 0; p < kPropertyCount; ++p)
-                table[PropertyName(TQv_Item_Property(p)).toUtf8()].Property = p;
-            for (int k = 0; k < kContainerKindCount; ++k) {
-                const QString &n = ContainerName(TQv_Container(k), TQv_XMLDocumentType(t));
-                if (!n.isEmpty())
-                    table[n.toUtf8()].Containers.push_back(TQv_Container(k));
-            }
+                entry(PropertyName(TQv_Item_Property(p))).Property = p;
+            for (int k = 0; k < kContainerKindCount; ++k)
+                if (const QString &n = ContainerName(TQv_Container(k), TQv_XMLDocumentType(t)); !n.isEmpty())
+                    entry(n).Containers.push_back(TQv_Container(k));
         }
         return result;
     }();
-    const auto &table = tables[type];
-    const auto it = table.constFind(QByteArray::fromRawData(name, qsizetype(std::strlen(name))));
-    return it == table.constEnd() ? nullptr : &it.value();
+    if (std::uint8_t(name[0]) >= 0x80)
+        return nullptr;
+    for (const auto &[n, meaning] : tables[type][std::uint8_t(name[0])])
+        if (std::strcmp(n.constData(), name) == 0)
+            return &meaning;
+    return nullptr;
 }
 
 bool isCostName(const QString &name)
@@ -160,34 +173,14 @@ void TQV_Item::InitAttributes(TNames names)
 
 const Variant *TQV_Item::FindValue(int index) const
 {
-    for (const TAttributeValue &slot : FAttributes) {
-        if (slot.Index == index)
-            return &slot.Value;
-        if (slot.Index > index)
-            break;
-    }
-    return nullptr;
+    return FAttributes.find(index);
 }
 
 void TQV_Item::StoreAttribute(int Index, Variant Value)
 {
     if (Index < 0 || Index >= AttributeCount())
         throw Exception(PriceBaseMessages::indexOutOfRange());
-    auto at = FAttributes.begin();
-    if (!FAttributes.empty() && FAttributes.back().Index < Index)
-        at = FAttributes.end();
-    else
-        while (at != FAttributes.end() && at->Index < Index)
-            ++at;
-    const bool present = at != FAttributes.end() && at->Index == Index;
-    if (Value.isUnassigned()) {
-        if (present)
-            FAttributes.erase(at);
-    } else if (present) {
-        at->Value = std::move(Value);
-    } else {
-        FAttributes.insert(at, TAttributeValue{Index, std::move(Value)});
-    }
+    FAttributes.store(Index, std::move(Value));
 }
 
 Variant TQV_Item::GetAttribute(int Index) const
@@ -221,8 +214,7 @@ void TQV_Item::SetAttributeValues(const TVariantArray &Values)
         throw Exception(PriceBaseMessages::badData());
     FAttributes.clear();
     for (int i = 0; i < int(Values.size()); ++i)
-        if (!Values[std::size_t(i)].isUnassigned())
-            FAttributes.push_back(TAttributeValue{i, Values[std::size_t(i)]});
+        FAttributes.store(i, Values[std::size_t(i)]);
 }
 
 QString TQV_Item::AttributeText(int Index) const
@@ -234,6 +226,10 @@ QString TQV_Item::AttributeText(int Index) const
 
 QString TQV_Item::CleanAttributeText(int Index) const
 {
+    if (Index >= 0 && Index < AttributeCount() && ClassKind() != TQvClass::Outlay) {
+        const Variant *value = FindValue(Index);
+        return value ? ::AttributeText(*value) : QString();
+    }
     return Clean(GetAttribute(Index));
 }
 
@@ -402,22 +398,22 @@ void TQV_Item::SetCostAttributeEx(int AttrIndex, const Variant &aValue, int Zone
     SetAttribute(AttrIndex, Variant(JoinZones(pieces)));
 }
 
-TQV_Item *TQV_Item::GetInternalCost(TQv_Cost aCostType) const
+TQV_Item *TQV_Item::FirstInternalItemNamed(const QString &name) const
 {
-    const QString &name = CostName(aCostType);
     for (const auto &item : FInternalItems)
         if (item->Name() == name)
             return item.get();
     return nullptr;
 }
 
+TQV_Item *TQV_Item::GetInternalCost(TQv_Cost aCostType) const
+{
+    return FirstInternalItemNamed(CostName(aCostType));
+}
+
 TQV_Item *TQV_Item::GetInternalProperty(TQv_Item_Property aPropertyType) const
 {
-    const QString &name = PropertyName(aPropertyType);
-    for (const auto &item : FInternalItems)
-        if (item->Name() == name)
-            return item.get();
-    return nullptr;
+    return FirstInternalItemNamed(PropertyName(aPropertyType));
 }
 
 Variant TQV_Item::GetInternalCostValue(TQv_Cost aCostType, int ZoneIndex) const
@@ -588,17 +584,10 @@ void TQV_Item::ReportProgress(int stepCount) const
         progress(stepCount, FQv_Document->XMLRowCount());
 }
 
-XmlNode TQV_Item::WriteToNode(XmlNode ParentNode, bool CheckAttributes, bool MakePrefixGroup)
+std::vector<std::pair<int, QString>> TQV_Item::WrittenAttributes(bool MakePrefixGroup) const
 {
-    if (!FEnabled)
-        return ParentNode;
-    if (ParentNode.isNull())
-        throw Exception(PriceBaseMessages::noParentNode());
-    if (!isDocument() && !isValidXmlName(FName))
-        throw Exception(PriceBaseMessages::invalidXmlName(FName));
     const TPriceBaseSettings &settings = priceBaseSettings();
     const TQv_XMLDocumentType type = DocumentType();
-
     QString prefix;
     if (MakePrefixGroup && FQv_Document && type == xdtQvPrice
         && (ClassKind() == TQvClass::Element || ClassKind() == TQvClass::PriceElement)) {
@@ -624,7 +613,6 @@ XmlNode TQV_Item::WriteToNode(XmlNode ParentNode, bool CheckAttributes, bool Mak
             return true;
         return sharedTitle && index == 5;
     };
-
     std::vector<std::pair<int, QString>> written;
     const auto consider = [&](int index, const Variant &value) {
         QString text = excluded(index) ? QString() : ::AttributeText(value);
@@ -643,7 +631,24 @@ XmlNode TQV_Item::WriteToNode(XmlNode ParentNode, bool CheckAttributes, bool Mak
         for (const TAttributeValue &slot : FAttributes)
             consider(slot.Index, slot.Value);
     }
+    return written;
+}
 
+bool TQV_Item::SkipsInternalItem(const TQV_Item &item) const
+{
+    return DocumentZoneCount() <= 1 && isCostName(item.FName) && item.AttributeCount() > 0
+        && VarToFloatDef(item.GetAttribute(0), 0) == 0;
+}
+
+XmlNode TQV_Item::WriteToNode(XmlNode ParentNode, bool CheckAttributes, bool MakePrefixGroup)
+{
+    if (!FEnabled)
+        return ParentNode;
+    if (ParentNode.isNull())
+        throw Exception(PriceBaseMessages::noParentNode());
+    if (!isDocument() && !isValidXmlName(FName))
+        throw Exception(PriceBaseMessages::invalidXmlName(FName));
+    const std::vector<std::pair<int, QString>> written = WrittenAttributes(MakePrefixGroup);
     XmlNode result = ParentNode;
     if (written.empty() && CheckAttributes && ClassKind() != TQvClass::Outlay)
         return result;
@@ -652,17 +657,34 @@ XmlNode TQV_Item::WriteToNode(XmlNode ParentNode, bool CheckAttributes, bool Mak
         element.setAttribute(FAttrNames->utf8(index).constData(), text);
     if (!isDocument())
         result = element;
-
-    if (!settings.WriteStructureOnly && result != ParentNode) {
-        const bool skipZeroCosts = DocumentZoneCount() <= 1;
-        for (const auto &item : FInternalItems) {
-            if (skipZeroCosts && isCostName(item->FName) && item->AttributeCount() > 0
-                && VarToFloatDef(item->GetAttribute(0), 0) == 0)
-                continue;
-            item->WriteToNode(result, CheckAttributes, false);
-        }
-    }
+    if (!priceBaseSettings().WriteStructureOnly && result != ParentNode)
+        for (const auto &item : FInternalItems)
+            if (!SkipsInternalItem(*item))
+                item->WriteToNode(result, CheckAttributes, false);
     return result;
+}
+
+bool TQV_Item::StartStreamElement(XmlStreamWriter &out, bool CheckAttributes, bool MakePrefixGroup)
+{
+    if (!isValidXmlName(FName))
+        throw Exception(PriceBaseMessages::invalidXmlName(FName));
+    const std::vector<std::pair<int, QString>> written = WrittenAttributes(MakePrefixGroup);
+    if (written.empty() && CheckAttributes && ClassKind() != TQvClass::Outlay)
+        return false;
+    out.startElement(FName.toUtf8());
+    for (const auto &[index, text] : written)
+        out.attribute(FAttrNames->utf8(index), text);
+    if (!priceBaseSettings().WriteStructureOnly)
+        for (const auto &item : FInternalItems)
+            if (!SkipsInternalItem(*item))
+                item->WriteToStream(out, CheckAttributes, false);
+    return true;
+}
+
+void TQV_Item::WriteToStream(XmlStreamWriter &out, bool CheckAttributes, bool MakePrefixGroup)
+{
+    if (FEnabled && StartStreamElement(out, CheckAttributes, MakePrefixGroup))
+        out.endElement();
 }
 
 int TQV_Item::ReadAttributes(XmlNode Node)
@@ -671,12 +693,14 @@ int TQV_Item::ReadAttributes(XmlNode Node)
     if (!FAttrNames)
         return 0;
     int count = 0;
-    std::vector<bool> seen(std::size_t(AttributeCount()), false);
+    // The tables have at most 14 names; a name read twice keeps its first value.
+    std::uint64_t seen = 0;
+    const int names = std::min(AttributeCount(), 64);
     Node.forEachAttribute([&](const char *name, const char *value) {
-        for (int i = 0; i < AttributeCount(); ++i) {
-            if (seen[std::size_t(i)] || std::strcmp(FAttrNames->utf8(i).constData(), name) != 0)
+        for (int i = 0; i < names; ++i) {
+            if ((seen >> i & 1) || std::strcmp(FAttrNames->utf8(i).constData(), name) != 0)
                 continue;
-            seen[std::size_t(i)] = true;
+            seen |= std::uint64_t(1) << i;
             // Read values are of the 8-bit kind, so they are normalised; every character is kept.
             SetAttribute(i, Variant::ansiText(QString::fromUtf8(value)));
             ++count;

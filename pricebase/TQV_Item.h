@@ -4,8 +4,10 @@
 #include "OwnedList.h"
 #include "QvTypes.h"
 #include "SharedConsts.h"
+#include "SparseValues.h"
 #include "Variant.h"
 #include "XmlDocument.h"
+#include "XmlStreamWriter.h"
 
 #include <QString>
 #include <memory>
@@ -62,6 +64,8 @@ public:
     // ---- attributes ----
     // The names become the table's (all values Unassigned); null: no attributes.
     void InitAttributes(TNames names);
+    // The same from the first HighIndex + 1 names (all for -1); no names: no attributes.
+    void InitAttributes(const TStringArray &Names, int HighIndex = -1) { InitAttributes(makeNames(Names, HighIndex)); }
     int AttributeCount() const { return FAttrNames ? FAttrNames->count() : 0; }
     const TNames &AttributeNames() const { return FAttrNames; }
     // The index of the attribute named name, or -1.
@@ -152,6 +156,9 @@ public:
     // Writes the item as a new child element of ParentNode (a document onto ParentNode itself) and
     // returns the node its children belong under; ParentNode when nothing was attached.
     virtual XmlNode WriteToNode(XmlNode ParentNode, bool CheckAttributes, bool MakePrefixGroup);
+    // Writes the item with everything below it as the next element of out, exactly as WriteToNode and a
+    // save of the DOM would; nothing for a disabled item.
+    virtual void WriteToStream(XmlStreamWriter &out, bool CheckAttributes, bool MakePrefixGroup);
     // Sets every attribute from Node (absent ones Unassigned); returns how many were present.
     virtual int ReadAttributes(XmlNode Node);
     // Reads costs, properties and internal containers from Node's children; returns how many.
@@ -176,6 +183,13 @@ protected:
     virtual std::unique_ptr<TQV_Item> MakeSameClass(TQv_Document *aDocument) const;
     // The zone count of the document (items of its Zones container), 0 without a document.
     int DocumentZoneCount() const;
+    // The attributes that writing puts out (index, text), with the code prefix where it applies.
+    std::vector<std::pair<int, QString>> WrittenAttributes(bool MakePrefixGroup) const;
+    // Whether writing leaves out an internal item (a zero cost in a document of at most one zone).
+    bool SkipsInternalItem(const TQV_Item &item) const;
+    // Streams the item's own element (start, attributes, internal items) and returns whether one was
+    // started; the caller writes what goes inside and ends it.
+    bool StartStreamElement(XmlStreamWriter &out, bool CheckAttributes, bool MakePrefixGroup);
     // Reports a reading step to the progress callback.
     void ReportProgress(int stepCount) const;
     TInternalItems &InternalItems() { return FInternalItems; }
@@ -184,19 +198,16 @@ protected:
 
 private:
     friend class TQV_ItemContainer;
-    struct TAttributeValue
-    {
-        int Index;
-        Variant Value;
-    };
+    using TAttributeValue = TSparseValues::Slot;
     struct TTags
     {
         Variant Tag;
         Variant SecondaryTag;
     };
     const Variant *FindValue(int index) const;
+    TQV_Item *FirstInternalItemNamed(const QString &name) const;
 
-    std::vector<TAttributeValue> FAttributes; // assigned values by ascending index: most stay empty
+    TSparseValues FAttributes;
     TNames FAttrNames;
     TInternalItems FInternalItems;
     QString FName;

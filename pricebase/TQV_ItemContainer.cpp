@@ -350,35 +350,81 @@ XmlNode TQV_ItemContainer::WriteToNode(XmlNode ParentNode, bool CheckAttributes,
     return WriteContainer(ParentNode, CheckAttributes, MakePrefixGroup);
 }
 
-XmlNode TQV_ItemContainer::WriteContainer(XmlNode ParentNode, bool CheckAttributes, bool MakePrefixGroup)
+bool TQV_ItemContainer::PrepareWrite()
 {
-    const TPriceBaseSettings &settings = priceBaseSettings();
-    if (settings.ExcludeWrite.contains(FContainerType))
+    if (priceBaseSettings().ExcludeWrite.contains(FContainerType))
         SetEnabled(false);
     if (!Enabled())
+        return false;
+    SetName(ContainerName(FContainerType, DocumentType()));
+    return true;
+}
+
+bool TQV_ItemContainer::PrefixGroupWritten(bool MakePrefixGroup) const
+{
+    return MakePrefixGroup && Document() && DocumentType() == xdtQvPrice && !Parent()
+        && (FContainerType == cntMachineList || FContainerType == cntMaterialList);
+}
+
+namespace {
+
+const QString kUnprefixedGroup = QStringLiteral("Ресурсы без префикса");
+const QString kPrefixedGroup = QStringLiteral("Ресурсы с префикcом");
+
+} // namespace
+
+XmlNode TQV_ItemContainer::WriteContainer(XmlNode ParentNode, bool CheckAttributes, bool MakePrefixGroup)
+{
+    if (!PrepareWrite())
         return XmlNode();
-    const TQv_XMLDocumentType type = DocumentType();
-    SetName(ContainerName(FContainerType, type));
-    const bool checkOwn = asChapter() && type == xdtBaseData && AttributeText(ChapterAttr::GUID).isEmpty();
+    const bool checkOwn = asChapter() && DocumentType() == xdtBaseData && AttributeText(ChapterAttr::GUID).isEmpty();
     const XmlNode node = TQV_Item::WriteToNode(ParentNode, checkOwn, false);
-    if (node.isNull() || settings.ExcludeWrite.contains(FContainerType))
-        return node;
     const auto writeChildren = [&](XmlNode into, bool prefixGroup) {
         for (const auto &item : FItems)
             item->WriteToNode(into, CheckAttributes, prefixGroup);
     };
-    if (MakePrefixGroup && Document() && type == xdtQvPrice && !Parent()
-        && (FContainerType == cntMachineList || FContainerType == cntMaterialList)) {
+    if (PrefixGroupWritten(MakePrefixGroup)) {
         XmlNode plain = XmlNode(node).appendElement("Folder");
-        plain.setAttribute("Caption", QStringLiteral("Ресурсы без префикса"));
+        plain.setAttribute("Caption", kUnprefixedGroup);
         writeChildren(plain, false);
         XmlNode prefixed = XmlNode(node).appendElement("Folder");
-        prefixed.setAttribute("Caption", QStringLiteral("Ресурсы с префикcом"));
+        prefixed.setAttribute("Caption", kPrefixedGroup);
         writeChildren(prefixed, true);
     } else {
         writeChildren(node, MakePrefixGroup);
     }
     return node;
+}
+
+bool TQV_ItemContainer::StreamContainer(XmlStreamWriter &out, bool CheckAttributes, bool MakePrefixGroup)
+{
+    if (!PrepareWrite())
+        return false;
+    const bool checkOwn = asChapter() && DocumentType() == xdtBaseData && AttributeText(ChapterAttr::GUID).isEmpty();
+    const long long before = out.elementCount();
+    const bool opened = StartStreamElement(out, checkOwn, false);
+    const auto writeChildren = [&](bool prefixGroup) {
+        for (const auto &item : FItems)
+            item->WriteToStream(out, CheckAttributes, prefixGroup);
+    };
+    if (PrefixGroupWritten(MakePrefixGroup)) {
+        for (const auto &[caption, prefixGroup] : {std::pair{&kUnprefixedGroup, false}, std::pair{&kPrefixedGroup, true}}) {
+            out.startElement("Folder");
+            out.attribute("Caption", *caption);
+            writeChildren(prefixGroup);
+            out.endElement();
+        }
+    } else {
+        writeChildren(MakePrefixGroup);
+    }
+    if (opened)
+        out.endElement();
+    return opened && out.elementCount() - before > 1;
+}
+
+void TQV_ItemContainer::WriteToStream(XmlStreamWriter &out, bool CheckAttributes, bool MakePrefixGroup)
+{
+    StreamContainer(out, CheckAttributes, MakePrefixGroup);
 }
 
 int TQV_ItemContainer::ReadChildNodes(XmlNode Node, TCodeList *CodeList, bool TreeOnly, bool SynchronizeFolders)
@@ -389,9 +435,24 @@ int TQV_ItemContainer::ReadChildNodes(XmlNode Node, TCodeList *CodeList, bool Tr
     const TQv_XMLDocumentType type = DocumentType();
     const QString &elementName = ElementName(type);
     int count = 0;
-    for (XmlNode child = Node.firstChild(); !child.isNull(); child = child.nextSibling()) {
+    // A file read into the document is not needed again: its elements are let go once read, so that
+    // the tree read does not stand beside the whole file's tree.
+    const bool release = document && document->ReleasesReadNodes();
+    XmlNode next;
+    for (XmlNode child = Node.firstChild(); !child.isNull(); child = next) {
+        next = child.nextSibling();
         if (!child.isElement())
             continue;
+        struct Release
+        {
+            XmlNode parent, child;
+            bool on;
+            ~Release()
+            {
+                if (on)
+                    parent.removeChild(child);
+            }
+        } released{Node, child, release};
         const QString name = child.name();
 
         int kind = -1;

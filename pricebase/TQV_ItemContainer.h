@@ -77,7 +77,8 @@ public:
     // A new detail (factor, work, note or zone) appended to this list; throws
     // "Контейнер несовместимого типа" in other containers.
     TQv_Detail *NewDetail(const QString &aCaption);
-    // Copies detail lists down into the elements of the tree (see the developers' guide).
+    // Copies Details (or, for null, each chapter's own factor, works and note lists, which leave the
+    // chapters) into the elements below, after the details they already have.
     void MoveDetailsToElements(const TQV_ItemContainer *Details);
     // Copies chapters (caption only) and elements (from price-list elements) into Dest.
     void CopyTreeTo(TQV_ItemContainer *Dest, bool ConvertBasePrice) const;
@@ -109,6 +110,9 @@ public:
     // with ClearSubitems, instead of) the present ones.
     void Assign(const TQV_Item *Source, bool ClearSubitems) override;
     XmlNode WriteToNode(XmlNode ParentNode, bool CheckAttributes, bool MakePrefixGroup) override;
+    void WriteToStream(XmlStreamWriter &out, bool CheckAttributes, bool MakePrefixGroup) override;
+    // WriteToStream that tells whether the container's own element was written with something inside.
+    bool StreamContainer(XmlStreamWriter &out, bool CheckAttributes, bool MakePrefixGroup);
     int ReadChildNodes(XmlNode Node, TCodeList *CodeList, bool TreeOnly, bool SynchronizeFolders) override;
 
 protected:
@@ -119,6 +123,9 @@ protected:
 
 private:
     void Adopt(TQV_Item *aObject);
+    // Whether writing goes on after the kind and naming checks; names the container for its kind.
+    bool PrepareWrite();
+    bool PrefixGroupWritten(bool MakePrefixGroup) const;
     TQV_Item *FindItemByTag(const Variant &TagValue, const QString &ItemTypeName, bool SearchInChilds) const;
     void MakeGroup(int S, int E, const QString &G, int &i);
     void SortOutlaysByResource(TNumberCompare compare);

@@ -102,13 +102,24 @@ XmlNode TQv_Chapter::ReadFromNode(XmlNode Node, bool ReadSubitems, TCodeList *Co
     return result;
 }
 
-XmlNode TQv_Chapter::WriteToNode(XmlNode ParentNode, bool CheckAttributes, bool MakePrefixGroup)
+bool TQv_Chapter::PrepareChapterWrite()
 {
     if (!priceBaseSettings().WriteEmptyChapters && !HasEnabledElements())
-        return XmlNode();
+        return false;
     if (Enabled() && DocumentType() == xdtBaseData && !AttributeText(ChapterAttr::Type).isEmpty())
         SetAttribute(ChapterAttr::GUID, Variant(NewGUIDString()));
-    return WriteContainer(ParentNode, CheckAttributes, MakePrefixGroup);
+    return true;
+}
+
+XmlNode TQv_Chapter::WriteToNode(XmlNode ParentNode, bool CheckAttributes, bool MakePrefixGroup)
+{
+    return PrepareChapterWrite() ? WriteContainer(ParentNode, CheckAttributes, MakePrefixGroup) : XmlNode();
+}
+
+void TQv_Chapter::WriteToStream(XmlStreamWriter &out, bool CheckAttributes, bool MakePrefixGroup)
+{
+    if (PrepareChapterWrite())
+        StreamContainer(out, CheckAttributes, MakePrefixGroup);
 }
 
 void TQv_Chapter::Assign(const TQV_Item *Source, bool ClearSubitems)

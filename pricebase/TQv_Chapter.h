@@ -31,6 +31,7 @@ public:
     XmlNode ReadFromNode(XmlNode Node, bool ReadSubitems, TCodeList *CodeList, bool TreeOnly,
                          bool SynchronizeFolders) override;
     XmlNode WriteToNode(XmlNode ParentNode, bool CheckAttributes, bool MakePrefixGroup) override;
+    void WriteToStream(XmlStreamWriter &out, bool CheckAttributes, bool MakePrefixGroup) override;
     // Source must be a chapter ("Объекты несовместимого типа").
     void Assign(const TQV_Item *Source, bool ClearSubitems) override;
 
@@ -38,6 +39,8 @@ protected:
     std::unique_ptr<TQV_Item> MakeSameClass(TQv_Document *aDocument) const override;
 
 private:
+    // Whether the chapter is written at all; gives it a new GUID when it is (price-base data).
+    bool PrepareChapterWrite();
     TQv_ChapterType FChapterType = ctChapter;
     TNormBaseMember FChapterLevel = nbnBook;
 };

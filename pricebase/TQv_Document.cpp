@@ -208,6 +208,12 @@ void TQv_Document::ReadFromXML(const QString &FileName, bool AppendData, bool Ch
                                bool TreeOnly)
 {
     const std::unique_ptr<XmlDocument> xml = LoadFile(FileName);
+    struct Releasing
+    {
+        bool &flag;
+        explicit Releasing(bool &f) : flag(f) { flag = true; }
+        ~Releasing() { flag = false; }
+    } releasing(FReleaseReadNodes);
     ReadFromXmlDocument(*xml, FileName, AppendData, CheckCodes, SynchronizeFolders, TreeOnly);
 }
 
@@ -311,6 +317,12 @@ void TQv_Document::ReadResourceBulletin(const QString &FileName)
     FXMLFileName = FileName;
 }
 
+std::vector<std::pair<TQV_ItemContainer *, bool>> TQv_Document::WrittenTops(bool MakePrefixGroup) const
+{
+    return {{IndexAddOnTypes(), false}, {Chapters(), false},           {Workers(), false},
+            {Mechanics(), false},       {Materials(), MakePrefixGroup}, {Machines(), MakePrefixGroup}};
+}
+
 std::unique_ptr<XmlDocument> TQv_Document::WriteToXmlDocument(bool MakePrefixGroup, bool SaveEmpty)
 {
     if (FDocumentType == xdtBaseData)
@@ -323,11 +335,7 @@ std::unique_ptr<XmlDocument> TQv_Document::WriteToXmlDocument(bool MakePrefixGro
         ResourceBulletin()->WriteToNode(root, false, false);
     }
     bool content = false;
-    const std::pair<TQV_ItemContainer *, bool> tops[] = {
-        {IndexAddOnTypes(), false}, {Chapters(), false}, {Workers(), false},
-        {Mechanics(), false},       {Materials(), MakePrefixGroup}, {Machines(), MakePrefixGroup},
-    };
-    for (const auto &[container, prefixGroup] : tops) {
+    for (const auto &[container, prefixGroup] : WrittenTops(MakePrefixGroup)) {
         if (container->ItemsCount() == 0)
             continue;
         const XmlNode node = container->WriteToNode(root, true, prefixGroup);
@@ -339,13 +347,59 @@ std::unique_ptr<XmlDocument> TQv_Document::WriteToXmlDocument(bool MakePrefixGro
     return xml;
 }
 
-void TQv_Document::WriteToXML(const QString &FileName, bool MakePrefixGroup, bool SaveEmpty)
+bool TQv_Document::StreamDocument(XmlStreamWriter &out, bool MakePrefixGroup)
 {
-    const std::unique_ptr<XmlDocument> xml = WriteToXmlDocument(MakePrefixGroup, SaveEmpty);
-    if (!xml)
-        return;
-    xml->saveToFile(FileName);
+    out.startElement((Name().isEmpty() ? QStringLiteral("Document") : Name()).toUtf8());
+    if (Enabled())
+        for (const auto &[index, text] : WrittenAttributes(false))
+            out.attribute(AttributeNames()->utf8(index), text);
+    if (FDocumentType == xdtBaseData && !priceBaseSettings().WriteStructureOnly) {
+        Zones()->WriteToStream(out, false, false);
+        ResourceBulletin()->WriteToStream(out, false, false);
+    }
+    bool content = false;
+    for (const auto &[container, prefixGroup] : WrittenTops(MakePrefixGroup))
+        if (container->ItemsCount() > 0 && container->StreamContainer(out, true, prefixGroup))
+            content = true;
+    out.endElement();
+    return content;
+}
+
+namespace {
+
+// Thrown inside a streamed write to leave the file unwritten.
+struct NothingToWrite
+{
+};
+
+} // namespace
+
+bool TQv_Document::WriteToXML(const QString &FileName, bool MakePrefixGroup, bool SaveEmpty)
+{
+    if (FDocumentType == xdtBaseData)
+        SetAttribute(BaseDocumentAttr::GUID, Variant(NewGUIDString()));
+    // Streamed: a large document is not built a second time as a DOM tree.
+    try {
+        XmlStreamWriter::writeFile(FileName, XmlEncoding::Windows1251, [&](XmlStreamWriter &out) {
+            if (!StreamDocument(out, MakePrefixGroup) && !SaveEmpty)
+                throw NothingToWrite();
+        });
+    } catch (const NothingToWrite &) {
+        return false;
+    }
     FXMLFileName = FileName;
+    return true;
+}
+
+QByteArray TQv_Document::WriteToBytes(bool MakePrefixGroup, bool SaveEmpty)
+{
+    if (FDocumentType == xdtBaseData)
+        SetAttribute(BaseDocumentAttr::GUID, Variant(NewGUIDString()));
+    QByteArray bytes;
+    XmlStreamWriter out(XmlEncoding::Windows1251, [&bytes](QByteArrayView piece) { bytes.append(piece); });
+    const bool content = StreamDocument(out, MakePrefixGroup);
+    out.finish();
+    return content || SaveEmpty ? bytes : QByteArray();
 }
 
 void TQv_Document::BreakElementNumbers()

@@ -59,19 +59,25 @@ public:
     // The code list of a kind while prepared, else null.
     TCodeList *CodeList(TQv_Container kind);
 
-    // Reads a price-base file into the document (added to what it holds). Throws with the messages of
-    // the developers' guide, naming the file; what was read before a failure stays.
+    // Reads a price-base file into the document (added to what it holds); appended files must be of
+    // the same type and leave the document's attributes and zones. Throws an Exception naming the
+    // file for an unreadable or unknown file; what was read before a failure stays.
     void ReadFromXML(const QString &FileName, bool AppendData, bool CheckCodes, bool SynchronizeFolders, bool TreeOnly);
     // Adds the resource bulletin of a price-base data file.
     void ReadResourceBulletin(const QString &FileName);
     // Writes the document as a windows-1251 file (whole or not at all); with SaveEmpty false an empty
-    // document writes nothing.
-    void WriteToXML(const QString &FileName, bool MakePrefixGroup, bool SaveEmpty);
+    // document writes nothing. Returns whether the file was written.
+    bool WriteToXML(const QString &FileName, bool MakePrefixGroup, bool SaveEmpty);
+    // The bytes that WriteToXML writes; empty when it would write nothing.
+    QByteArray WriteToBytes(bool MakePrefixGroup, bool SaveEmpty);
     // The XML document that WriteToXML saves; null when it would write nothing.
     std::unique_ptr<XmlDocument> WriteToXmlDocument(bool MakePrefixGroup, bool SaveEmpty);
     // Reads from a loaded XML document; fileName names it in messages.
     void ReadFromXmlDocument(const XmlDocument &xml, const QString &FileName, bool AppendData, bool CheckCodes,
                              bool SynchronizeFolders, bool TreeOnly);
+
+    // Whether the file being read lets go of its elements once they are read (ReadFromXML).
+    bool ReleasesReadNodes() const { return FReleaseReadNodes; }
 
     // Numbers and captions of the whole document: the chapter tree's numbers broken into chapter and
     // element parts; chapter titles glued into the element captions of the five content containers
@@ -102,6 +108,10 @@ private:
     // Identifies the type from the root; returns the base-data flag.
     void IdentifyType(XmlNode root, const QString &FileName, bool AppendData);
     void WriteBaseDataType();
+    // Streams the root element and the containers; returns whether the document has content.
+    bool StreamDocument(XmlStreamWriter &out, bool MakePrefixGroup);
+    // The top-level containers written after zones and bulletin, with their prefix-group switch.
+    std::vector<std::pair<TQV_ItemContainer *, bool>> WrittenTops(bool MakePrefixGroup) const;
     // A top-level container named for the document type.
     std::unique_ptr<TQV_ItemContainer> MakeTop(TQv_Container kind);
 
@@ -118,4 +128,5 @@ private:
     TQv_ExcludeRead_Set FExcludeRead;
     std::array<TCodeList, kContainerKindCount> FCodeLists;
     bool FCodeListsPrepared = false;
+    bool FReleaseReadNodes = false;
 };

@@ -141,7 +141,7 @@ Variant TQv_Outlay::GetAttribute(int Index) const
     return Variant();
 }
 
-XmlNode TQv_Outlay::WriteToNode(XmlNode ParentNode, bool CheckAttributes, bool MakePrefixGroup)
+void TQv_Outlay::Compact()
 {
     if (IsFullForm()) {
         QString text;
@@ -153,7 +153,18 @@ XmlNode TQv_Outlay::WriteToNode(XmlNode ParentNode, bool CheckAttributes, bool M
         InitAttributes(PriceBaseLayouts::OutlayCompact());
         StoreAttribute(0, Variant(text));
     }
+}
+
+XmlNode TQv_Outlay::WriteToNode(XmlNode ParentNode, bool CheckAttributes, bool MakePrefixGroup)
+{
+    Compact();
     return TQV_Item::WriteToNode(ParentNode, CheckAttributes, MakePrefixGroup);
+}
+
+void TQv_Outlay::WriteToStream(XmlStreamWriter &out, bool CheckAttributes, bool MakePrefixGroup)
+{
+    Compact();
+    TQV_Item::WriteToStream(out, CheckAttributes, MakePrefixGroup);
 }
 
 XmlNode TQv_Outlay::ReadFromNode(XmlNode Node, bool ReadSubitems, TCodeList *CodeList, bool TreeOnly,

@@ -37,6 +37,7 @@ public:
     Variant GetAttribute(int Index) const override;
     TQV_Item *AppendInternalItem(std::unique_ptr<TQV_Item> aItem) override;
     XmlNode WriteToNode(XmlNode ParentNode, bool CheckAttributes, bool MakePrefixGroup) override;
+    void WriteToStream(XmlStreamWriter &out, bool CheckAttributes, bool MakePrefixGroup) override;
     int ReadChildNodes(XmlNode Node, TCodeList *CodeList, bool TreeOnly, bool SynchronizeFolders) override;
     XmlNode ReadFromNode(XmlNode Node, bool ReadSubitems, TCodeList *CodeList, bool TreeOnly,
                          bool SynchronizeFolders) override;
@@ -46,6 +47,8 @@ protected:
     std::unique_ptr<TQV_Item> MakeSameClass(TQv_Document *aDocument) const override;
 
 private:
+    // Turns the full attribute form into the compact one, as writing does.
+    void Compact();
     TQV_Item *CountItem() const;
     void AppendCountItem();
     TQvOutlayOptions FOptions;

@@ -2,6 +2,7 @@
 
 #include "QvEstimateClasses.h"
 
+#include "DocumentTestSupport.h"
 #include "Exception.h"
 #include "XmlDocument.h"
 
@@ -11,20 +12,7 @@
 #include <gtest/gtest.h>
 #include <ostream>
 
-inline void PrintTo(const QString &text, std::ostream *os) { *os << '"' << text.toStdString() << '"'; }
-inline void PrintTo(const Variant &value, std::ostream *os) { *os << describe(value).toStdString(); }
 
-// The message of the Exception that call throws, or "<no exception>".
-template <class F>
-QString thrownMessage(F &&call)
-{
-    try {
-        call();
-    } catch (const Exception &e) {
-        return e.message();
-    }
-    return QStringLiteral("<no exception>");
-}
 
 // The XML that item writes inside an empty root "R", without the declaration.
 inline QString writtenXml(TXML_Estimate_Item &item)
@@ -35,13 +23,6 @@ inline QString writtenXml(TXML_Estimate_Item &item)
     return QString::fromUtf8(bytes.mid(bytes.indexOf('\n') + 1)).trimmed();
 }
 
-// A DOM parsed from text; its root element is the node to read.
-struct ParsedXml
-{
-    explicit ParsedXml(const QString &text) { dom.loadFromText(text); }
-    XmlNode root() const { return dom.documentElement(); }
-    XmlDocument dom;
-};
 
 // Records every name reported by a document's OnContainerReplenish.
 struct ReplenishLog

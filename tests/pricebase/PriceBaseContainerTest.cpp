@@ -235,3 +235,56 @@ TEST(PriceBaseContainer, MoveDetailsToElementsCopiesChapterFactorsDown)
     EXPECT_EQ(a->GetInternalContainer(cntFactorList)->Parent(), a);
     EXPECT_EQ(b->GetInternalContainer(cntFactorList)->ItemsCount(), 3);
 }
+
+TEST(PriceBaseContainer, CopyTreeToFillsDataElementsFromPriceElements)
+{
+    auto price = makeDocument(xdtQvPrice);
+    TQV_ItemContainer source(price.get(), nullptr);
+    TQv_Chapter *folder = addChapter(source, u"Краны"_s);
+    struct Case { const char16_t *ce, *ct, *be, *bt; bool convertBase; const char16_t *price, *second; };
+    const Case cases[] = {
+        {u"10", u"2", u"5", u"1", false, u"10", u"2"},
+        {u"10", u"2", u"5", u"1", true, u"5", u"1"},
+        {nullptr, nullptr, u"5", u"1", false, u"5", u"1"}, // no current prices: the base ones
+        {nullptr, nullptr, nullptr, nullptr, false, nullptr, nullptr},
+    };
+    for (const Case &c : cases) {
+        TQv_Element *line = addElement(*folder, u"Кран"_s);
+        line->SetAttribute(PriceElementAttr::Code, Variant(u"021141"));
+        line->SetAttribute(PriceElementAttr::Mass, Variant(u"12"));
+        const int columns[] = {PriceElementAttr::PriceCE, PriceElementAttr::PriceCT, PriceElementAttr::PriceBE, PriceElementAttr::PriceBT};
+        const char16_t *values[] = {c.ce, c.ct, c.be, c.bt};
+        for (int k = 0; k < 4; ++k)
+            if (values[k])
+                line->SetAttribute(columns[k], Variant(values[k]));
+        auto data = makeDocument(xdtBaseData, 0, bdtMachine);
+        TQV_ItemContainer dest(data.get(), nullptr);
+        folder->CopyTreeTo(&dest, c.convertBase);
+        auto *copy = dest.GetItem(dest.ItemsCount() - 1)->asElement();
+        ASSERT_NE(copy, nullptr);
+        EXPECT_EQ(copy->GetAttribute(BaseElementAttr::Number), Variant(u"021141"));
+        EXPECT_EQ(copy->GetInternalCost(cstPrice) ? text(copy->GetInternalCost(cstPrice)->GetAttribute(0)) : QString(),
+                  c.price ? QString::fromUtf16(c.price) : QString());
+        EXPECT_EQ(copy->GetInternalCost(cstZM) ? text(copy->GetInternalCost(cstZM)->GetAttribute(0)) : QString(),
+                  c.second ? QString::fromUtf16(c.second) : QString());
+        EXPECT_NE(copy->GetInternalProperty(ipMass), nullptr);
+        folder->Extract(line); // freed: the next case starts from an empty folder
+    }
+    TQV_ItemContainer dest(price.get(), nullptr);
+    source.CopyTreeTo(&dest, false);
+    ASSERT_EQ(dest.ItemsCount(), 1);
+    EXPECT_EQ(dest.GetItem(0)->GetAttribute(0), Variant(u"Краны"));
+}
+
+TEST(PriceBaseContainer, AttributeNamesAreMatchedWithTheirCase)
+{
+    auto doc = makeDocument(xdtQvPrice);
+    ParsedXml xml(u"<Elem caption=\"lower\" Caption=\"upper\" CODE=\"x\"/>"_s);
+    TQv_Element element(doc.get(), nullptr);
+    EXPECT_EQ(element.ReadAttributes(xml.root()), 1);
+    EXPECT_EQ(element.GetAttribute(PriceElementAttr::Caption), Variant(u"upper"));
+    EXPECT_EQ(element.GetAttribute(PriceElementAttr::Code), Variant());
+    ParsedXml folder(u"<folder/>"_s);
+    TQv_Chapter chapter(u"Folder"_s, doc.get(), nullptr);
+    EXPECT_TRUE(chapter.ReadFromNode(folder.root(), true, nullptr, false, false).isNull());
+}

@@ -237,3 +237,52 @@ TEST(PriceBaseDocument, StopReadingEndsAfterTheCurrentTopLevelElement)
     EXPECT_EQ(doc.Chapters()->ItemsCount(), 0);
     EXPECT_FALSE(StopReading().load());
 }
+
+TEST(PriceBaseDocument, StreamedWritingGivesTheBytesOfTheTree)
+{
+    struct Switches { bool prefixGroups, saveEmpty, structureOnly, emptyAttributes, emptyChapters; };
+    const Switches switches[] = {
+        {false, false, false, false, false}, {true, false, false, false, false}, {false, true, true, false, false},
+        {false, false, false, true, true},   {true, true, false, true, false},
+    };
+    for (const char *name : {"rates.xml", "price.xml", "index.xml", "machines.xml"}) {
+        for (const Switches &s : switches) {
+            SCOPED_TRACE(std::string(name) + (s.prefixGroups ? " groups" : "") + (s.structureOnly ? " structure" : "")
+                         + (s.emptyAttributes ? " empty-attributes" : ""));
+            TPriceBaseSettings settings;
+            settings.WriteStructureOnly = s.structureOnly;
+            settings.WriteEmptyAttributes = s.emptyAttributes;
+            settings.WriteEmptyChapters = s.emptyChapters;
+            ScopedPriceBaseSettings scoped(settings);
+            TQv_Document doc;
+            doc.ReadFromXML(pricebaseData(name), false, false, false, false);
+            const std::unique_ptr<XmlDocument> tree = doc.WriteToXmlDocument(s.prefixGroups, s.saveEmpty);
+            const QByteArray streamed = doc.WriteToBytes(s.prefixGroups, s.saveEmpty);
+            ASSERT_EQ(tree == nullptr, streamed.isEmpty());
+            if (tree) {
+                EXPECT_EQ(withoutGuids(streamed), withoutGuids(tree->saveToBytes()));
+            }
+        }
+    }
+}
+
+TEST(PriceBaseDocument, HugeValuesAndThousandsOfZonesAreRead)
+{
+    QString zones, values;
+    for (int z = 1; z <= 3000; ++z) {
+        zones += u"<Zone Number=\"%1\" Caption=\"z\"/>"_s.arg(z);
+        values += u" %1"_s.arg(z);
+    }
+    const QString caption(1 << 20, QLatin1Char('x'));
+    XmlDocument xml;
+    xml.loadFromText(u"<Document DocumentType=\"{F8DBBC3C-E193-4E5A-B899-950F89F2C986}\" Type=\"ERs\"><Zones>"_s + zones
+                     + u"</Zones><Chapters><Row Caption=\""_s + caption + u"\" Number=\"1\"><PZ Value=\"0"_s + values
+                     + u"\"/></Row></Chapters></Document>"_s);
+    TQv_Document doc;
+    doc.ReadFromXmlDocument(xml, u"huge.xml"_s, false, true, false, false);
+    ASSERT_EQ(doc.Zones()->ItemsCount(), 3000);
+    const TQV_Item *row = doc.Chapters()->GetItem(0);
+    EXPECT_EQ(row->AttributeText(0).size(), caption.size());
+    EXPECT_EQ(row->GetInternalCostValue(cstPZ, 2999), Variant(3000.0));
+    EXPECT_EQ(doc.WriteToBytes(false, false).count("<Zone "), 3000);
+}

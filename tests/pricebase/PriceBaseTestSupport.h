@@ -2,6 +2,7 @@
 
 #include "QvClasses_v2.h"
 
+#include "DocumentTestSupport.h"
 #include "Exception.h"
 #include "RegionalSettings.h"
 #include "XmlDocument.h"
@@ -14,21 +15,6 @@
 #include <ostream>
 
 using namespace Qt::StringLiterals;
-
-inline void PrintTo(const QString &text, std::ostream *os) { *os << '"' << text.toStdString() << '"'; }
-inline void PrintTo(const Variant &value, std::ostream *os) { *os << describe(value).toStdString(); }
-
-// The message of the Exception that call throws, or "<no exception>".
-template <class F>
-QString thrownMessage(F &&call)
-{
-    try {
-        call();
-    } catch (const Exception &e) {
-        return e.message();
-    }
-    return QStringLiteral("<no exception>");
-}
 
 // A document of a type (and base-data type), with n zones.
 inline std::unique_ptr<TQv_Document> makeDocument(TQv_XMLDocumentType type, int zones = 0,
@@ -52,13 +38,6 @@ inline QString writtenXml(TQV_Item &item, bool checkAttributes = true, bool pref
     return QString::fromUtf8(bytes.mid(bytes.indexOf('\n') + 1)).trimmed();
 }
 
-// A DOM parsed from text; its root element is the node to read.
-struct ParsedXml
-{
-    explicit ParsedXml(const QString &text) { dom.loadFromText(text); }
-    XmlNode root() const { return dom.documentElement(); }
-    XmlDocument dom;
-};
 
 inline QString text(const Variant &value)
 {
