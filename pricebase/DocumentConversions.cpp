@@ -177,15 +177,7 @@ void TQv_Document::LoadObjects(const TQv_Document *Source)
     // The code lists refer to items of the containers about to go.
     for (TCodeList &list : FCodeLists)
         list.Clear();
-    FChapters = MakeTop(cntChapters);
-    FMachines = MakeTop(cntMachineList);
-    FMaterials = MakeTop(cntMaterialList);
-    FWorkers = MakeTop(cntWorkerList);
-    FMechanics = MakeTop(cntMechanicList);
-    FZones = MakeTop(cntZoneList);
-    FResourceBulletin = MakeTop(cntResourceBulletin);
-    FIndexAddOnTypes = MakeTop(cntIndexAddOnTypes);
-    FMeasureUnits = MakeTop(cntMeasureUnits);
+    MakeTops();
     for (TQv_Container kind : {cntIndexAddOnTypes, cntResourceBulletin, cntZoneList, cntChapters, cntMachineList,
                                cntMaterialList, cntWorkerList, cntMechanicList})
         TopContainer(kind)->Assign(Source->TopContainer(kind), true);

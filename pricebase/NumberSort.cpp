@@ -57,6 +57,20 @@ bool endsWithDigit(const QString &text)
     return !text.isEmpty() && text.back() >= QLatin1Char('0') && text.back() <= QLatin1Char('9');
 }
 
+// Sorts items taken out of the tree by "Number" and puts them back, also when a comparison fails, so
+// that none is lost.
+template <class T, class PutBack>
+void sortThenPutBack(std::vector<T> &items, TNumberCompare compare, PutBack putBack)
+{
+    try {
+        SortItems(items, 0, int(items.size()) - 1, BaseElementAttr::Number, compare);
+    } catch (...) {
+        putBack();
+        throw;
+    }
+    putBack();
+}
+
 } // namespace
 
 int CompareChapterNumbers(const TQV_Item *Item, const TQV_Item *Pivot, int, int AttrIndex, int)
@@ -210,13 +224,7 @@ void TQV_ItemContainer::SortOutlaysByResource(TNumberCompare compare)
         for (TQV_Item *resource : resources)
             Add(std::move(outlays[outlayOf.at(resource)]));
     };
-    try {
-        SortItems(resources, 0, int(resources.size()) - 1, BaseElementAttr::Number, compare);
-    } catch (...) {
-        putBack();
-        throw;
-    }
-    putBack();
+    sortThenPutBack(resources, compare, putBack);
 }
 
 void TQV_ItemContainer::DetachElementsAndContainers(std::vector<std::unique_ptr<TQV_Item>> &elements,
@@ -296,11 +304,5 @@ void TQV_ItemContainer::RegroupElementsByNumber(TNumberCompare compare)
             if (container)
                 containerHome(container.get())->Add(std::move(container));
     };
-    try {
-        SortItems(elements, 0, int(elements.size()) - 1, BaseElementAttr::Number, compare);
-    } catch (...) {
-        putBack();
-        throw;
-    }
-    putBack();
+    sortThenPutBack(elements, compare, putBack);
 }

@@ -13,6 +13,17 @@
 TQv_Document::TQv_Document() : TQV_Item(QStringLiteral("Document"), nullptr, nullptr)
 {
     InitAttributes(PriceBaseLayouts::Document(xdtQvPrice));
+    MakeTops();
+}
+
+TQv_Document::~TQv_Document()
+{
+    for (TCodeList &list : FCodeLists)
+        list.Clear();
+}
+
+void TQv_Document::MakeTops()
+{
     FChapters = MakeTop(cntChapters);
     FMachines = MakeTop(cntMachineList);
     FMaterials = MakeTop(cntMaterialList);
@@ -22,12 +33,6 @@ TQv_Document::TQv_Document() : TQV_Item(QStringLiteral("Document"), nullptr, nul
     FResourceBulletin = MakeTop(cntResourceBulletin);
     FIndexAddOnTypes = MakeTop(cntIndexAddOnTypes);
     FMeasureUnits = MakeTop(cntMeasureUnits);
-}
-
-TQv_Document::~TQv_Document()
-{
-    for (TCodeList &list : FCodeLists)
-        list.Clear();
 }
 
 std::unique_ptr<TQV_ItemContainer> TQv_Document::MakeTop(TQv_Container kind)

@@ -112,6 +112,8 @@ private:
     bool StreamDocument(XmlStreamWriter &out, bool MakePrefixGroup);
     // The top-level containers written after zones and bulletin, with their prefix-group switch.
     std::vector<std::pair<TQV_ItemContainer *, bool>> WrittenTops(bool MakePrefixGroup) const;
+    // The nine top-level containers, new and empty, replacing any there were.
+    void MakeTops();
     // A top-level container named for the document type.
     std::unique_ptr<TQV_ItemContainer> MakeTop(TQv_Container kind);
 

@@ -20,6 +20,33 @@ QStringList attributeValues(const QByteArray &xml, const char *element, const ch
     return values;
 }
 
+// What a run that must succeed, quietly, wrote to out.
+QByteArray writtenBy(const QStringList &arguments, const QString &out)
+{
+    const Result r = run(arguments);
+    EXPECT_EQ(r.exitCode, 0) << r.err.toStdString();
+    EXPECT_TRUE(r.err.isEmpty());
+    EXPECT_TRUE(r.out.isEmpty());
+    return readAll(out);
+}
+
+// A run that must fail with the exit code and a message that starts with the text given.
+struct Failure
+{
+    QStringList arguments;
+    int exitCode;
+    QString message;
+};
+
+void expectFailure(const Failure &f)
+{
+    SCOPED_TRACE(f.arguments.join(QLatin1Char(' ')).toStdString());
+    const Result r = run(f.arguments);
+    EXPECT_EQ(r.exitCode, f.exitCode);
+    EXPECT_TRUE(r.err.startsWith(QStringLiteral("specexport-cli: ") + f.message)) << r.err.toStdString();
+    EXPECT_TRUE(r.out.isEmpty());
+}
+
 } // namespace
 
 TEST(PriceBaseCli, rewrite_sorts_chapters_and_elements_by_number)
@@ -36,11 +63,10 @@ TEST(PriceBaseCli, rewrite_sorts_chapters_and_elements_by_number)
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.options.join(QLatin1Char(' ')).toStdString());
-        const Result r = run(QStringList{QStringLiteral("pricebase"), QStringLiteral("rewrite"), priceBaseFile("unsorted.xml"),
-                                         QStringLiteral("--out"), out} + c.options);
-        EXPECT_EQ(r.exitCode, 0) << r.err.toStdString();
-        EXPECT_TRUE(r.err.isEmpty());
-        const QByteArray xml = readAll(out);
+        const QByteArray xml = writtenBy(QStringList{QStringLiteral("pricebase"), QStringLiteral("rewrite"),
+                                                     priceBaseFile("unsorted.xml"), QStringLiteral("--out"), out}
+                                             + c.options,
+                                         out);
         EXPECT_EQ(attributeValues(xml, "Chapter", "Number").join(QLatin1Char(' ')), c.chapters);
         EXPECT_EQ(attributeValues(xml, "Row", "Number").join(QLatin1Char(' ')), c.rows);
     }
@@ -69,12 +95,10 @@ TEST(PriceBaseCli, to_price_list_writes_one_zone_of_a_resource_document)
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.options.join(QLatin1Char(' ')).toStdString());
-        const Result r = run(QStringList{QStringLiteral("pricebase"), QStringLiteral("to-price-list"), priceBaseFile("materials-zones.xml"),
-                                         QStringLiteral("--out"), out} + c.options);
-        EXPECT_EQ(r.exitCode, 0) << r.err.toStdString();
-        EXPECT_TRUE(r.out.isEmpty());
-        EXPECT_TRUE(r.err.isEmpty());
-        const QString xml = Cp1251::toUnicode(readAll(out));
+        const QString xml = Cp1251::toUnicode(writtenBy(QStringList{QStringLiteral("pricebase"), QStringLiteral("to-price-list"),
+                                                                    priceBaseFile("materials-zones.xml"), QStringLiteral("--out"), out}
+                                                            + c.options,
+                                                        out));
         EXPECT_TRUE(xml.startsWith(QStringLiteral("<?xml version=\"1.0\" encoding=\"windows-1251\"?>\r\n"
                                                   "<Document DocumentType=\"{2B0470FD-477C-4359-9F34-EEBE36B7D348}\">")));
         EXPECT_TRUE(xml.contains(c.line)) << xml.toStdString();
@@ -88,8 +112,7 @@ TEST(PriceBaseCli, to_price_list_usage_and_failures)
     const QString materials = priceBaseFile("materials-zones.xml");
     const QString pb = QStringLiteral("pricebase");
     const QString tp = QStringLiteral("to-price-list");
-    struct Case { QStringList arguments; int exitCode; QString message; };
-    const Case cases[] = {
+    const Failure cases[] = {
         {{pb, tp, materials, QStringLiteral("--out"), out}, 2, QStringLiteral("не задан номер зоны (--zone)")},
         {{pb, tp, materials, QStringLiteral("--zone=0")}, 2, QStringLiteral("не задан файл для записи (--out)")},
         {{pb, tp, materials, QStringLiteral("--out"), out, QStringLiteral("--zone=-1")}, 2,
@@ -109,13 +132,8 @@ TEST(PriceBaseCli, to_price_list_usage_and_failures)
          QStringLiteral("Файл %1 не найден\n").arg(dir.filePath(QStringLiteral("none.xml")))},
     };
     writeFile(out, "old");
-    for (const Case &c : cases) {
-        SCOPED_TRACE(c.arguments.join(QLatin1Char(' ')).toStdString());
-        const Result r = run(c.arguments);
-        EXPECT_EQ(r.exitCode, c.exitCode);
-        EXPECT_TRUE(r.err.startsWith(QStringLiteral("specexport-cli: ") + c.message)) << r.err.toStdString();
-        EXPECT_TRUE(r.out.isEmpty());
-    }
+    for (const Failure &c : cases)
+        expectFailure(c);
     EXPECT_EQ(readAll(out), "old");
     const Result help = run({pb, tp, QStringLiteral("--help")});
     EXPECT_EQ(help.exitCode, 0);
@@ -158,8 +176,7 @@ TEST(PriceBaseCli, from_price_list_writes_all_files_or_none)
     const QString fp = QStringLiteral("from-price-list");
     const QString outDir = QStringLiteral("--out-dir");
     const QString missing = dir.filePath(QStringLiteral("missing"));
-    struct Case { QStringList arguments; int exitCode; QString message; };
-    const Case cases[] = {
+    const Failure cases[] = {
         {{pb, fp, price}, 2, QStringLiteral("не задана папка для записи (--out-dir)")},
         {{pb, fp, price, outDir, dir.path(), QStringLiteral("--zone=1")}, 2, QStringLiteral("неизвестный параметр «--zone»")},
         {{pb, fp, price, outDir, missing}, 1, QStringLiteral("Папка %1 не найдена\n").arg(missing)},
@@ -173,12 +190,8 @@ TEST(PriceBaseCli, from_price_list_writes_all_files_or_none)
     };
     writeFile(workers, "old");
     ASSERT_TRUE(QDir(dir.path()).mkdir(QStringLiteral("price.Materials.xml")));
-    for (const Case &c : cases) {
-        SCOPED_TRACE(c.arguments.join(QLatin1Char(' ')).toStdString());
-        const Result r = run(c.arguments);
-        EXPECT_EQ(r.exitCode, c.exitCode);
-        EXPECT_TRUE(r.err.startsWith(QStringLiteral("specexport-cli: ") + c.message)) << r.err.toStdString();
-        EXPECT_TRUE(r.out.isEmpty());
+    for (const Failure &c : cases) {
+        expectFailure(c);
         EXPECT_EQ(readAll(workers), "old");
         EXPECT_EQ(QDir(dir.path()).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot, QDir::Name),
                   (QStringList{QStringLiteral("mechanics.xml"), QStringLiteral("price.Materials.xml"), QStringLiteral("price.WorkerScale.xml")}));
