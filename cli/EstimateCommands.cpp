@@ -5,7 +5,7 @@
 #include "Exception.h"
 #include "QvClasses_v2.h"
 #include "QvEstimateClasses.h"
-#include "SaveFile.h"
+#include "SaveFileSet.h"
 
 #include <QDir>
 #include <QFileInfo>

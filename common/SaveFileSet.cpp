@@ -10,6 +10,7 @@
 #include <filesystem>
 #include <memory>
 #include <sys/stat.h>
+#include <unistd.h>
 
 namespace {
 
@@ -98,7 +99,8 @@ void saveFilesWhole(const std::vector<TFileToSave> &files)
         file.write(*written);
         if (!written->flush() || written->error() != QFileDevice::NoError)
             cannotWrite(file.fileName, written->errorString());
-        if (::fchmod(written->handle(), permissionsFor(file.fileName)) != 0)
+        // On disk before it replaces anything, so that a crash cannot leave an empty file in its place.
+        if (::fchmod(written->handle(), permissionsFor(file.fileName)) != 0 || ::fsync(written->handle()) != 0)
             cannotWrite(file.fileName, QString::fromLocal8Bit(std::strerror(errno)));
         written->close();
         pending.push_back({file.fileName, std::move(written), QString(), false});

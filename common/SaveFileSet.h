@@ -15,5 +15,6 @@ struct TFileToSave
 // Writes every file of the set or none. Each is first written to a temporary file beside it; only when
 // all are written are they put in place, and a failure then puts back the files they replaced. An
 // exception from a write function, or a file that cannot be written, leaves every existing file as it
-// was and no new one behind. Throws Exception "Не удалось записать файл <name>: <reason>".
+// was and no new one behind. A name that is a symbolic link is replaced, never written through.
+// Throws Exception "Не удалось записать файл <name>: <reason>".
 void saveFilesWhole(const std::vector<TFileToSave> &files);
