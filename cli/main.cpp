@@ -124,6 +124,18 @@ int runExport(const TCliCommand &command)
     return 0;
 }
 
+// Runs a group of commands ("pricebase", "estimate") on the arguments after the group's name.
+template <typename Command>
+int runGroup(const QStringList &arguments, Command (*parse)(const QStringList &), int (*run)(const Command &))
+{
+    const Command command = parse(arguments);
+    if (command.kind == Command::Help) {
+        printTo(stdout, command.helpText);
+        return 0;
+    }
+    return run(command);
+}
+
 } // namespace
 
 int main(int argc, char *argv[])
@@ -133,24 +145,11 @@ int main(int argc, char *argv[])
     QStringList arguments = QCoreApplication::arguments();
     arguments.removeFirst();
     try {
-        if (!arguments.isEmpty() && arguments.first() == QLatin1String("pricebase")) {
-            arguments.removeFirst();
-            const TPriceBaseCommand command = parsePriceBaseCommandLine(arguments);
-            if (command.kind == TPriceBaseCommand::Help) {
-                printTo(stdout, command.helpText);
-                return 0;
-            }
-            return runPriceBaseCommand(command);
-        }
-        if (!arguments.isEmpty() && arguments.first() == QLatin1String("estimate")) {
-            arguments.removeFirst();
-            const TEstimateCommand command = parseEstimateCommandLine(arguments);
-            if (command.kind == TEstimateCommand::Help) {
-                printTo(stdout, command.helpText);
-                return 0;
-            }
-            return runEstimateCommand(command);
-        }
+        const QString group = arguments.value(0);
+        if (group == QLatin1String("pricebase"))
+            return runGroup(arguments.mid(1), parsePriceBaseCommandLine, runPriceBaseCommand);
+        if (group == QLatin1String("estimate"))
+            return runGroup(arguments.mid(1), parseEstimateCommandLine, runEstimateCommand);
         const TCliCommand command = parseCommandLine(arguments);
         switch (command.kind) {
         case TCliCommand::Help:
