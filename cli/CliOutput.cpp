@@ -1,6 +1,7 @@
 #include "CliOutput.h"
 
 #include <QByteArray>
+#include <unistd.h>
 
 void printTo(std::FILE *stream, const QString &text)
 {
@@ -9,7 +10,7 @@ void printTo(std::FILE *stream, const QString &text)
     std::fflush(stream);
 }
 
-ProgressDisplay::ProgressDisplay(bool enabled) : m_enabled(enabled)
+ProgressDisplay::ProgressDisplay() : m_enabled(isatty(STDERR_FILENO) == 1)
 {
     m_clock.start();
 }

@@ -7,12 +7,12 @@
 // Writes text to stream in the locale's encoding and flushes it.
 void printTo(std::FILE *stream, const QString &text);
 
-// One line of progress on stderr, drawn over itself; only when enabled (stderr is a terminal), and at
-// most ten times a second unless forced. Cleared when it goes.
+// One line of progress on stderr, drawn over itself; only when stderr is a terminal, and at most ten
+// times a second unless forced. Cleared when it goes.
 class ProgressDisplay
 {
 public:
-    explicit ProgressDisplay(bool enabled);
+    ProgressDisplay();
     ~ProgressDisplay() { clear(); }
     ProgressDisplay(const ProgressDisplay &) = delete;
     ProgressDisplay &operator=(const ProgressDisplay &) = delete;

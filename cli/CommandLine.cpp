@@ -2,8 +2,6 @@
 
 namespace {
 
-const QString programName = QStringLiteral("specexport-cli");
-
 QString kindList()
 {
     QStringList names;
@@ -33,6 +31,14 @@ int parseChoice(const QString &text, const QString &option, const QStringList &c
 bool isHelpOption(const QString &argument)
 {
     return argument == QLatin1String("--help") || argument == QLatin1String("-h");
+}
+
+bool asksForHelp(const QStringList &arguments, int first)
+{
+    for (int i = first; i < arguments.size(); ++i)
+        if (isHelpOption(arguments[i]))
+            return true;
+    return false;
 }
 
 QChar parseDecimalSeparator(const QString &text)
@@ -143,42 +149,17 @@ TCliCommand parseCommandLine(const QStringList &arguments)
     const bool previewing = verb == QLatin1String("preview");
     // preview takes the options of export: it shows what the same export would make of the rows.
     const bool exporting = verb == QLatin1String("export") || previewing;
-    for (int i = 1; i < arguments.size(); ++i) {
-        if (isHelpOption(arguments[i])) {
-            command.helpText = previewing ? previewHelp() : exporting ? exportHelp() : sheetsHelp();
-            return command;
-        }
+    if (asksForHelp(arguments, 1)) {
+        command.helpText = previewing ? previewHelp() : exporting ? exportHelp() : sheetsHelp();
+        return command;
     }
     command.kind = previewing ? TCliCommand::Preview : exporting ? TCliCommand::Export : TCliCommand::Sheets;
 
-    QStringList positional;
-    bool optionsEnded = false;
-    for (int i = 1; i < arguments.size(); ++i) {
-        QString argument = arguments[i];
-        if (optionsEnded || !argument.startsWith(QLatin1String("--")) || argument == QLatin1String("--")) {
-            if (argument == QLatin1String("--") && !optionsEnded) {
-                optionsEnded = true;
-                continue;
-            }
-            positional << argument;
-            continue;
-        }
+    const QStringList positional = parseOptions(arguments, 1, [&](TOption &walked) {
         if (!exporting)
-            throw UsageError(QStringLiteral("неизвестный параметр «%1»").arg(argument));
-        QString option = argument;
-        std::optional<QString> inlineValue;
-        const qsizetype eq = argument.indexOf(QLatin1Char('='));
-        if (eq > 0) {
-            option = argument.left(eq);
-            inlineValue = argument.mid(eq + 1);
-        }
-        auto value = [&]() -> QString {
-            if (inlineValue)
-                return *inlineValue;
-            if (i + 1 >= arguments.size())
-                throw UsageError(QStringLiteral("%1: не задано значение").arg(option));
-            return arguments[++i];
-        };
+            throw UsageError(QStringLiteral("неизвестный параметр «%1»").arg(walked.argument()));
+        const QString &option = walked.name();
+        const auto value = [&] { return walked.value(); };
         if ((previewing && (option == QLatin1String("--out") || option == QLatin1String("--report")))
             || (!previewing && option == QLatin1String("--rows")))
             throw UsageError(QStringLiteral("параметр «%1» не относится к команде %2").arg(option, verb));
@@ -215,9 +196,7 @@ TCliCommand parseCommandLine(const QStringList &arguments)
             command.dataTypeIndex = parseChoice(value(), option,
                                                 {QStringLiteral("rates"), QStringLiteral("machines"), QStringLiteral("materials")});
         } else if (option == QLatin1String("--include-resource")) {
-            if (inlineValue)
-                throw UsageError(QStringLiteral("--include-resource не принимает значения"));
-            command.includeResource = true;
+            walked.flag(command.includeResource);
         } else if (option == QLatin1String("--column")) {
             const QString text = value();
             const qsizetype sep = text.indexOf(QLatin1Char('='));
@@ -236,7 +215,7 @@ TCliCommand parseCommandLine(const QStringList &arguments)
         } else {
             throw UsageError(QStringLiteral("неизвестный параметр «%1»").arg(option));
         }
-    }
+    });
     if (positional.isEmpty())
         throw UsageError(QStringLiteral("не задан файл книги"));
     if (positional.size() > 1)

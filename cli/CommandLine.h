@@ -44,10 +44,15 @@ struct TCliCommand
     std::optional<QChar> decimalSeparator;
 };
 
+// The program's name, as its help and messages show it.
+inline const QString programName = QStringLiteral("specexport-cli");
+
 // Parses the arguments after the program name; throws UsageError.
 TCliCommand parseCommandLine(const QStringList &arguments);
 // Whether argument asks for help ("--help", "-h").
 bool isHelpOption(const QString &argument);
+// Whether any argument from index first on asks for help.
+bool asksForHelp(const QStringList &arguments, int first);
 // The value of --decimal-separator: one character that is no letter, digit, blank or sign.
 QChar parseDecimalSeparator(const QString &text);
 // The help of the program, of "sheets" and of "export".
@@ -61,9 +66,12 @@ class TOption
 {
 public:
     TOption(const QStringList &arguments, int &index, QString name, std::optional<QString> inlineValue)
-        : m_arguments(arguments), m_index(index), m_name(std::move(name)), m_inlineValue(std::move(inlineValue))
+        : m_arguments(arguments), m_index(index), m_argument(arguments[index]), m_name(std::move(name)),
+          m_inlineValue(std::move(inlineValue))
     {
     }
+    // The argument as written, "--zone=1".
+    const QString &argument() const { return m_argument; }
     // The option's name, "--zone" for "--zone=1".
     const QString &name() const { return m_name; }
     // The value after "=", or else the next argument; throws UsageError when there is none.
@@ -74,6 +82,7 @@ public:
 private:
     const QStringList &m_arguments;
     int &m_index;
+    QString m_argument;
     QString m_name;
     std::optional<QString> m_inlineValue;
 };

@@ -6,8 +6,6 @@
 
 namespace {
 
-const QString programName = QStringLiteral("specexport-cli");
-
 // The --type names, in the order of the base-data types.
 const QStringList &typeNames()
 {
@@ -15,11 +13,6 @@ const QStringList &typeNames()
                                    QStringLiteral("Rows"),     QStringLiteral("ESNs"),      QStringLiteral("WorkerScale"),
                                    QStringLiteral("Cargo")};
     return names;
-}
-
-bool isHelp(const QString &argument)
-{
-    return argument == QLatin1String("--help") || argument == QLatin1String("-h");
 }
 
 QString fromPriceBaseHelp()
@@ -67,7 +60,7 @@ TEstimateCommand parseEstimateCommandLine(const QStringList &arguments)
     TEstimateCommand command;
     if (arguments.isEmpty())
         throw UsageError(QStringLiteral("estimate: не задана команда (from-pricebase или to-pricebase)"));
-    if (isHelp(arguments.first())) {
+    if (isHelpOption(arguments.first())) {
         command.helpText = estimateHelp();
         return command;
     }
@@ -75,11 +68,10 @@ TEstimateCommand parseEstimateCommandLine(const QStringList &arguments)
     if (verb != QLatin1String("from-pricebase") && verb != QLatin1String("to-pricebase"))
         throw UsageError(QStringLiteral("estimate: неизвестная команда «%1»").arg(verb));
     const bool fromPriceBase = verb == QLatin1String("from-pricebase");
-    for (int i = 1; i < arguments.size(); ++i)
-        if (isHelp(arguments[i])) {
-            command.helpText = fromPriceBase ? fromPriceBaseHelp() : toPriceBaseHelp();
-            return command;
-        }
+    if (asksForHelp(arguments, 1)) {
+        command.helpText = fromPriceBase ? fromPriceBaseHelp() : toPriceBaseHelp();
+        return command;
+    }
     command.kind = fromPriceBase ? TEstimateCommand::FromPriceBase : TEstimateCommand::ToPriceBase;
 
     bool typeGiven = false;

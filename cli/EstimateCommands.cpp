@@ -9,7 +9,6 @@
 
 #include <QDir>
 #include <QFileInfo>
-#include <unistd.h>
 
 namespace {
 
@@ -69,7 +68,7 @@ int runToPriceBase(const TEstimateCommand &command)
     estimate.ReadFromXML(command.file);
     std::vector<std::unique_ptr<TQv_Document>> &documents = keptUntilExit().converted;
     {
-        ProgressDisplay progress(isatty(STDERR_FILENO) == 1);
+        ProgressDisplay progress;
         estimate.SetOnPositionConvert([&progress](TXML_Estimate_Document *, int index, int count, bool &) {
             progress.show(QStringLiteral("Позиция %1 из %2").arg(index).arg(count), index == count);
         });

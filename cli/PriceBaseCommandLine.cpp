@@ -4,8 +4,6 @@
 
 namespace {
 
-const QString programName = QStringLiteral("specexport-cli");
-
 QString kindList()
 {
     QStringList names;
@@ -143,55 +141,28 @@ TPriceBaseCommand parsePriceBaseCommandLine(const QStringList &arguments)
             found = &v;
     if (!found)
         throw UsageError(QStringLiteral("pricebase: неизвестная команда «%1»").arg(verb));
-    for (int i = 1; i < arguments.size(); ++i)
-        if (isHelpOption(arguments[i])) {
-            command.helpText = found->help();
-            return command;
-        }
+    if (asksForHelp(arguments, 1)) {
+        command.helpText = found->help();
+        return command;
+    }
     command.kind = found->kind;
     const bool rewriting = command.kind == TPriceBaseCommand::Rewrite;
     const bool toPriceList = command.kind == TPriceBaseCommand::ToPriceList;
     const bool fromPriceList = command.kind == TPriceBaseCommand::FromPriceList;
 
-    QStringList positional;
-    bool optionsEnded = false;
-    for (int i = 1; i < arguments.size(); ++i) {
-        const QString &argument = arguments[i];
-        if (optionsEnded || !argument.startsWith(QLatin1String("--"))) {
-            positional << argument;
-            continue;
-        }
-        if (argument == QLatin1String("--")) {
-            optionsEnded = true;
-            continue;
-        }
-        QString option = argument;
-        std::optional<QString> inlineValue;
-        if (const qsizetype eq = argument.indexOf(QLatin1Char('=')); eq > 0) {
-            option = argument.left(eq);
-            inlineValue = argument.mid(eq + 1);
-        }
-        const auto value = [&]() -> QString {
-            if (inlineValue)
-                return *inlineValue;
-            if (i + 1 >= arguments.size())
-                throw UsageError(QStringLiteral("%1: не задано значение").arg(option));
-            return arguments[++i];
-        };
-        const auto flag = [&](bool &target) {
-            if (inlineValue)
-                throw UsageError(QStringLiteral("%1 не принимает значения").arg(option));
-            target = true;
-        };
+    const QStringList positional = parseOptions(arguments, 1, [&](TOption &walked) {
+        const QString &option = walked.name();
+        const auto value = [&] { return walked.value(); };
+        const auto flag = [&](bool &target) { walked.flag(target); };
         if (option == QLatin1String("--decimal-separator")) {
             command.decimalSeparator = parseDecimalSeparator(value());
-            continue;
+            return;
         }
         if (option == QLatin1String("--out") && (rewriting || toPriceList)) {
             command.outputFile = value();
             if (command.outputFile.isEmpty())
                 throw UsageError(QStringLiteral("--out: пустое имя файла"));
-            continue;
+            return;
         }
         if (toPriceList) {
             if (option == QLatin1String("--zone")) {
@@ -207,7 +178,7 @@ TPriceBaseCommand parsePriceBaseCommandLine(const QStringList &arguments)
             } else {
                 throw UsageError(QStringLiteral("неизвестный параметр «%1»").arg(option));
             }
-            continue;
+            return;
         }
         if (fromPriceList) {
             if (option == QLatin1String("--out-dir")) {
@@ -219,7 +190,7 @@ TPriceBaseCommand parsePriceBaseCommandLine(const QStringList &arguments)
             } else {
                 throw UsageError(QStringLiteral("неизвестный параметр «%1»").arg(option));
             }
-            continue;
+            return;
         }
         if (!rewriting)
             throw UsageError(QStringLiteral("неизвестный параметр «%1»").arg(option));
@@ -264,7 +235,7 @@ TPriceBaseCommand parsePriceBaseCommandLine(const QStringList &arguments)
         } else {
             throw UsageError(QStringLiteral("неизвестный параметр «%1»").arg(option));
         }
-    }
+    });
     if (positional.isEmpty())
         throw UsageError(QStringLiteral("не задан файл нормативной базы"));
     if (positional.size() > 1)

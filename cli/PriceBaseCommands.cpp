@@ -8,9 +8,7 @@
 #include "SaveFileSet.h"
 
 #include <QDir>
-#include <QElapsedTimer>
 #include <QFileInfo>
-#include <unistd.h>
 
 namespace {
 
@@ -18,9 +16,6 @@ namespace {
 class ReadingProgress
 {
 public:
-    explicit ReadingProgress(bool enabled) : m_enabled(enabled) { m_clock.start(); }
-    ~ReadingProgress() { clear(); }
-
     void start(const QString &fileName)
     {
         m_fileName = fileName;
@@ -29,27 +24,17 @@ public:
     void step(int count, int total)
     {
         m_read += count;
-        if (!m_enabled || total <= 0 || m_clock.elapsed() - m_lastShown < 100)
+        if (total <= 0)
             return;
-        m_lastShown = m_clock.elapsed();
         const int percent = int(std::min<qint64>(100, 100 * m_read / total));
-        printTo(stderr, QStringLiteral("\r\x1b[KЧтение %1: %2%").arg(m_fileName).arg(percent));
-        m_shown = true;
+        m_display.show(QStringLiteral("Чтение %1: %2%").arg(m_fileName).arg(percent));
     }
-    void clear()
-    {
-        if (m_shown)
-            printTo(stderr, QStringLiteral("\r\x1b[K"));
-        m_shown = false;
-    }
+    void clear() { m_display.clear(); }
 
 private:
-    bool m_enabled;
-    bool m_shown = false;
+    ProgressDisplay m_display;
     QString m_fileName;
     qint64 m_read = 0;
-    qint64 m_lastShown = -1000;
-    QElapsedTimer m_clock;
 };
 
 QString documentKind(const TQv_Document &document)
@@ -268,7 +253,7 @@ int runPriceBaseCommand(const TPriceBaseCommand &command)
         regional.decimalSeparator = *command.decimalSeparator;
         setRegionalSettings(regional);
     }
-    ReadingProgress progress(isatty(STDERR_FILENO) == 1);
+    ReadingProgress progress;
     priceBaseSettings().Progress = [&progress](int step, int total) { progress.step(step, total); };
     auto document = std::make_unique<TQv_Document>();
     int code = 0;

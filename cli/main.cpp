@@ -14,63 +14,14 @@
 #include "SheetList.h"
 
 #include <QCoreApplication>
-#include <QElapsedTimer>
 #include <QFileInfo>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <optional>
 #include <string>
-#include <unistd.h>
 
 namespace {
-
-// The one-line progress display on a terminal.
-class ProgressLine
-{
-public:
-    explicit ProgressLine(bool enabled) : m_enabled(enabled) { m_clock.start(); }
-    ~ProgressLine() { clear(); }
-
-    void show(const QString &text)
-    {
-        if (!m_enabled)
-            return;
-        printTo(stderr, QStringLiteral("\r\x1b[K") + text);
-        m_shown = true;
-    }
-    void start(int maximum)
-    {
-        m_maximum = maximum;
-        m_value = 0;
-        m_lastShown = -1;
-        step(true);
-    }
-    void step(bool force = false)
-    {
-        if (!force)
-            ++m_value;
-        if (!m_enabled || (!force && m_clock.elapsed() - m_lastShown < 100 && m_value < m_maximum))
-            return;
-        m_lastShown = m_clock.elapsed();
-        const int percent = m_maximum > 0 ? int(100LL * m_value / m_maximum) : 100;
-        show(QStringLiteral("Строка %1 из %2 (%3%)").arg(m_value).arg(m_maximum).arg(percent));
-    }
-    void clear()
-    {
-        if (m_enabled && m_shown)
-            printTo(stderr, QStringLiteral("\r\x1b[K"));
-        m_shown = false;
-    }
-
-private:
-    bool m_enabled;
-    bool m_shown = false;
-    int m_maximum = 0;
-    int m_value = 0;
-    qint64 m_lastShown = -1;
-    QElapsedTimer m_clock;
-};
 
 int runSheets(const TCliCommand &command)
 {
@@ -128,16 +79,31 @@ int runExport(const TCliCommand &command)
 {
     const TExportRequest request = requestFor(command);
 
-    ProgressLine progress(isatty(STDERR_FILENO) == 1);
+    ProgressDisplay progress;
+    int rowCount = 0;
+    int rowsDone = 0;
+    // The last row is always shown.
+    const auto showRows = [&](bool force) {
+        const int percent = rowCount > 0 ? int(100LL * rowsDone / rowCount) : 100;
+        progress.show(QStringLiteral("Строка %1 из %2 (%3%)").arg(rowsDone).arg(rowCount).arg(percent),
+                      force || rowsDone >= rowCount);
+    };
     TExportHooks hooks;
     hooks.showStatus = [&progress](const QString &text) {
         if (text.isEmpty())
             progress.clear();
         else
-            progress.show(text);
+            progress.show(text, true);
     };
-    hooks.startProgress = [&progress](int maximum) { progress.start(maximum); };
-    hooks.stepProgress = [&progress] { progress.step(); };
+    hooks.startProgress = [&](int maximum) {
+        rowCount = maximum;
+        rowsDone = 0;
+        showRows(true);
+    };
+    hooks.stepProgress = [&] {
+        ++rowsDone;
+        showRows(false);
+    };
     hooks.endProgress = [&progress] { progress.clear(); };
     hooks.cellMessage = [&progress, &request](const QString &message, const QString &cell) {
         progress.clear();
@@ -158,6 +124,18 @@ int runExport(const TCliCommand &command)
     return 0;
 }
 
+// Runs a group of commands ("pricebase", "estimate") on the arguments after the group's name.
+template <typename Command>
+int runGroup(const QStringList &arguments, Command (*parse)(const QStringList &), int (*run)(const Command &))
+{
+    const Command command = parse(arguments);
+    if (command.kind == Command::Help) {
+        printTo(stdout, command.helpText);
+        return 0;
+    }
+    return run(command);
+}
+
 } // namespace
 
 int main(int argc, char *argv[])
@@ -167,24 +145,11 @@ int main(int argc, char *argv[])
     QStringList arguments = QCoreApplication::arguments();
     arguments.removeFirst();
     try {
-        if (!arguments.isEmpty() && arguments.first() == QLatin1String("pricebase")) {
-            arguments.removeFirst();
-            const TPriceBaseCommand command = parsePriceBaseCommandLine(arguments);
-            if (command.kind == TPriceBaseCommand::Help) {
-                printTo(stdout, command.helpText);
-                return 0;
-            }
-            return runPriceBaseCommand(command);
-        }
-        if (!arguments.isEmpty() && arguments.first() == QLatin1String("estimate")) {
-            arguments.removeFirst();
-            const TEstimateCommand command = parseEstimateCommandLine(arguments);
-            if (command.kind == TEstimateCommand::Help) {
-                printTo(stdout, command.helpText);
-                return 0;
-            }
-            return runEstimateCommand(command);
-        }
+        const QString group = arguments.value(0);
+        if (group == QLatin1String("pricebase"))
+            return runGroup(arguments.mid(1), parsePriceBaseCommandLine, runPriceBaseCommand);
+        if (group == QLatin1String("estimate"))
+            return runGroup(arguments.mid(1), parseEstimateCommandLine, runEstimateCommand);
         const TCliCommand command = parseCommandLine(arguments);
         switch (command.kind) {
         case TCliCommand::Help:

@@ -138,12 +138,9 @@ TEST(Cli, settings_file_is_the_starting_point_and_options_override_it)
 {
     QTemporaryDir dir;
     const QString ini = dir.filePath(QStringLiteral("Setting.ini"));
-    QFile file(ini);
-    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
     // First row 3, data type machines, the code column moved away and unchecked caption 1.
-    file.write("[FirstRow]\r\nValue=3\r\n[DataType]\r\nDataTypeItemIndex=1\r\n[CommentText]\r\n1=26\r\n"
-               "[CheckBoxChecked]\r\n6=0\r\n");
-    file.close();
+    ASSERT_TRUE(writeFile(ini, "[FirstRow]\r\nValue=3\r\n[DataType]\r\nDataTypeItemIndex=1\r\n[CommentText]\r\n1=26\r\n"
+                               "[CheckBoxChecked]\r\n6=0\r\n"));
     const QByteArray before = readAll(ini);
     const QString out = dir.filePath(QStringLiteral("out.xml"));
     const Result r = run({QStringLiteral("export"), workbook, QStringLiteral("--sheet=Смета"), QStringLiteral("--out"), out,
@@ -170,11 +167,7 @@ TEST(Cli, failed_runs_exit_with_1_and_leave_the_old_file)
 {
     QTemporaryDir dir;
     const QString out = dir.filePath(QStringLiteral("out.xml"));
-    {
-        QFile file(out);
-        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
-        file.write("previous");
-    }
+    ASSERT_TRUE(writeFile(out, "previous"));
     struct Case
     {
         QStringList arguments;
@@ -316,15 +309,9 @@ TEST(Cli, pricebase_failures_exit_with_1_and_leave_the_output)
 {
     QTemporaryDir dir;
     const QString out = dir.filePath(QStringLiteral("out.xml"));
-    QFile old(out);
-    ASSERT_TRUE(old.open(QIODevice::WriteOnly));
-    old.write("old");
-    old.close();
+    ASSERT_TRUE(writeFile(out, "old"));
     const QString bad = dir.filePath(QStringLiteral("bad.xml"));
-    QFile badFile(bad);
-    ASSERT_TRUE(badFile.open(QIODevice::WriteOnly));
-    badFile.write("<Document");
-    badFile.close();
+    ASSERT_TRUE(writeFile(bad, "<Document"));
     const Result notXml = run({QStringLiteral("pricebase"), QStringLiteral("rewrite"), bad, QStringLiteral("--out"), out});
     EXPECT_EQ(notXml.exitCode, 1);
     EXPECT_EQ(notXml.err, QStringLiteral("specexport-cli: Содержание файла не распознано \n%1\n").arg(bad));

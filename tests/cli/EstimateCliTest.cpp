@@ -158,20 +158,12 @@ TEST(EstimateCli, to_pricebase_writes_all_files_or_none)
 {
     QTemporaryDir dir;
     const QString earlier = dir.filePath(QStringLiteral("ТЕР01.xml"));
-    {
-        QFile file(earlier);
-        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
-        file.write("earlier content");
-    }
+    ASSERT_TRUE(writeFile(earlier, "earlier content"));
     // A folder where the second document's file would go makes that file fail after the first is written.
     const QString mixed = dir.filePath(QStringLiteral("mixed.xml"));
-    {
-        QFile file(mixed);
-        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
-        file.write(R"(<?xml version="1.0" encoding="UTF-8"?>
+    ASSERT_TRUE(writeFile(mixed, R"(<?xml version="1.0" encoding="UTF-8"?>
 <Document DocumentType="{2B0470FD-477C-4359-9F34-EEBE36B7D340}"><Chapters><Chapter SysID="1"><Position Code="ТЕР01-01-001-01"/><Position Code="ФЕР02-01-001-01"/></Chapter></Chapters></Document>
-)");
-    }
+)"));
     ASSERT_TRUE(QDir(dir.path()).mkdir(QStringLiteral("ФЕР02.xml")));
     const Result r = runEstimate({QStringLiteral("to-pricebase"), mixed, QStringLiteral("--out-dir"), dir.path(), QStringLiteral("--type=ERs")});
     EXPECT_EQ(r.exitCode, 1);
