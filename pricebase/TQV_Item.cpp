@@ -16,7 +16,6 @@
 
 #include <QHash>
 #include <array>
-#include <QRegularExpression>
 #include <cstring>
 
 using namespace PriceBaseText;
@@ -75,15 +74,13 @@ const TChildName *childName(const char *name, TQv_XMLDocumentType type)
     return nullptr;
 }
 
+// Asked for every internal item written: comparing with the few short names is cheaper than hashing.
 bool isCostName(const QString &name)
 {
-    static const QHash<QString, int> names = [] {
-        QHash<QString, int> h;
-        for (int c = 0; c < kCostCount; ++c)
-            h.insert(CostName(TQv_Cost(c)), c);
-        return h;
-    }();
-    return names.contains(name);
+    for (int c = 0; c < kCostCount; ++c)
+        if (name == CostName(TQv_Cost(c)))
+            return true;
+    return false;
 }
 
 // Counts the items being read on this thread: every level is a recursive call, so a hostile file
@@ -842,10 +839,20 @@ bool readRoman(const QString &text, int &value)
     }
 }
 
+// A plain scan: every element's number passes through here, and a regular expression costs more
+// than the rest of the breaking together.
 QStringList splitAtDashAndDot(const QString &text, Qt::SplitBehavior behavior)
 {
-    static const QRegularExpression delimiters(QStringLiteral("[-.]"));
-    return text.split(delimiters, behavior);
+    QStringList parts;
+    qsizetype start = 0;
+    for (qsizetype i = 0; i <= text.size(); ++i) {
+        if (i < text.size() && text[i] != u'-' && text[i] != u'.')
+            continue;
+        if (i > start || behavior == Qt::KeepEmptyParts)
+            parts.append(text.mid(start, i - start));
+        start = i + 1;
+    }
+    return parts;
 }
 
 } // namespace
