@@ -93,10 +93,8 @@ int runToPriceBase(const TEstimateCommand &command)
         if (canonical(path) == input)
             throw UsageError(QStringLiteral("--out-dir: файл %1 читается этой же командой и не может быть перезаписан").arg(path));
         TQv_Document *document = documents[i].get();
-        files.push_back({path, [document](QIODevice &out) {
-                             const std::unique_ptr<XmlDocument> xml = document->WriteToXmlDocument(false, true);
-                             out.write(xml->saveToBytes());
-                         }});
+        // Streamed: a document of a large estimate is not built a second time as a DOM tree.
+        files.push_back({path, [document](QIODevice &out) { out.write(document->WriteToBytes(false, true)); }});
         written << path;
     }
     saveFilesWhole(files);
