@@ -3,6 +3,7 @@
 #include "CliOutput.h"
 #include "CommandLine.h"
 #include "Exception.h"
+#include "FileNames.h"
 #include "QvClasses_v2.h"
 #include "QvEstimateClasses.h"
 #include "SaveFileSet.h"
@@ -28,16 +29,10 @@ TKeptDocuments &keptUntilExit()
     return *kept;
 }
 
-QString canonical(const QString &fileName)
-{
-    const QFileInfo info(fileName);
-    return info.exists() ? info.canonicalFilePath() : info.absoluteFilePath();
-}
-
 int runFromPriceBase(const TEstimateCommand &command)
 {
-    const QString output = canonical(command.outputFile);
-    if (canonical(command.file) == output || (!command.workKinds.isEmpty() && canonical(command.workKinds) == output))
+    const QString output = comparablePath(command.outputFile);
+    if (comparablePath(command.file) == output || (!command.workKinds.isEmpty() && comparablePath(command.workKinds) == output))
         throw UsageError(QStringLiteral("--out: файл %1 читается этой же командой и не может быть перезаписан").arg(command.outputFile));
     if (!command.workKinds.isEmpty() && !QFileInfo(command.workKinds).isFile())
         throw UsageError(QStringLiteral("--work-kinds: файл %1 не найден").arg(command.workKinds));
@@ -84,13 +79,13 @@ int runToPriceBase(const TEstimateCommand &command)
     for (const auto &document : documents)
         names << document->AttributeText(BaseDocumentAttr::TypeName) + document->AttributeText(BaseDocumentAttr::Number);
     const QDir dir(command.outputDir);
-    const QString input = canonical(command.file);
+    const QString input = comparablePath(command.file);
     std::vector<TFileToSave> files;
     QStringList written;
     const QStringList fileNames = uniqueSafeFileNames(names);
     for (std::size_t i = 0; i < documents.size(); ++i) {
         const QString path = dir.filePath(fileNames[int(i)] + QStringLiteral(".xml"));
-        if (canonical(path) == input)
+        if (comparablePath(path) == input)
             throw UsageError(QStringLiteral("--out-dir: файл %1 читается этой же командой и не может быть перезаписан").arg(path));
         TQv_Document *document = documents[i].get();
         // Streamed: a document of a large estimate is not built a second time as a DOM tree.

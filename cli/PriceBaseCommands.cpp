@@ -3,6 +3,7 @@
 #include "CliOutput.h"
 #include "CommandLine.h"
 #include "Exception.h"
+#include "FileNames.h"
 #include "QvClasses_v2.h"
 #include "RegionalSettings.h"
 #include "SaveFileSet.h"
@@ -106,18 +107,12 @@ int runInfo(const TPriceBaseCommand &command, TQv_Document &document)
     return 0;
 }
 
-QString canonical(const QString &fileName)
-{
-    const QFileInfo info(fileName);
-    return info.exists() ? info.canonicalFilePath() : info.absoluteFilePath();
-}
-
 // Refuses an output that is one of the files the command reads.
 void checkOutputIsNoInput(const QString &option, const QString &outputFile, const QStringList &inputs)
 {
-    const QString output = canonical(outputFile);
+    const QString output = comparablePath(outputFile);
     for (const QString &input : inputs)
-        if (canonical(input) == output)
+        if (comparablePath(input) == output)
             throw UsageError(QStringLiteral("%1: файл %2 читается этой же командой и не может быть перезаписан").arg(option, input));
 }
 

@@ -49,3 +49,9 @@ void checkOutputFolderWritable(const QString &fileName)
     if (!probe.open())
         throw Exception(QStringLiteral("Нельзя записать файл %1: папка %2 закрыта для записи").arg(fileName, folder));
 }
+
+QString comparablePath(const QString &fileName)
+{
+    const QFileInfo info(fileName);
+    return info.exists() ? info.canonicalFilePath() : info.absoluteFilePath();
+}

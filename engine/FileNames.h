@@ -14,3 +14,5 @@ QString proposedOutputFileName(const QString &workbookFileName, const QString &s
 // folder is missing, is not a folder, or refuses writing). Called before a long run, so that the
 // user learns it before the work rather than after it.
 void checkOutputFolderWritable(const QString &fileName);
+// The name to compare two file names by: links resolved where the file exists, else the absolute name.
+QString comparablePath(const QString &fileName);
