@@ -1,3 +1,4 @@
+#include "TestSupport.h"
 #include "ColumnRules.h"
 #include "ExcelRow.h"
 #include "ExportRun.h"
@@ -35,12 +36,6 @@
 namespace {
 
 const QString dataDir = QStringLiteral(SPECEXPORT_TEST_DATA "/engine");
-
-QByteArray readAll(const QString &fileName)
-{
-    QFile file(fileName);
-    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
-}
 
 // Types text key by key, as QTest::keyClicks does, for any characters (keyClicks takes ASCII only).
 void typeText(QWidget *widget, const QString &text)

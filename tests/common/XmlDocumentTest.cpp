@@ -13,12 +13,6 @@ namespace {
 QString q(const char *utf8) { return QString::fromUtf8(utf8); }
 const QString dataDir = QStringLiteral(SPECEXPORT_TEST_DATA "/common/");
 
-QByteArray readAll(const QString &fileName)
-{
-    QFile f(fileName);
-    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
-}
-
 TEST(XmlDocument, SavesAttributesInTheOrderAddedWithoutIndentation)
 {
     XmlDocument doc;

@@ -21,12 +21,6 @@ namespace {
 
 const QString dataDir = QStringLiteral(SPECEXPORT_TEST_DATA "/engine");
 
-QByteArray readAll(const QString &fileName)
-{
-    QFile file(fileName);
-    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
-}
-
 // With SPECEXPORT_UPDATE_EXPECTED=1 the written files become the expected ones (review them before committing).
 QByteArray expectedFile(const QString &name, const QString &written)
 {

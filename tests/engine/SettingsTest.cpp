@@ -1,3 +1,4 @@
+#include "TestSupport.h"
 #include "ColumnRules.h"
 #include "Exception.h"
 #include "ExportSettings.h"
@@ -9,12 +10,6 @@
 #include <gtest/gtest.h>
 
 namespace {
-
-QByteArray readAll(const QString &fileName)
-{
-    QFile file(fileName);
-    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
-}
 
 void writeAll(const QString &fileName, const QByteArray &bytes)
 {

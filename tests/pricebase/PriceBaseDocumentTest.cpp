@@ -1,15 +1,10 @@
+#include "TestSupport.h"
 #include "PriceBaseTestSupport.h"
 
 #include <QDir>
 #include <QTemporaryDir>
 
 namespace {
-
-QByteArray readBytes(const QString &path)
-{
-    QFile file(path);
-    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
-}
 
 void writeBytes(const QString &path, const QByteArray &bytes)
 {
@@ -74,9 +69,9 @@ TEST(PriceBaseDocument, EveryKindRoundTrips)
         TQv_Document second;
         second.ReadFromXML(files.path("1.xml"), false, false, false, false);
         second.WriteToXML(files.path("2.xml"), false, false);
-        const QByteArray written = readBytes(files.path("1.xml"));
+        const QByteArray written = readAll(files.path("1.xml"));
         EXPECT_TRUE(written.startsWith("<?xml version=\"1.0\" encoding=\"windows-1251\"?>"));
-        EXPECT_EQ(withoutGuids(written), withoutGuids(readBytes(files.path("2.xml"))));
+        EXPECT_EQ(withoutGuids(written), withoutGuids(readAll(files.path("2.xml"))));
     }
 }
 
@@ -111,7 +106,7 @@ TEST(PriceBaseDocument, ReadingKeepsValuesZonesOutlaysAndForeignCharacters)
     EXPECT_TRUE(row->EnumOutlayNumbers(TQv_Container_Set{cntNoteList}).empty());
 
     doc.WriteToXML(files.path("out.xml"), false, false);
-    const QByteArray bytes = readBytes(files.path("out.xml"));
+    const QByteArray bytes = readAll(files.path("out.xml"));
     EXPECT_TRUE(bytes.contains("&#19968;")); // U+4E00 has no windows-1251 code
     EXPECT_TRUE(bytes.contains("<Zones><Zone Number=\"1\""));
     EXPECT_TRUE(bytes.contains("<Outlay Options=\"Project NotCount\"><Count Value=\"0 1,5 1,6\"/>"));
@@ -198,7 +193,7 @@ TEST(PriceBaseDocument, WritingEmptyDocumentsAndSwitches)
     empty.WriteToXML(files.path("empty.xml"), false, false);
     EXPECT_FALSE(QFile::exists(files.path("empty.xml")));
     empty.WriteToXML(files.path("empty.xml"), false, true);
-    EXPECT_EQ(readBytes(files.path("empty.xml")),
+    EXPECT_EQ(readAll(files.path("empty.xml")),
               "<?xml version=\"1.0\" encoding=\"windows-1251\"?>\r\n"
               "<Document DocumentType=\"{2B0470FD-477C-4359-9F34-EEBE36B7D348}\"/>\r\n");
 
@@ -206,15 +201,15 @@ TEST(PriceBaseDocument, WritingEmptyDocumentsAndSwitches)
     data.ReadFromXML(pricebaseData("rates.xml"), false, false, false, false);
     data.WriteToXML(files.path("a.xml"), false, false);
     data.WriteToXML(files.path("b.xml"), false, false);
-    EXPECT_NE(readBytes(files.path("a.xml")), readBytes(files.path("b.xml")));
-    EXPECT_EQ(withoutGuids(readBytes(files.path("a.xml"))), withoutGuids(readBytes(files.path("b.xml"))));
+    EXPECT_NE(readAll(files.path("a.xml")), readAll(files.path("b.xml")));
+    EXPECT_EQ(withoutGuids(readAll(files.path("a.xml"))), withoutGuids(readAll(files.path("b.xml"))));
     {
         TPriceBaseSettings s;
         s.WriteStructureOnly = true;
         ScopedPriceBaseSettings settings(s);
         data.WriteToXML(files.path("structure.xml"), false, false);
     }
-    const QByteArray structure = readBytes(files.path("structure.xml"));
+    const QByteArray structure = readAll(files.path("structure.xml"));
     EXPECT_FALSE(structure.contains("<Zones"));
     EXPECT_FALSE(structure.contains("<PZ"));
     EXPECT_FALSE(structure.contains("WorkClass="));

@@ -2,6 +2,8 @@
 
 #include "Exception.h"
 
+#include <QByteArray>
+#include <QFile>
 #include <QString>
 
 // The message of the Exception that action throws; empty when it throws none.
@@ -14,4 +16,18 @@ QString errorOf(F &&action)
         return e.message();
     }
     return QString();
+}
+
+// The bytes of a file; empty when it cannot be read.
+inline QByteArray readAll(const QString &fileName)
+{
+    QFile file(fileName);
+    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+}
+
+// Writes bytes as the whole file; whether that worked.
+inline bool writeFile(const QString &fileName, const QByteArray &bytes)
+{
+    QFile file(fileName);
+    return file.open(QIODevice::WriteOnly) && file.write(bytes) == bytes.size();
 }
