@@ -3,10 +3,10 @@
 #include "AnsiCodec.h"
 #include "Exception.h"
 #include "SaveFile.h"
+#include "XmlInputDecoder.h"
 #include "XmlScanner.h"
 
 #include <QFile>
-#include <QStringDecoder>
 #include <pugixml.hpp>
 
 #include <cstring>
@@ -19,34 +19,6 @@ constexpr unsigned kParseFlags = pugi::parse_default | pugi::parse_declaration |
 const char *encodingName(XmlEncoding encoding)
 {
     return encoding == XmlEncoding::Windows1251 ? "windows-1251" : "UTF-8";
-}
-
-XmlEncoding encodingFromName(QByteArray name)
-{
-    name = name.trimmed().toLower();
-    if (name == "windows-1251" || name == "cp1251" || name == "x-cp1251")
-        return XmlEncoding::Windows1251;
-    return XmlEncoding::Utf8;
-}
-
-// The value of encoding="..." in an XML declaration at the start of bytes, or empty.
-QByteArray declaredEncoding(QByteArrayView bytes)
-{
-    if (!bytes.startsWith("<?xml"))
-        return {};
-    const qsizetype end = bytes.indexOf("?>");
-    const QByteArrayView decl = bytes.first(end < 0 ? std::min<qsizetype>(bytes.size(), 256) : end);
-    qsizetype at = decl.indexOf("encoding");
-    if (at < 0)
-        return {};
-    at += 8;
-    while (at < decl.size() && (decl[at] == ' ' || decl[at] == '=' || decl[at] == '\t'))
-        ++at;
-    if (at >= decl.size() || (decl[at] != '"' && decl[at] != '\''))
-        return {};
-    const char quote = decl[at];
-    const qsizetype close = decl.indexOf(quote, at + 1);
-    return close < 0 ? QByteArray() : decl.sliced(at + 1, close - at - 1).toByteArray();
 }
 
 int lineOfOffset(const char *data, std::ptrdiff_t offset)
@@ -350,7 +322,7 @@ void XmlDocument::loadFromText(const QString &xml)
 {
     parse(xml.toUtf8(), QStringLiteral("XML text"));
     const pugi::xml_node decl = m_doc->first_child();
-    m_encoding = decl.type() == pugi::node_declaration ? encodingFromName(decl.attribute("encoding").value())
+    m_encoding = decl.type() == pugi::node_declaration ? xmlEncodingFromName(decl.attribute("encoding").value())
                                                        : XmlEncoding::Utf8;
 }
 
@@ -370,32 +342,11 @@ void XmlDocument::loadFromFile(const QString &fileName)
 void XmlDocument::loadFromBytes(const QByteArray &bytes, const QString &sourceName)
 {
     // Everything is handed to the parser as UTF-8; the declared encoding is kept for saving.
+    XmlInputDecoder decoder(bytes, sourceName);
     QByteArray utf8;
-    XmlEncoding encoding = XmlEncoding::Utf8;
-    if (bytes.startsWith("\xEF\xBB\xBF")) {
-        utf8 = bytes.mid(3);
-    } else if (bytes.startsWith("\xFF\xFE") || bytes.startsWith("\xFE\xFF")) {
-        QStringDecoder decoder(bytes.startsWith("\xFF\xFE") ? QStringConverter::Utf16LE : QStringConverter::Utf16BE);
-        utf8 = QString(decoder(QByteArrayView(bytes).sliced(2))).toUtf8();
-    } else {
-        const QByteArray declared = declaredEncoding(bytes).toLower();
-        if (declared.isEmpty() || declared == "utf-8" || declared == "utf8") {
-            utf8 = bytes;
-        } else if (encodingFromName(declared) == XmlEncoding::Windows1251) {
-            utf8 = Cp1251::toUtf8(bytes);
-            encoding = XmlEncoding::Windows1251;
-        } else if (declared == "iso-8859-1" || declared == "latin1" || declared == "us-ascii") {
-            utf8 = QString::fromLatin1(bytes).toUtf8();
-        } else {
-            QStringDecoder decoder(declared.constData());
-            if (!decoder.isValid())
-                throw Exception(QStringLiteral("Файл %1 записан в неподдерживаемой кодировке %2")
-                                    .arg(sourceName, QString::fromLatin1(declared)));
-            utf8 = QString(decoder(bytes)).toUtf8();
-        }
-    }
+    decoder.decode(bytes, utf8);
     parse(std::move(utf8), sourceName);
-    m_encoding = encoding;
+    m_encoding = decoder.encoding();
 }
 
 void XmlDocument::parse(QByteArray utf8, const QString &sourceName)

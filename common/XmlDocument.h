@@ -80,6 +80,7 @@ public:
 
 private:
     friend class XmlDocument;
+    friend class XmlNodeReader;
     explicit XmlNode(pugi::xml_node_struct *node) : m_node(node) {}
     pugi::xml_node node() const;
     pugi::xml_node_struct *m_node = nullptr;

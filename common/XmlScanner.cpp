@@ -101,6 +101,14 @@ XmlScanner::XmlScanner(const char *begin, const char *end, QString context, Mode
     feed(begin, end, true);
 }
 
+XmlScanner XmlScanner::forDocument(QString sourceName, bool singleByte)
+{
+    XmlScanner scanner(std::move(sourceName));
+    scanner.m_mode = Mode::Document;
+    scanner.m_singleByte = singleByte;
+    return scanner;
+}
+
 void XmlScanner::check(const char *begin, const char *end, const QString &context)
 {
     XmlScanner scanner(begin, end, context, Mode::Part);
@@ -122,6 +130,9 @@ QString XmlScanner::notWellFormed(const QString &sourceName, const QString &what
 
 void XmlScanner::feed(const char *begin, const char *end, bool last)
 {
+    if (m_mode == Mode::Document)
+        for (const char *p = m_begin; p < m_pos && (p = static_cast<const char *>(std::memchr(p, '\n', size_t(m_pos - p)))); ++p)
+            ++m_linesBefore;
     m_offset += m_pos - m_begin;
     m_begin = m_pos = begin;
     m_end = end;
@@ -138,10 +149,15 @@ void XmlScanner::fail(const char *what) const
     failAt(m_pos, QString::fromUtf8(what));
 }
 
+int XmlScanner::line() const
+{
+    return 1 + m_linesBefore + int(std::count(m_begin, m_pos, '\n'));
+}
+
 void XmlScanner::failAt(const char *at, const QString &what) const
 {
     if (m_mode == Mode::Document)
-        throw Exception(notWellFormed(m_context, what, 1 + int(std::count(m_begin, at, '\n'))));
+        throw Exception(notWellFormed(m_context, what, 1 + m_linesBefore + int(std::count(m_begin, at, '\n'))));
     throw Exception(QStringLiteral("%1: неверный XML в позиции %2 (%3)")
                         .arg(m_context).arg(m_offset + qint64(at - m_begin)).arg(what));
 }
@@ -151,6 +167,25 @@ void XmlScanner::checkCharacters(const char *from, const char *to)
     const auto *p = reinterpret_cast<const unsigned char *>(from);
     const auto *end = reinterpret_cast<const unsigned char *>(to);
     constexpr std::uint64_t highBits = 0x8080808080808080ull, spaces = 0x2020202020202020ull;
+    if (m_singleByte) {
+        // Every byte is a character; only the controls below a space, other than tab and line ends, are not.
+        constexpr std::uint64_t ones = 0x0101010101010101ull, top3 = 0xE0E0E0E0E0E0E0E0ull;
+        for (; p < end; ++p) {
+            while (end - p >= 8) {
+                std::uint64_t w;
+                std::memcpy(&w, p, 8);
+                const std::uint64_t t = w & top3; // zero exactly in the bytes below a space
+                if ((t - ones) & ~t & highBits)
+                    break;
+                p += 8;
+            }
+            if (p >= end)
+                return;
+            if (*p < 0x20 && *p != 0x9 && *p != 0xA && *p != 0xD)
+                failAt(reinterpret_cast<const char *>(p), forbiddenCharacter(*p));
+        }
+        return;
+    }
     while (p < end) {
         // Eight printable ASCII characters at a time: no high bit, no byte below a space.
         while (end - p >= 8) {
@@ -317,7 +352,9 @@ XmlScanner::Token XmlScanner::parseTag()
         return incomplete(start, "незакрытый тег");
     if (m_pos == nameStart)
         fail("пустое имя элемента");
-    m_name = localPart(std::string_view(nameStart, size_t(m_pos - nameStart)));
+    m_name = std::string_view(nameStart, size_t(m_pos - nameStart));
+    if (m_mode == Mode::Part)
+        m_name = localPart(m_name);
     m_attributes.clear();
     m_rawNames.clear();
     if (closing) {
@@ -380,8 +417,11 @@ XmlScanner::Token XmlScanner::parseTag()
                                       .arg(QString::fromUtf8(attrName.data(), qsizetype(attrName.size()))));
         }
         m_rawNames.push_back(attrName);
-        if (!attrName.starts_with("xmlns"))
-            m_attributes.push_back({localPart(attrName), std::string_view(m_pos, size_t(valueEnd - m_pos))});
+        const std::string_view value(m_pos, size_t(valueEnd - m_pos));
+        if (m_mode == Mode::Document)
+            m_attributes.push_back({attrName, value});
+        else if (!attrName.starts_with("xmlns"))
+            m_attributes.push_back({localPart(attrName), value});
         m_pos = valueEnd + 1;
     }
 }
@@ -393,6 +433,41 @@ bool XmlScanner::isPlain(std::string_view raw)
             return false;
     }
     return true;
+}
+
+size_t XmlScanner::referenceAt(std::string_view raw, size_t at, char32_t &code)
+{
+    const size_t semi = raw.find(';', at);
+    if (semi == std::string_view::npos || semi - at > 12)
+        return 0;
+    const std::string_view entity = raw.substr(at + 1, semi - at - 1);
+    const size_t length = semi - at + 1;
+    if (entity == "lt") code = '<';
+    else if (entity == "gt") code = '>';
+    else if (entity == "amp") code = '&';
+    else if (entity == "quot") code = '"';
+    else if (entity == "apos") code = '\'';
+    else if (entity.size() >= 2 && entity[0] == '#') {
+        code = 0;
+        const bool hex = entity[1] == 'x' || entity[1] == 'X';
+        size_t k = hex ? 2 : 1;
+        if (k >= entity.size())
+            return 0;
+        for (; k < entity.size(); ++k) {
+            const char d = entity[k];
+            int v;
+            if (d >= '0' && d <= '9') v = d - '0';
+            else if (hex && d >= 'a' && d <= 'f') v = d - 'a' + 10;
+            else if (hex && d >= 'A' && d <= 'F') v = d - 'A' + 10;
+            else return 0;
+            code = code * (hex ? 16 : 10) + char32_t(v);
+            if (code > 0x10FFFF)
+                code = 0x110000; // stays invalid without overflowing
+        }
+    } else {
+        return 0;
+    }
+    return length;
 }
 
 void XmlScanner::appendDecoded(std::string_view raw, std::string &out)
@@ -416,43 +491,14 @@ void XmlScanner::appendDecoded(std::string_view raw, std::string &out)
             i = j;
             continue;
         }
-        size_t semi = raw.find(';', i);
-        if (semi == std::string_view::npos || semi - i > 12) {
+        char32_t code = 0;
+        const size_t length = referenceAt(raw, i, code);
+        if (length == 0) {
             out += '&';
             ++i;
             continue;
         }
-        std::string_view entity = raw.substr(i + 1, semi - i - 1);
-        if (entity == "lt") out += '<';
-        else if (entity == "gt") out += '>';
-        else if (entity == "amp") out += '&';
-        else if (entity == "quot") out += '"';
-        else if (entity == "apos") out += '\'';
-        else if (entity.size() >= 2 && entity[0] == '#') {
-            char32_t code = 0;
-            bool hex = entity[1] == 'x' || entity[1] == 'X';
-            size_t k = hex ? 2 : 1;
-            bool ok = k < entity.size();
-            for (; k < entity.size() && ok; ++k) {
-                char d = entity[k];
-                int v;
-                if (d >= '0' && d <= '9') v = d - '0';
-                else if (hex && d >= 'a' && d <= 'f') v = d - 'a' + 10;
-                else if (hex && d >= 'A' && d <= 'F') v = d - 'A' + 10;
-                else { ok = false; break; }
-                code = code * (hex ? 16 : 10) + char32_t(v);
-                if (code > 0x10FFFF)
-                    code = 0x110000; // stays invalid without overflowing
-            }
-            if (!ok) {
-                out += '&';
-                ++i;
-                continue;
-            }
-            appendUtf8(out, code);
-        } else {
-            out.append(raw.data() + i, semi - i + 1);
-        }
-        i = semi + 1;
+        appendUtf8(out, code);
+        i += length;
     }
 }

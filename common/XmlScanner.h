@@ -8,7 +8,7 @@
 // A forward-only scanner over one XML part, for the large parts of a workbook (worksheets, shared
 // strings) where building a tree would cost several times the part's size. The part may be held whole
 // or fed piece by piece: a piece that ends inside a token makes next() answer NeedMore.
-// Names are reported without their namespace prefix. Document type declarations are refused.
+// Names of a part are reported without their namespace prefix. Document type declarations are refused in a part.
 // Malformed input ends in Exception (with the context given at construction), never in a crash:
 // beside broken markup, invalid UTF-8, characters XML forbids, references to undefined entities,
 // a raw '<' in an attribute value and an attribute given twice.
@@ -21,6 +21,12 @@ public:
     XmlScanner(const char *begin, const char *end, QString context);
     // A scanner to be fed with feed().
     explicit XmlScanner(QString context);
+    // A scanner of a whole document, to be fed with feed(): names keep their prefixes, a document type
+    // declaration is passed over (refused when it declares entities), and failures give the
+    // notWellFormed() message with the line.
+    // With singleByte, the bytes are an 8-bit code page where every byte is a character: only the
+    // control characters XML forbids are refused, and names and values are handed over in that code page.
+    static XmlScanner forDocument(QString sourceName, bool singleByte = false);
 
     // Scans the whole part only to refuse what is not well-formed, as the constructor above would.
     static void check(const char *begin, const char *end, const QString &context);
@@ -46,6 +52,15 @@ public:
     // The raw (undecoded) value of the current start element's attribute with this local name.
     // Returns false when the element has no such attribute.
     bool attribute(std::string_view localName, std::string_view &value) const;
+    // The current start element's attributes in document order, values raw (undecoded).
+    int attributeCount() const { return int(m_attributes.size()); }
+    std::string_view attributeName(int index) const { return m_attributes[size_t(index)].name; }
+    std::string_view attributeValue(int index) const { return m_attributes[size_t(index)].value; }
+
+    // The line (from 1) where scanning stands, for messages.
+    int line() const;
+    // Fails at the current position with the context's message.
+    [[noreturn]] void failHere(const QString &what) const { failAt(m_pos, what); }
     // The raw text of the current Text token; decode it with appendDecoded unless isCData().
     std::string_view text() const { return m_text; }
     bool isCData() const { return m_cdata; }
@@ -54,6 +69,9 @@ public:
     static void appendDecoded(std::string_view raw, std::string &out);
     // Whether raw character data needs no decoding at all.
     static bool isPlain(std::string_view raw);
+    // The reference ("&amp;", "&#1234;") at raw[at]: its length, with the character in code; 0 when
+    // there is none that can be resolved there.
+    static size_t referenceAt(std::string_view raw, size_t at, char32_t &code);
 
 private:
     enum class Mode { Part, Document };
@@ -75,11 +93,13 @@ private:
     bool m_last = true;
     bool m_started = false;
     qint64 m_offset = 0; // of m_begin in the part, for messages
+    int m_linesBefore = 0; // line breaks before m_begin, counted only for documents
     QString m_context;
     std::string_view m_name, m_text;
     bool m_cdata = false;
     bool m_pendingEnd = false;
     Mode m_mode = Mode::Part;
+    bool m_singleByte = false;
     std::vector<std::string_view> m_rawNames; // of the current tag's attributes, for the duplicate check
     struct Attribute { std::string_view name, value; };
     std::vector<Attribute> m_attributes;

@@ -1,0 +1,64 @@
+#pragma once
+
+#include "XmlInputDecoder.h"
+#include "XmlReader.h"
+#include "XmlScanner.h"
+
+#include <QByteArray>
+#include <QFile>
+#include <deque>
+#include <memory>
+#include <string>
+
+// Reads an XML file forward in pieces, never holding it whole: the memory used stays that of the
+// largest single tag or text. Refuses what is not well-formed as XmlDocument::loadFromFile does, with
+// the same messages: broken markup, mismatched or unclosed elements, content outside the root
+// element, entity declarations.
+class XmlFileReader final : public XmlReader
+{
+public:
+    // Opens fileName and reads its start. Throws Exception naming the file when it is missing,
+    // unreadable or in an encoding that cannot be decoded.
+    explicit XmlFileReader(const QString &fileName);
+    ~XmlFileReader() override;
+
+    Node next() override;
+    std::string_view name() const override;
+    int attributeCount() const override { return m_scanner.attributeCount(); }
+    std::string_view attributeName(int index) const override;
+    QString attributeValue(int index) const override;
+    QString text() const override;
+    int depth() const override { return m_depth; }
+    const QString &sourceName() const override { return m_fileName; }
+
+    // The encoding the file was read in: windows-1251 or, for every other, UTF-8.
+    XmlEncoding encoding() const { return m_decoder->encoding(); }
+    // How much of the file has been read, and its size, in bytes: for progress.
+    qint64 bytesRead() const { return m_file.pos(); }
+    qint64 fileSize() const { return m_fileSize; }
+
+private:
+    // Reads the next piece of the file behind what the scanner has not consumed yet.
+    void refill();
+    [[noreturn]] void fail(const QString &what) const;
+    // A name as UTF-8: converted when the file is scanned in windows-1251 and the name is not ASCII.
+    std::string_view inUtf8(std::string_view name) const;
+
+    QString m_fileName;
+    QFile m_file;
+    qint64 m_fileSize = 0;
+    std::unique_ptr<XmlInputDecoder> m_decoder;
+    XmlScanner m_scanner;
+    QByteArray m_buffer;  // UTF-8 text handed to the scanner
+    QByteArray m_raw;     // the last piece read from the file
+    qint64 m_pieceSize;
+    bool m_atEnd = false;
+    // The names of the open elements, one after another, and where each begins.
+    std::string m_openNames;
+    std::vector<size_t> m_openStarts;
+    int m_depth = 0;
+    bool m_rootSeen = false;
+    bool m_closed = false;
+    bool m_singleByte = false;
+    mutable std::deque<std::string> m_converted; // names converted for the current node
+};

@@ -1,0 +1,35 @@
+#pragma once
+
+#include "XmlDocument.h"
+
+#include <QByteArray>
+#include <QByteArrayView>
+#include <QString>
+#include <QStringDecoder>
+#include <optional>
+
+// Turns the bytes of an XML file into UTF-8, piece by piece, in the encoding that its byte order mark
+// or declaration names (UTF-8 when neither does): UTF-8, UTF-16, windows-1251, ISO-8859-1 and whatever
+// else Qt can decode.
+class XmlInputDecoder
+{
+public:
+    // Chooses the encoding from the start of the file (the byte order mark and the declaration, whole
+    // when it is there). Throws Exception naming sourceName for an encoding that cannot be decoded.
+    XmlInputDecoder(QByteArrayView head, const QString &sourceName);
+
+    // The encoding the document is saved in again: windows-1251 when it was read so, else UTF-8.
+    XmlEncoding encoding() const { return m_encoding; }
+    // Appends the UTF-8 form of the next piece of the file to out; pieces may split any character.
+    void decode(QByteArrayView piece, QByteArray &out);
+
+private:
+    enum class Kind { Utf8, Windows1251, Latin1, Other };
+    Kind m_kind = Kind::Utf8;
+    XmlEncoding m_encoding = XmlEncoding::Utf8;
+    bool m_started = false;
+    std::optional<QStringDecoder> m_decoder;
+};
+
+// The encoding a declared name stands for when saving: windows-1251 for its names, else UTF-8.
+XmlEncoding xmlEncodingFromName(QByteArray name);

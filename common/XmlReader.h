@@ -1,0 +1,45 @@
+#pragma once
+
+#include <QString>
+#include <string_view>
+
+// Forward-only reading of an XML element tree, one node at a time: from a file too large to hold as a
+// tree (XmlFileReader) or from a tree already built (XmlNodeReader). Readers of documents are written
+// once against this and serve both.
+class XmlReader
+{
+public:
+    enum class Node { StartElement, EndElement, Text, End };
+
+    virtual ~XmlReader() = default;
+
+    // The next node. An empty element gives StartElement followed by EndElement; text that is only
+    // white space, comments and processing instructions are passed over, as the tree leaves them out.
+    virtual Node next() = 0;
+
+    // The name of the current start or end element as written (UTF-8, prefix included).
+    virtual std::string_view name() const = 0;
+    QString nameText() const { return QString::fromUtf8(name().data(), qsizetype(name().size())); }
+
+    // The current start element's attributes, in document order. Values have their references
+    // resolved and white space normalised, as a tree holds them.
+    virtual int attributeCount() const = 0;
+    virtual std::string_view attributeName(int index) const = 0;
+    virtual QString attributeValue(int index) const = 0;
+    // The value of the attribute named name, or defaultValue when there is none.
+    QString attribute(std::string_view name, const QString &defaultValue = QString()) const;
+    bool hasAttribute(std::string_view name) const { return attributeIndex(name) >= 0; }
+    int attributeIndex(std::string_view name) const;
+
+    // The content of the current text node, references resolved.
+    virtual QString text() const = 0;
+
+    // The nesting level of the current element (the root is 1); of a text node, its element's level.
+    virtual int depth() const = 0;
+
+    // Passes over the content of the current start element: afterwards its EndElement is current.
+    void skipElement();
+
+    // Names the source in messages (the file name).
+    virtual const QString &sourceName() const = 0;
+};
