@@ -15,7 +15,7 @@ QByteArray expected(const char *name)
 
 } // namespace
 
-TEST(Cli, help_for_the_program_and_each_command)
+TEST(Cli, HelpForTheProgramAndEachCommand)
 {
     const Result main = run({QStringLiteral("--help")});
     EXPECT_EQ(main.exitCode, 0);
@@ -30,7 +30,7 @@ TEST(Cli, help_for_the_program_and_each_command)
     EXPECT_TRUE(sheetsHelp.out.startsWith(QStringLiteral("Использование: specexport-cli sheets WORKBOOK")));
 }
 
-TEST(Cli, wrong_usage_exits_with_2_and_says_why)
+TEST(Cli, WrongUsageExitsWith2AndSaysWhy)
 {
     const QString out = QStringLiteral("/tmp/never-written.xml");
     struct Case
@@ -86,7 +86,7 @@ TEST(Cli, wrong_usage_exits_with_2_and_says_why)
     EXPECT_FALSE(QFile::exists(out));
 }
 
-TEST(Cli, sheets_lists_the_worksheets_in_order)
+TEST(Cli, SheetsListsTheWorksheetsInOrder)
 {
     for (const char *extension : {"xlsx", "xls"}) {
         const Result r = run({QStringLiteral("sheets"), dataDir + QStringLiteral("/export-rules.") + QLatin1String(extension)});
@@ -99,7 +99,7 @@ TEST(Cli, sheets_lists_the_worksheets_in_order)
     EXPECT_EQ(missing.err.toStdString(), "specexport-cli: Файл /nonexistent/book.xlsx не найден\n");
 }
 
-TEST(Cli, export_writes_the_same_file_as_the_engine)
+TEST(Cli, ExportWritesTheSameFileAsTheEngine)
 {
     QTemporaryDir dir;
     const QString out = dir.filePath(QStringLiteral("out.xml"));
@@ -134,7 +134,7 @@ TEST(Cli, export_writes_the_same_file_as_the_engine)
     }
 }
 
-TEST(Cli, settings_file_is_the_starting_point_and_options_override_it)
+TEST(Cli, SettingsFileIsTheStartingPointAndOptionsOverrideIt)
 {
     QTemporaryDir dir;
     const QString ini = dir.filePath(QStringLiteral("Setting.ini"));
@@ -151,7 +151,7 @@ TEST(Cli, settings_file_is_the_starting_point_and_options_override_it)
     EXPECT_EQ(readAll(ini), before); // the settings file is only read
 }
 
-TEST(Cli, locale_decimal_separator_and_unavailable_columns)
+TEST(Cli, LocaleDecimalSeparatorAndUnavailableColumns)
 {
     QTemporaryDir dir;
     const QString out = dir.filePath(QStringLiteral("out.xml"));
@@ -163,7 +163,7 @@ TEST(Cli, locale_decimal_separator_and_unavailable_columns)
     EXPECT_TRUE(written.contains("<PriceCurr PZ=\"1234.56\" EM=\"1234.56\" ZM=\"150\"/>")) << written.toStdString();
 }
 
-TEST(Cli, failed_runs_exit_with_1_and_leave_the_old_file)
+TEST(Cli, FailedRunsExitWith1AndLeaveTheOldFile)
 {
     QTemporaryDir dir;
     const QString out = dir.filePath(QStringLiteral("out.xml"));
@@ -194,7 +194,7 @@ TEST(Cli, failed_runs_exit_with_1_and_leave_the_old_file)
     EXPECT_EQ(readAll(out), QByteArray("previous"));
 }
 
-TEST(Cli, unreadable_cells_go_to_stderr_and_the_export_goes_on)
+TEST(Cli, UnreadableCellsGoToStderrAndTheExportGoesOn)
 {
     QTemporaryDir dir;
     const QString out = dir.filePath(QStringLiteral("out.xml"));
@@ -205,7 +205,7 @@ TEST(Cli, unreadable_cells_go_to_stderr_and_the_export_goes_on)
     EXPECT_TRUE(readAll(out).contains("<Position Caption=\"Разработка грунта\""));
 }
 
-TEST(Cli, version)
+TEST(Cli, Version)
 {
     const Result result = run({QStringLiteral("--version")});
     EXPECT_EQ(result.exitCode, 0);
@@ -213,7 +213,7 @@ TEST(Cli, version)
 }
 
 // The report of an export and the preview of the same settings come from one classification.
-TEST(Cli, report_and_preview_say_what_each_row_becomes)
+TEST(Cli, ReportAndPreviewSayWhatEachRowBecomes)
 {
     QTemporaryDir dir;
     const QString out = dir.filePath(QStringLiteral("out.xml"));
@@ -242,7 +242,7 @@ TEST(Cli, report_and_preview_say_what_each_row_becomes)
     EXPECT_EQ(resources.out.toStdString(), "Строка,Результат,Раздел,Позиция,Причина\r\n1,позиция,1,1,\r\n2,ресурсная строка,1,1,\r\n");
 }
 
-TEST(Cli, a_report_that_cannot_be_written_stops_the_export_before_it_starts)
+TEST(Cli, AReportThatCannotBeWrittenStopsTheExportBeforeItStarts)
 {
     QTemporaryDir dir;
     const QString out = dir.filePath(QStringLiteral("out.xml"));
@@ -253,7 +253,7 @@ TEST(Cli, a_report_that_cannot_be_written_stops_the_export_before_it_starts)
     EXPECT_FALSE(QFile::exists(out));
 }
 
-TEST(Cli, pricebase_info_describes_each_document_kind)
+TEST(Cli, PricebaseInfoDescribesEachDocumentKind)
 {
     struct Case { const char *file; QString kind; QString line; };
     const Case cases[] = {
@@ -273,7 +273,7 @@ TEST(Cli, pricebase_info_describes_each_document_kind)
     EXPECT_TRUE(zones.out.contains(QStringLiteral("Зоны: 2\n  1 Зона 1\n  2 Зона 2\n")));
 }
 
-TEST(Cli, pricebase_wrong_usage_exits_with_2)
+TEST(Cli, PricebaseWrongUsageExitsWith2)
 {
     QTemporaryDir dir;
     const QString out = dir.filePath(QStringLiteral("out.xml"));
@@ -305,7 +305,7 @@ TEST(Cli, pricebase_wrong_usage_exits_with_2)
     EXPECT_TRUE(help.out.contains(QStringLiteral("--exclude-read KIND")));
 }
 
-TEST(Cli, pricebase_failures_exit_with_1_and_leave_the_output)
+TEST(Cli, PricebaseFailuresExitWith1AndLeaveTheOutput)
 {
     QTemporaryDir dir;
     const QString out = dir.filePath(QStringLiteral("out.xml"));
@@ -333,7 +333,7 @@ TEST(Cli, pricebase_failures_exit_with_1_and_leave_the_output)
     EXPECT_FALSE(readAll(out).contains("<Machines"));
 }
 
-TEST(Cli, pricebase_rewrite_applies_its_switches)
+TEST(Cli, PricebaseRewriteAppliesItsSwitches)
 {
     QTemporaryDir dir;
     const QString out = dir.filePath(QStringLiteral("out.xml"));

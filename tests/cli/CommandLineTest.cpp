@@ -2,7 +2,7 @@
 
 #include <gtest/gtest.h>
 
-TEST(CommandLine, export_options_in_both_spellings)
+TEST(CommandLine, ExportOptionsInBothSpellings)
 {
     const TCliCommand c = parseCommandLine({QStringLiteral("export"), QStringLiteral("book.xls"), QStringLiteral("--sheet"),
                                             QStringLiteral("Лист 1"), QStringLiteral("--out=a.xml"), QStringLiteral("--first-row"),
@@ -25,7 +25,7 @@ TEST(CommandLine, export_options_in_both_spellings)
     EXPECT_EQ(c.decimalSeparator, QChar(u','));
 }
 
-TEST(CommandLine, a_workbook_after_double_dash_may_start_with_dashes)
+TEST(CommandLine, AWorkbookAfterDoubleDashMayStartWithDashes)
 {
     const TCliCommand c = parseCommandLine({QStringLiteral("sheets"), QStringLiteral("--"), QStringLiteral("--book.xlsx")});
     EXPECT_EQ(c.kind, TCliCommand::Sheets);

@@ -24,7 +24,7 @@ QStringList entries(const QString &dir)
 
 } // namespace
 
-TEST(EstimateCli, wrong_usage_exits_with_2_and_says_why)
+TEST(EstimateCli, WrongUsageExitsWith2AndSaysWhy)
 {
     QTemporaryDir dir;
     const QString out = dir.filePath(QStringLiteral("out.xml"));
@@ -68,7 +68,7 @@ TEST(EstimateCli, wrong_usage_exits_with_2_and_says_why)
     EXPECT_EQ(entries(dir.path()), QStringList());
 }
 
-TEST(EstimateCli, help_names_both_commands)
+TEST(EstimateCli, HelpNamesBothCommands)
 {
     const Result all = runEstimate({QStringLiteral("--help")});
     EXPECT_EQ(all.exitCode, 0);
@@ -78,7 +78,7 @@ TEST(EstimateCli, help_names_both_commands)
     EXPECT_TRUE(to.out.contains(QStringLiteral("TYPE: Machines|Materials|ERs|Rows|ESNs|WorkerScale|Cargo")));
 }
 
-TEST(EstimateCli, from_pricebase_writes_an_estimate_for_a_zone)
+TEST(EstimateCli, FromPricebaseWritesAnEstimateForAZone)
 {
     QTemporaryDir dir;
     const QString out = dir.filePath(QStringLiteral("estimate.xml"));
@@ -95,7 +95,7 @@ TEST(EstimateCli, from_pricebase_writes_an_estimate_for_a_zone)
     EXPECT_FALSE(written.contains(QStringLiteral("<Sign/>")));
 }
 
-TEST(EstimateCli, from_pricebase_refuses_what_it_cannot_convert)
+TEST(EstimateCli, FromPricebaseRefusesWhatItCannotConvert)
 {
     QTemporaryDir dir;
     const QString out = dir.filePath(QStringLiteral("estimate.xml"));
@@ -119,7 +119,7 @@ TEST(EstimateCli, from_pricebase_refuses_what_it_cannot_convert)
     EXPECT_EQ(entries(dir.path()), QStringList());
 }
 
-TEST(EstimateCli, to_pricebase_writes_one_file_per_collection)
+TEST(EstimateCli, ToPricebaseWritesOneFilePerCollection)
 {
     QTemporaryDir dir;
     const Result r = runEstimate({QStringLiteral("to-pricebase"), positions, QStringLiteral("--out-dir"), dir.path(), QStringLiteral("--type"), QStringLiteral("ERs")});
@@ -132,7 +132,7 @@ TEST(EstimateCli, to_pricebase_writes_one_file_per_collection)
     EXPECT_TRUE(written.contains("Number=\"1-3-5\""));
 }
 
-TEST(EstimateCli, to_pricebase_names_stay_inside_the_folder)
+TEST(EstimateCli, ToPricebaseNamesStayInsideTheFolder)
 {
     QTemporaryDir root;
     const QString dir = root.filePath(QStringLiteral("a/b/out"));
@@ -154,7 +154,7 @@ TEST(EstimateCli, to_pricebase_names_stay_inside_the_folder)
     EXPECT_FALSE(QFile::exists(QStringLiteral("/tmp/escaped.xml")));
 }
 
-TEST(EstimateCli, to_pricebase_writes_all_files_or_none)
+TEST(EstimateCli, ToPricebaseWritesAllFilesOrNone)
 {
     QTemporaryDir dir;
     const QString earlier = dir.filePath(QStringLiteral("ТЕР01.xml"));
@@ -180,7 +180,7 @@ TEST(EstimateCli, to_pricebase_writes_all_files_or_none)
     EXPECT_TRUE(readAll(earlier).startsWith("<?xml"));
 }
 
-TEST(EstimateCli, to_pricebase_without_collection_codes_writes_nothing)
+TEST(EstimateCli, ToPricebaseWithoutCollectionCodesWritesNothing)
 {
     QTemporaryDir dir;
     const Result r = runEstimate({QStringLiteral("to-pricebase"), estimateData + QStringLiteral("/new_document.xml"), QStringLiteral("--out-dir"),
@@ -191,7 +191,7 @@ TEST(EstimateCli, to_pricebase_without_collection_codes_writes_nothing)
     EXPECT_EQ(entries(dir.path()), QStringList());
 }
 
-TEST(EstimateCli, safe_file_names)
+TEST(EstimateCli, SafeFileNames)
 {
     const auto check = [](const QStringList &names, const QStringList &expected) {
         EXPECT_EQ(uniqueSafeFileNames(names), expected) << names.join(QLatin1Char('|')).toStdString();

@@ -49,7 +49,7 @@ void expectFailure(const Failure &f)
 
 } // namespace
 
-TEST(PriceBaseCli, rewrite_sorts_chapters_and_elements_by_number)
+TEST(PriceBaseCli, RewriteSortsChaptersAndElementsByNumber)
 {
     QTemporaryDir dir;
     const QString out = dir.filePath(QStringLiteral("out.xml"));
@@ -79,7 +79,7 @@ TEST(PriceBaseCli, rewrite_sorts_chapters_and_elements_by_number)
                              .arg(priceBaseFile("index.xml")));
 }
 
-TEST(PriceBaseCli, to_price_list_writes_one_zone_of_a_resource_document)
+TEST(PriceBaseCli, ToPriceListWritesOneZoneOfAResourceDocument)
 {
     QTemporaryDir dir;
     const QString out = dir.filePath(QStringLiteral("price.xml"));
@@ -105,7 +105,7 @@ TEST(PriceBaseCli, to_price_list_writes_one_zone_of_a_resource_document)
     }
 }
 
-TEST(PriceBaseCli, to_price_list_usage_and_failures)
+TEST(PriceBaseCli, ToPriceListUsageAndFailures)
 {
     QTemporaryDir dir;
     const QString out = dir.filePath(QStringLiteral("price.xml"));
@@ -140,7 +140,7 @@ TEST(PriceBaseCli, to_price_list_usage_and_failures)
     EXPECT_TRUE(help.out.contains(QStringLiteral("--base-to-current")));
 }
 
-TEST(PriceBaseCli, from_price_list_writes_a_document_per_resource_list)
+TEST(PriceBaseCli, FromPriceListWritesADocumentPerResourceList)
 {
     QTemporaryDir dir;
     const QString price = priceBaseFile("price.xml");
@@ -164,7 +164,7 @@ TEST(PriceBaseCli, from_price_list_writes_a_document_per_resource_list)
     }
 }
 
-TEST(PriceBaseCli, from_price_list_writes_all_files_or_none)
+TEST(PriceBaseCli, FromPriceListWritesAllFilesOrNone)
 {
     QTemporaryDir dir;
     const QString price = priceBaseFile("price.xml");

@@ -42,7 +42,7 @@ struct Folder
 
 } // namespace
 
-TEST(SaveFileSet, all_files_are_written_with_the_permissions_of_those_they_replace)
+TEST(SaveFileSet, AllFilesAreWrittenWithThePermissionsOfThoseTheyReplace)
 {
     Folder folder;
     saveFilesWhole({fileWith(folder.path("old.xml"), "one"), fileWith(folder.path("new.xml"), "two")});
@@ -55,7 +55,7 @@ TEST(SaveFileSet, all_files_are_written_with_the_permissions_of_those_they_repla
     EXPECT_TRUE(QFile::permissions(folder.path("new.xml")) & QFileDevice::ReadOther);
 }
 
-TEST(SaveFileSet, a_failure_leaves_every_file_as_it_was)
+TEST(SaveFileSet, AFailureLeavesEveryFileAsItWas)
 {
     struct Case { const char *what; std::vector<TFileToSave> files; QString message; };
     Folder folder;

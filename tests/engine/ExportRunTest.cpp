@@ -120,7 +120,7 @@ class ExportRunFiles : public ::testing::TestWithParam<RunCase>
 
 } // namespace
 
-TEST_P(ExportRunFiles, writes_the_expected_file_from_xlsx_and_xls)
+TEST_P(ExportRunFiles, WritesTheExpectedFileFromXlsxAndXls)
 {
     ScopedRegionalSettings regional(RegionalSettings::russian());
     const RunCase &c = GetParam();
@@ -145,7 +145,7 @@ INSTANTIATE_TEST_SUITE_P(Sheets, ExportRunFiles, ::testing::ValuesIn(runCases),
                                  + "_" + std::to_string(info.index);
                          });
 
-TEST(ExportRun, hooks_see_status_progress_and_the_busy_flag)
+TEST(ExportRun, HooksSeeStatusProgressAndTheBusyFlag)
 {
     ScopedRegionalSettings regional(RegionalSettings::russian());
     QTemporaryDir dir;
@@ -177,7 +177,7 @@ TEST(ExportRun, hooks_see_status_progress_and_the_busy_flag)
     EXPECT_FALSE(summary.stopped);
 }
 
-TEST(ExportRun, stop_writes_what_was_built)
+TEST(ExportRun, StopWritesWhatWasBuilt)
 {
     ScopedRegionalSettings regional(RegionalSettings::russian());
     QTemporaryDir dir;
@@ -200,7 +200,7 @@ TEST(ExportRun, stop_writes_what_was_built)
               QString::fromUtf8(expectedFile(QStringLiteral("rows-stopped"), output)).toStdString());
 }
 
-TEST(ExportRun, failures_leave_no_file_and_keep_an_existing_one)
+TEST(ExportRun, FailuresLeaveNoFileAndKeepAnExistingOne)
 {
     ScopedRegionalSettings regional(RegionalSettings::russian());
     QTemporaryDir dir;
@@ -272,7 +272,7 @@ TEST(ExportRun, failures_leave_no_file_and_keep_an_existing_one)
     EXPECT_EQ(readAll(blocker), QByteArray("a file where a folder should be"));
 }
 
-TEST(ExportRun, never_writes_over_its_own_workbook)
+TEST(ExportRun, NeverWritesOverItsOwnWorkbook)
 {
     QTemporaryDir dir;
     const QString workbook = dir.filePath(QStringLiteral("book.xlsx"));
@@ -290,7 +290,7 @@ TEST(ExportRun, never_writes_over_its_own_workbook)
     EXPECT_EQ(readAll(workbook), before);
 }
 
-TEST(ExportRun, unreadable_cells_are_reported_and_the_run_goes_on)
+TEST(ExportRun, UnreadableCellsAreReportedAndTheRunGoesOn)
 {
     ScopedRegionalSettings regional(RegionalSettings::russian());
     QTemporaryDir dir;
@@ -311,7 +311,7 @@ TEST(ExportRun, unreadable_cells_are_reported_and_the_run_goes_on)
 
 // The preview classifies the sheet it read itself, with the merge question answered from the layout;
 // the run classifies as it builds. Both must say the same of every row.
-TEST_P(ExportRunFiles, the_preview_classifies_every_row_as_the_run_does)
+TEST_P(ExportRunFiles, ThePreviewClassifiesEveryRowAsTheRunDoes)
 {
     ScopedRegionalSettings regional(RegionalSettings::russian());
     const RunCase &c = GetParam();
@@ -337,7 +337,7 @@ TEST_P(ExportRunFiles, the_preview_classifies_every_row_as_the_run_does)
     }
 }
 
-TEST(RowClassifier, says_what_each_row_becomes_and_why_rows_are_skipped)
+TEST(RowClassifier, SaysWhatEachRowBecomesAndWhyRowsAreSkipped)
 {
     ScopedRegionalSettings regional(RegionalSettings::russian());
     struct Case
@@ -379,7 +379,7 @@ TEST(RowClassifier, says_what_each_row_becomes_and_why_rows_are_skipped)
     }
 }
 
-TEST(RowClassifier, the_preview_knows_hidden_rows_columns_and_merges)
+TEST(RowClassifier, ThePreviewKnowsHiddenRowsColumnsAndMerges)
 {
     TSheetPreview hidden(dataDir + QStringLiteral("/export-rules.xls"), QStringLiteral("Скрытые"));
     EXPECT_FALSE(hidden.rowHidden(0));
@@ -394,7 +394,7 @@ TEST(RowClassifier, the_preview_knows_hidden_rows_columns_and_merges)
               QStringLiteral("В книге %1 нет листа «Смета»").arg(dataDir + QStringLiteral("/second.xlsx")));
 }
 
-TEST(ExportRun, chapter_rows_are_recognised_past_control_characters)
+TEST(ExportRun, ChapterRowsAreRecognisedPastControlCharacters)
 {
     ScopedRegionalSettings regional(RegionalSettings::russian());
     // U+0001 and U+001F before the word, as the package escapes them.
@@ -408,7 +408,7 @@ TEST(ExportRun, chapter_rows_are_recognised_past_control_characters)
     EXPECT_FALSE(run.written.contains("Caption=\"Раздел\""));
 }
 
-TEST(ExportRun, the_decimal_separator_comes_with_the_request)
+TEST(ExportRun, TheDecimalSeparatorComesWithTheRequest)
 {
     ScopedRegionalSettings regional(RegionalSettings::russian());
     QTemporaryDir dir;
@@ -424,7 +424,7 @@ TEST(ExportRun, the_decimal_separator_comes_with_the_request)
     EXPECT_EQ(regionalSettings().decimalSeparator, QLatin1Char(','));
 }
 
-TEST(ExportRun, a_resource_line_after_a_chapter_row_joins_the_position_before_it)
+TEST(ExportRun, AResourceLineAfterAChapterRowJoinsThePositionBeforeIt)
 {
     // Chapters are written as soon as no later row can change them: not while their last position can
     // still receive resource lines.

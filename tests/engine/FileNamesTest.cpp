@@ -10,7 +10,7 @@
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
 
-TEST(FileNames, the_file_field_takes_quotes_spaces_and_file_urls)
+TEST(FileNames, TheFileFieldTakesQuotesSpacesAndFileUrls)
 {
     struct Case
     {
@@ -34,7 +34,7 @@ TEST(FileNames, the_file_field_takes_quotes_spaces_and_file_urls)
         EXPECT_EQ(fileNameFromField(c.typed), c.expected) << c.typed.toStdString();
 }
 
-TEST(FileNames, the_proposed_output_lies_beside_the_workbook)
+TEST(FileNames, TheProposedOutputLiesBesideTheWorkbook)
 {
     EXPECT_EQ(proposedOutputFileName(QStringLiteral("/data/bills/Объект 5.xlsx"), QStringLiteral("Смета")),
               QStringLiteral("/data/bills/Объект 5_Смета.xml"));
@@ -43,7 +43,7 @@ TEST(FileNames, the_proposed_output_lies_beside_the_workbook)
     EXPECT_EQ(proposedOutputFileName(QStringLiteral("/data/book.xls"), QString()), QStringLiteral("/data/book.xml"));
 }
 
-TEST(FileNames, an_output_folder_that_takes_no_file_is_named)
+TEST(FileNames, AnOutputFolderThatTakesNoFileIsNamed)
 {
     QTemporaryDir dir;
     EXPECT_EQ(errorOf([&] { checkOutputFolderWritable(dir.filePath(QStringLiteral("out.xml"))); }), QString());
@@ -59,7 +59,7 @@ TEST(FileNames, an_output_folder_that_takes_no_file_is_named)
               QStringLiteral("Нельзя записать файл /proc/out.xml: папка /proc закрыта для записи"));
 }
 
-TEST(WindowSettings, kept_in_sections_of_their_own_and_read_back)
+TEST(WindowSettings, KeptInSectionsOfTheirOwnAndReadBack)
 {
     TWindowSettings s;
     s.geometry = QByteArray("\x01\x02geometry\xff", 11);
@@ -89,7 +89,7 @@ TEST(WindowSettings, kept_in_sections_of_their_own_and_read_back)
     EXPECT_TRUE(loadWindowSettings(IniFile()).recentFiles.isEmpty());
 }
 
-TEST(SpecColumn, every_kind_has_a_description_of_its_own)
+TEST(SpecColumn, EveryKindHasADescriptionOfItsOwn)
 {
     QSet<QString> seen;
     for (int i = 0; i < SpecColumnCount; ++i) {

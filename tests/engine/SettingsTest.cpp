@@ -30,7 +30,7 @@ const char completeDefaultFile[] =
 
 } // namespace
 
-TEST(SpecColumn, names_captions_and_letters)
+TEST(SpecColumn, NamesCaptionsAndLetters)
 {
     EXPECT_EQ(specColumnName(scNumber), QStringLiteral("scNumber"));
     EXPECT_EQ(specColumnShortName(scResCount), QStringLiteral("ResCount"));
@@ -48,7 +48,7 @@ TEST(SpecColumn, names_captions_and_letters)
     EXPECT_EQ(columnNumberOfLetter(QString()), 0);
 }
 
-TEST(ColumnRules, availability_by_data_type_and_resource_option)
+TEST(ColumnRules, AvailabilityByDataTypeAndResourceOption)
 {
     // Expected availability per kind for: rates, rates+resource, machines, materials.
     struct Row
@@ -73,7 +73,7 @@ TEST(ColumnRules, availability_by_data_type_and_resource_option)
     EXPECT_FALSE(includeResourceAvailable(dtMaterials));
 }
 
-TEST(ColumnRules, run_table_keeps_checked_available_columns_only)
+TEST(ColumnRules, RunTableKeepsCheckedAvailableColumnsOnly)
 {
     TColumnNumbers columns = TExportSettings::defaultColumns();
     TColumnFlags checked = TExportSettings::allChecked();
@@ -87,7 +87,7 @@ TEST(ColumnRules, run_table_keeps_checked_available_columns_only)
     EXPECT_EQ(table[scComment], 0);
 }
 
-TEST(ExportSettings, missing_file_gives_the_defaults)
+TEST(ExportSettings, MissingFileGivesTheDefaults)
 {
     QTemporaryDir dir;
     const TExportSettings s = loadExportSettings(dir.filePath(QStringLiteral("Setting.ini")));
@@ -101,7 +101,7 @@ TEST(ExportSettings, missing_file_gives_the_defaults)
     }
 }
 
-TEST(ExportSettings, saving_the_defaults_writes_every_key)
+TEST(ExportSettings, SavingTheDefaultsWritesEveryKey)
 {
     QTemporaryDir dir;
     const QString fileName = dir.filePath(QStringLiteral("Setting.ini"));
@@ -109,7 +109,7 @@ TEST(ExportSettings, saving_the_defaults_writes_every_key)
     EXPECT_EQ(readAll(fileName), QByteArray(completeDefaultFile));
 }
 
-TEST(ExportSettings, stored_values_are_read_as_the_controls_show_them)
+TEST(ExportSettings, StoredValuesAreReadAsTheControlsShowThem)
 {
     QTemporaryDir dir;
     const QString fileName = dir.filePath(QStringLiteral("Setting.ini"));
@@ -137,7 +137,7 @@ TEST(ExportSettings, stored_values_are_read_as_the_controls_show_them)
     EXPECT_TRUE(s.checked[3]);
 }
 
-TEST(ExportSettings, first_row_beyond_the_range_comes_to_its_end)
+TEST(ExportSettings, FirstRowBeyondTheRangeComesToItsEnd)
 {
     QTemporaryDir dir;
     const QString fileName = dir.filePath(QStringLiteral("Setting.ini"));
@@ -145,7 +145,7 @@ TEST(ExportSettings, first_row_beyond_the_range_comes_to_its_end)
     EXPECT_EQ(loadExportSettings(fileName).firstRow, 32767);
 }
 
-TEST(ExportSettings, saving_keeps_other_entries_and_round_trips)
+TEST(ExportSettings, SavingKeepsOtherEntriesAndRoundTrips)
 {
     QTemporaryDir dir;
     const QString fileName = dir.filePath(QStringLiteral("Setting.ini"));
@@ -169,7 +169,7 @@ TEST(ExportSettings, saving_keeps_other_entries_and_round_trips)
     EXPECT_EQ(back.checked, s.checked);
 }
 
-TEST(ExportSettings, a_failed_write_names_the_file_and_keeps_the_old_one)
+TEST(ExportSettings, AFailedWriteNamesTheFileAndKeepsTheOldOne)
 {
     QTemporaryDir dir;
     const QString blocker = dir.filePath(QStringLiteral("file"));

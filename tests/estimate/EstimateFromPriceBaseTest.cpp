@@ -2,7 +2,7 @@
 
 #include <QTemporaryDir>
 
-TEST(EstimateFromPriceBase, chapters_become_one_level_with_headers_and_numbered_positions)
+TEST(EstimateFromPriceBase, ChaptersBecomeOneLevelWithHeadersAndNumberedPositions)
 {
     auto source = dataDocument(bdtERs);
     source->SetAttribute(BaseDocumentAttr::Number, Variant(u"01"));
@@ -61,7 +61,7 @@ TEST(EstimateFromPriceBase, chapters_become_one_level_with_headers_and_numbered_
     EXPECT_EQ(textOf(positions[0], QStringLiteral("Code")), QStringLiteral("ТЕР01-1-01-1"));
 }
 
-TEST(EstimateFromPriceBase, price_level_and_work_type_codes)
+TEST(EstimateFromPriceBase, PriceLevelAndWorkTypeCodes)
 {
     struct Case
     {
@@ -103,7 +103,7 @@ TEST(EstimateFromPriceBase, price_level_and_work_type_codes)
     }
 }
 
-TEST(EstimateFromPriceBase, prices_of_rates_and_resources_for_a_zone)
+TEST(EstimateFromPriceBase, PricesOfRatesAndResourcesForAZone)
 {
     // Rates: the cost parts go into the main price; the wholesale price falls back to the price at
     // the chosen level.
@@ -147,7 +147,7 @@ TEST(EstimateFromPriceBase, prices_of_rates_and_resources_for_a_zone)
     EXPECT_EQ(numberOf(position, PositionAttr::PriceCurr), 250.75);
 }
 
-TEST(EstimateFromPriceBase, outlays_become_resource_lines)
+TEST(EstimateFromPriceBase, OutlaysBecomeResourceLines)
 {
     auto source = dataDocument(bdtERs, 2);
     TQv_Element *rate = addElement(addChapter(source->Chapters(), ctTable, QStringLiteral("Т")), QStringLiteral("1"));
@@ -192,7 +192,7 @@ TEST(EstimateFromPriceBase, outlays_become_resource_lines)
     EXPECT_EQ(textOf(works->GetItem(0), QStringLiteral("Caption")), QStringLiteral("Погрузка"));
 }
 
-TEST(EstimateFromPriceBase, an_outlay_without_its_resource_stops_with_what_was_converted)
+TEST(EstimateFromPriceBase, AnOutlayWithoutItsResourceStopsWithWhatWasConverted)
 {
     auto source = dataDocument(bdtERs);
     TQv_Chapter *table = addChapter(source->Chapters(), ctTable, QStringLiteral("Т"));
@@ -262,7 +262,7 @@ QString workTypes(const TXML_Estimate_Container *edition)
 
 } // namespace
 
-TEST(EstimateFromPriceBase, the_guide_replaces_the_catalogue_and_enables_the_used_work_types)
+TEST(EstimateFromPriceBase, TheGuideReplacesTheCatalogueAndEnablesTheUsedWorkTypes)
 {
     GuideFile guide(kGuide);
     struct Case
@@ -304,7 +304,7 @@ TEST(EstimateFromPriceBase, the_guide_replaces_the_catalogue_and_enables_the_use
     }
 }
 
-TEST(EstimateFromPriceBase, without_a_usable_guide_the_catalogue_has_no_work_types)
+TEST(EstimateFromPriceBase, WithoutAUsableGuideTheCatalogueHasNoWorkTypes)
 {
     GuideFile notXml("<Guide><VidRab_Catalog>");
     GuideFile noCatalogue("<Guide><Vids_Rab Type=\"2001\"/></Guide>");

@@ -36,7 +36,7 @@ QStringList described(const TXML_Estimate_Position *position)
 
 } // namespace
 
-TEST(EstimateRoundTrip, positions_through_price_base_files_keep_captions_units_base_prices_codes_and_resource_lines_but_not_quantities)
+TEST(EstimateRoundTrip, PositionsThroughPriceBaseFilesKeepCaptionsUnitsBasePricesCodesAndResourceLinesButNotQuantities)
 {
     TXML_Estimate_Document original;
     original.ReadFromXML(testData("positions_for_pricebase.xml"));

@@ -57,7 +57,7 @@ std::vector<TQV_Item *> elementsOf(const TQV_ItemContainer *container)
 
 } // namespace
 
-TEST(EstimateToPriceBase, documents_by_collection_and_chapters_from_the_code)
+TEST(EstimateToPriceBase, DocumentsByCollectionAndChaptersFromTheCode)
 {
     TXML_Estimate_Document estimate;
     TXML_Estimate_Container *chapter = estimate.Chapters()->AddChapter();
@@ -98,7 +98,7 @@ TEST(EstimateToPriceBase, documents_by_collection_and_chapters_from_the_code)
     EXPECT_EQ(placeOf(elementsOf(federal.Chapters()).at(0)), QStringLiteral("/001T/5"));
 }
 
-TEST(EstimateToPriceBase, positions_join_documents_already_in_the_list)
+TEST(EstimateToPriceBase, PositionsJoinDocumentsAlreadyInTheList)
 {
     TXML_Estimate_Document first;
     addPosition(first.Chapters()->AddChapter(), QStringLiteral("ТЕР01-01-001-01"));
@@ -113,7 +113,7 @@ TEST(EstimateToPriceBase, positions_join_documents_already_in_the_list)
     EXPECT_EQ(places, (QStringList{QStringLiteral("/01/001T/1"), QStringLiteral("/01/001T/7")}));
 }
 
-TEST(EstimateToPriceBase, resource_documents_take_no_chapters_from_the_code)
+TEST(EstimateToPriceBase, ResourceDocumentsTakeNoChaptersFromTheCode)
 {
     const std::pair<TQv_XMLBaseDocumentType, TQV_ItemContainer *(TQv_Document::*)() const> cases[] = {
         {bdtMachine, &TQv_Document::Machines},     {bdtMaterial, &TQv_Document::Materials},
@@ -134,7 +134,7 @@ TEST(EstimateToPriceBase, resource_documents_take_no_chapters_from_the_code)
     }
 }
 
-TEST(EstimateToPriceBase, a_worker_grade_becomes_the_resource_number)
+TEST(EstimateToPriceBase, AWorkerGradeBecomesTheResourceNumber)
 {
     struct Case
     {
@@ -169,7 +169,7 @@ TEST(EstimateToPriceBase, a_worker_grade_becomes_the_resource_number)
     }
 }
 
-TEST(EstimateToPriceBase, resource_lines_become_outlays)
+TEST(EstimateToPriceBase, ResourceLinesBecomeOutlays)
 {
     TXML_Estimate_Document estimate;
     TXML_Estimate_Position *rate = addPosition(estimate.Chapters()->AddChapter(), QStringLiteral("ТЕР01-01-001-01"));
@@ -222,7 +222,7 @@ TEST(EstimateToPriceBase, resource_lines_become_outlays)
     EXPECT_EQ(VarToFloatDef(materials->GetItem(2)->GetInternalItem(1)->GetInternalCostValue(cstPrice, 0), 0), 55.5);
 }
 
-TEST(EstimateToPriceBase, a_handler_stops_the_conversion)
+TEST(EstimateToPriceBase, AHandlerStopsTheConversion)
 {
     TXML_Estimate_Document estimate;
     TXML_Estimate_Container *chapter = estimate.Chapters()->AddChapter();

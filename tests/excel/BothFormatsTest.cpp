@@ -46,7 +46,7 @@ QStringList describeSheet(const SheetData &sheet)
 
 } // namespace
 
-TEST(BothFormats, giveTheSameSheets)
+TEST(BothFormats, GiveTheSameSheets)
 {
     for (const char *base : {"values", "merges-hidden", "sheets"}) {
         SCOPED_TRACE(base);
@@ -58,7 +58,7 @@ TEST(BothFormats, giveTheSameSheets)
     }
 }
 
-TEST(BothFormats, giveTheSameRowModel)
+TEST(BothFormats, GiveTheSameRowModel)
 {
     for (const char *base : {"values", "merges-hidden", "sheets"}) {
         SCOPED_TRACE(base);

@@ -44,7 +44,7 @@ struct CellMessages
     ~CellMessages() { setCellMessageHandler({}); }
 };
 
-class ExcelBookTest : public ::testing::Test
+class ExcelBookReading : public ::testing::Test
 {
 protected:
     void TearDown() override
@@ -59,7 +59,7 @@ protected:
 
 } // namespace
 
-TEST_F(ExcelBookTest, readSheetExKeepsHiddenRowsAndColumnsOfTheExportedSheet)
+TEST_F(ExcelBookReading, ReadSheetExKeepsHiddenRowsAndColumnsOfTheExportedSheet)
 {
     TExcelBook book;
     book.SetFileName(dataDir + QStringLiteral("merges-hidden.xlsx"));
@@ -80,7 +80,7 @@ TEST_F(ExcelBookTest, readSheetExKeepsHiddenRowsAndColumnsOfTheExportedSheet)
     EXPECT_EQ(sheet->Rows().Items(4)->RowIndex(), 6);
 }
 
-TEST_F(ExcelBookTest, readSheetLeavesHiddenRowsAndColumnsOut)
+TEST_F(ExcelBookReading, ReadSheetLeavesHiddenRowsAndColumnsOut)
 {
     TExcelBook book;
     book.SetFileName(dataDir + QStringLiteral("merges-hidden.xlsx"));
@@ -94,7 +94,7 @@ TEST_F(ExcelBookTest, readSheetLeavesHiddenRowsAndColumnsOut)
     EXPECT_EQ(sheet->Rows().Items(3)->Values()[3], Variant(QStringLiteral("120,5")));
 }
 
-TEST_F(ExcelBookTest, keepsNativeValuesOnlyWithAllowFormat)
+TEST_F(ExcelBookReading, KeepsNativeValuesOnlyWithAllowFormat)
 {
     TExcelBook book;
     book.SetFileName(dataDir + QStringLiteral("values.xlsx"));
@@ -121,7 +121,7 @@ TEST_F(ExcelBookTest, keepsNativeValuesOnlyWithAllowFormat)
     EXPECT_EQ(sheet->Rows().Items(4)->Values()[1], Variant(QStringLiteral("1E-7")));
 }
 
-TEST_F(ExcelBookTest, readsSparseEmptyAndSingleCellSheets)
+TEST_F(ExcelBookReading, ReadsSparseEmptyAndSingleCellSheets)
 {
     TExcelBook book;
     book.SetFileName(dataDir + QStringLiteral("sheets.xlsx"));
@@ -156,7 +156,7 @@ TEST_F(ExcelBookTest, readsSparseEmptyAndSingleCellSheets)
     EXPECT_EQ(book.Sheets().ItemByName(QStringLiteral("данные")), nullptr);
 }
 
-TEST_F(ExcelBookTest, findsTheFirstOfSheetsThatShareAName)
+TEST_F(ExcelBookReading, FindsTheFirstOfSheetsThatShareAName)
 {
     QTemporaryDir dir;
     const QString path = dir.filePath(QStringLiteral("twins.xlsx"));
@@ -175,7 +175,7 @@ TEST_F(ExcelBookTest, findsTheFirstOfSheetsThatShareAName)
     EXPECT_EQ(book.Sheets().ItemByName(QStringLiteral("СМЕТА")), nullptr);
 }
 
-TEST_F(ExcelBookTest, reportsMissingFilesAndSheets)
+TEST_F(ExcelBookReading, ReportsMissingFilesAndSheets)
 {
     TExcelBook book;
     const QString missing = QDir::temp().filePath(QStringLiteral("нет-такой-книги.xlsx"));
@@ -194,7 +194,7 @@ TEST_F(ExcelBookTest, reportsMissingFilesAndSheets)
     EXPECT_EQ(book.Sheets().Count(), 4); // listed, all empty
 }
 
-TEST_F(ExcelBookTest, refusesFilesThatAreNoWorkbooks)
+TEST_F(ExcelBookReading, RefusesFilesThatAreNoWorkbooks)
 {
     QTemporaryDir dir;
     const QString text = dir.filePath(QStringLiteral("note.xlsx"));
@@ -219,7 +219,7 @@ TEST_F(ExcelBookTest, refusesFilesThatAreNoWorkbooks)
                   .arg(encrypted));
 }
 
-TEST_F(ExcelBookTest, reusesAWorkbookTheServiceHoldsOpenAndLeavesItOpen)
+TEST_F(ExcelBookReading, ReusesAWorkbookTheServiceHoldsOpenAndLeavesItOpen)
 {
     TExcelBook book;
     book.SetFileName(dataDir + QStringLiteral("sheets.xlsx"));
@@ -260,7 +260,7 @@ TEST_F(ExcelBookTest, reusesAWorkbookTheServiceHoldsOpenAndLeavesItOpen)
     EXPECT_EQ(FindOpenWorkbook(second.FileName()), Variant(false));
 }
 
-TEST_F(ExcelBookTest, readsFromAGivenWorkbook)
+TEST_F(ExcelBookReading, ReadsFromAGivenWorkbook)
 {
     TExcelBook book;
     book.SetFileName(dataDir + QStringLiteral("values.xlsx"));
@@ -282,7 +282,7 @@ TEST_F(ExcelBookTest, readsFromAGivenWorkbook)
     EXPECT_FALSE(workbookOf(fresh)->isOpen());
 }
 
-TEST_F(ExcelBookTest, rereadsARowByItsOwnNumber)
+TEST_F(ExcelBookReading, RereadsARowByItsOwnNumber)
 {
     TExcelBook book;
     book.SetFileName(dataDir + QStringLiteral("sheets.xlsx"));
@@ -295,7 +295,7 @@ TEST_F(ExcelBookTest, rereadsARowByItsOwnNumber)
                                             Variant(QStringLiteral("4"))}));
 }
 
-TEST_F(ExcelBookTest, showsTheWorkbookInTheDesktopApplication)
+TEST_F(ExcelBookReading, ShowsTheWorkbookInTheDesktopApplication)
 {
     QStringList opened;
     setDocumentOpener([&](const QString &file) {
@@ -313,7 +313,7 @@ TEST_F(ExcelBookTest, showsTheWorkbookInTheDesktopApplication)
     setDocumentOpener({});
 }
 
-TEST_F(ExcelBookTest, reportsCellsThatCannotBeReadAndReadsOn)
+TEST_F(ExcelBookReading, ReportsCellsThatCannotBeReadAndReadsOn)
 {
     QTemporaryDir dir;
     const QString path = dir.filePath(QStringLiteral("broken-cells.xlsx"));
@@ -341,7 +341,7 @@ TEST_F(ExcelBookTest, reportsCellsThatCannotBeReadAndReadsOn)
     }
 }
 
-TEST_F(ExcelBookTest, refusesAUsedRangeTooLargeForMemory)
+TEST_F(ExcelBookReading, RefusesAUsedRangeTooLargeForMemory)
 {
     QTemporaryDir dir;
     const QString path = dir.filePath(QStringLiteral("huge.xlsx"));

@@ -22,7 +22,7 @@ std::unique_ptr<TExcelRow> makeRow(std::initializer_list<Variant> values, int ro
 
 } // namespace
 
-TEST(ExcelRow, countsFilledValuesByTheEmptyRule)
+TEST(ExcelRow, CountsFilledValuesByTheEmptyRule)
 {
     auto row = makeRow({Variant::null(), Variant(QString()), Variant(QStringLiteral("  ")), Variant(QStringLiteral("x"))});
     TIntegerArray indexes{7, 8};
@@ -37,7 +37,7 @@ TEST(ExcelRow, countsFilledValuesByTheEmptyRule)
     EXPECT_EQ(numbers->FiledValuesCount(), 4);
 }
 
-TEST(ExcelRow, answersPerValueQuestions)
+TEST(ExcelRow, AnswersPerValueQuestions)
 {
     ScopedRegionalSettings settings(RegionalSettings::withDecimalSeparator(QLatin1Char(',')));
     auto row = makeRow({Variant(12.5), Variant(QStringLiteral("12.5")), Variant(0.0), Variant::null(),
@@ -62,7 +62,7 @@ TEST(ExcelRow, answersPerValueQuestions)
     EXPECT_EQ(makeRow({Variant(QStringLiteral("a")), Variant::null()})->ValuesToString(QLatin1Char(';')), QStringLiteral("a;;"));
 }
 
-TEST(ExcelRow, deletesOnlyColumnsItHas)
+TEST(ExcelRow, DeletesOnlyColumnsItHas)
 {
     auto row = makeRow({Variant(1), Variant(2), Variant(3)});
     row->DeleteColumn(1);
@@ -72,7 +72,7 @@ TEST(ExcelRow, deletesOnlyColumnsItHas)
     EXPECT_EQ(row->Values().size(), 2u);
 }
 
-TEST(ExcelRows, deletesColumnsEmptyInEveryRow)
+TEST(ExcelRows, DeletesColumnsEmptyInEveryRow)
 {
     TExcelRows rows;
     rows.Add(makeRow({Variant(QStringLiteral("a")), Variant::null(), Variant(QStringLiteral("b"))}));
@@ -90,7 +90,7 @@ TEST(ExcelRows, deletesColumnsEmptyInEveryRow)
     EXPECT_EQ(errorOf([&] { none.Items(0); }), QStringLiteral("Индекс списка за пределами диапазона (0)"));
 }
 
-TEST(ExcelSheet, deletesEmptyRowsKeepingTheOrder)
+TEST(ExcelSheet, DeletesEmptyRowsKeepingTheOrder)
 {
     TExcelSheet sheet;
     EXPECT_EQ(sheet.Rows().RowsSheet(), &sheet);
@@ -106,7 +106,7 @@ TEST(ExcelSheet, deletesEmptyRowsKeepingTheOrder)
     EXPECT_EQ(errorOf([&] { sheet.ShowExcelRow(0); }), QStringLiteral("Документ не определен"));
 }
 
-TEST(ExcelSheets, ownsSheetsAndFindsUnreadOnesByTheEmptyName)
+TEST(ExcelSheets, OwnsSheetsAndFindsUnreadOnesByTheEmptyName)
 {
     TExcelBook book;
     EXPECT_EQ(book.Sheets().Owner(), &book);
@@ -119,7 +119,7 @@ TEST(ExcelSheets, ownsSheetsAndFindsUnreadOnesByTheEmptyName)
     EXPECT_EQ(book.Sheets().ItemByName(QStringLiteral("Лист1")), nullptr);
 }
 
-TEST(ExcelBook, keepsSheetsWhileTheFileNameStaysTheSame)
+TEST(ExcelBook, KeepsSheetsWhileTheFileNameStaysTheSame)
 {
     TExcelBook book;
     book.SetFileName(QStringLiteral("/tmp/a.xlsx"));

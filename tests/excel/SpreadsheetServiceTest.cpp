@@ -23,7 +23,7 @@ struct OpenWorkbook
 
 } // namespace
 
-TEST(SpreadsheetService, answersTheQuestionsTheRowModelAsks)
+TEST(SpreadsheetService, AnswersTheQuestionsTheRowModelAsks)
 {
     OpenWorkbook open(QStringLiteral("sheets.xlsx"));
     Worksheet &sheet = open.workbook->worksheet(QStringLiteral("c3d4")); // names without regard to case
@@ -47,7 +47,7 @@ TEST(SpreadsheetService, answersTheQuestionsTheRowModelAsks)
     EXPECT_EQ(errorOf([&] { sheet.cells(0, 1); }), QStringLiteral("Ячейка (0, 1) вне листа «C3D4»"));
 }
 
-TEST(SpreadsheetService, tellsHiddenRowsAndColumnsAndMergedAreas)
+TEST(SpreadsheetService, TellsHiddenRowsAndColumnsAndMergedAreas)
 {
     OpenWorkbook open(QStringLiteral("merges-hidden.xlsx"));
     Worksheet &sheet = open.workbook->worksheet(1);
@@ -59,7 +59,7 @@ TEST(SpreadsheetService, tellsHiddenRowsAndColumnsAndMergedAreas)
     EXPECT_EQ(sheet.cells(8, 2).mergeArea().address(), QStringLiteral("B7:B8"));
 }
 
-TEST(SpreadsheetService, answersEverythingAfterItsCellsWereReleased)
+TEST(SpreadsheetService, AnswersEverythingAfterItsCellsWereReleased)
 {
     OpenWorkbook open(QStringLiteral("merges-hidden.xlsx"));
     Worksheet &sheet = open.workbook->worksheet(1);
@@ -77,7 +77,7 @@ TEST(SpreadsheetService, answersEverythingAfterItsCellsWereReleased)
     EXPECT_TRUE(sheet.isLoaded());
 }
 
-TEST(SpreadsheetService, closesWorkbooksAndQuits)
+TEST(SpreadsheetService, ClosesWorkbooksAndQuits)
 {
     auto application = SpreadsheetApplication::start();
     auto first = application->openWorkbook(dataDir + QStringLiteral("values.xlsx"));

@@ -46,7 +46,7 @@ std::unique_ptr<SheetData> readOnlySheet(const TestPackage &package)
 
 } // namespace
 
-TEST(XlsxReader, readsEveryKindOfValueOfALibreOfficeWorkbook)
+TEST(XlsxReader, ReadsEveryKindOfValueOfALibreOfficeWorkbook)
 {
     XlsxReader reader(dataDir + QStringLiteral("values.xlsx"));
     ASSERT_EQ(reader.sheetNames(), QStringList{QStringLiteral("Значения")});
@@ -66,7 +66,7 @@ TEST(XlsxReader, readsEveryKindOfValueOfALibreOfficeWorkbook)
     EXPECT_TRUE(sameRange(sheet->usedRange, {1, 1, 6, 4}));
 }
 
-TEST(XlsxReader, readsMergesAndHiddenRowsAndColumns)
+TEST(XlsxReader, ReadsMergesAndHiddenRowsAndColumns)
 {
     XlsxReader reader(dataDir + QStringLiteral("merges-hidden.xlsx"));
     auto sheet = reader.readSheet(0);
@@ -83,7 +83,7 @@ TEST(XlsxReader, readsMergesAndHiddenRowsAndColumns)
     EXPECT_TRUE(sameRange(sheet->usedRange, {1, 1, 8, 5}));
 }
 
-TEST(XlsxReader, listsSheetsWithoutReadingThemAndFindsTheUsedRangeOfEach)
+TEST(XlsxReader, ListsSheetsWithoutReadingThemAndFindsTheUsedRangeOfEach)
 {
     XlsxReader reader(dataDir + QStringLiteral("sheets.xlsx"));
     EXPECT_EQ(reader.sheetNames(), (QStringList{QStringLiteral("Данные"), QStringLiteral("Пустой"),
@@ -96,7 +96,7 @@ TEST(XlsxReader, listsSheetsWithoutReadingThemAndFindsTheUsedRangeOfEach)
               QStringLiteral("В книге %1 нет листа с номером 5").arg(dataDir + QStringLiteral("sheets.xlsx")));
 }
 
-TEST(XlsxReader, readsWhatLibxlsxwriterWrites)
+TEST(XlsxReader, ReadsWhatLibxlsxwriterWrites)
 {
     for (bool constantMemory : {false, true}) { // constant memory mode writes inline strings
         QTemporaryDir dir;
@@ -147,7 +147,7 @@ TEST(XlsxReader, readsWhatLibxlsxwriterWrites)
     }
 }
 
-TEST(XlsxReader, placesCellsWithoutReferencesAfterTheirNeighbours)
+TEST(XlsxReader, PlacesCellsWithoutReferencesAfterTheirNeighbours)
 {
     auto sheet = readOnlySheet(TestPackage::workbook(TestPackage::worksheet(
         "<row><c><v>1</v></c><c><v>2</v></c></row>"
@@ -160,7 +160,7 @@ TEST(XlsxReader, placesCellsWithoutReferencesAfterTheirNeighbours)
     EXPECT_TRUE(sameRange(sheet->usedRange, {1, 1, 5, 5}));
 }
 
-TEST(XlsxReader, acceptsPrefixedElementsAndAbsoluteTargets)
+TEST(XlsxReader, AcceptsPrefixedElementsAndAbsoluteTargets)
 {
     TestPackage package;
     package.add(QStringLiteral("_rels/.rels"),
@@ -187,7 +187,7 @@ TEST(XlsxReader, acceptsPrefixedElementsAndAbsoluteTargets)
     EXPECT_EQ(cellOf(*reader.readSheet(0), 2, 2), Variant::date(1462));
 }
 
-TEST(XlsxReader, joinsRichTextRunsAndLeavesPhoneticRunsOut)
+TEST(XlsxReader, JoinsRichTextRunsAndLeavesPhoneticRunsOut)
 {
     const QByteArray strings =
         "<sst xmlns=\"s\"><si><r><rPr><b/></rPr><t>Жир</t></r><r><t xml:space=\"preserve\">ный &amp; </t></r>"
@@ -204,7 +204,7 @@ TEST(XlsxReader, joinsRichTextRunsAndLeavesPhoneticRunsOut)
     EXPECT_EQ(cellOf(*sheet, 1, 4), Variant::oleText(QStringLiteral("inline")));
 }
 
-TEST(XlsxReader, turnsStoredValuesIntoCellValues)
+TEST(XlsxReader, TurnsStoredValuesIntoCellValues)
 {
     const QByteArray styles =
         "<styleSheet xmlns=\"s\"><numFmts><numFmt numFmtId=\"164\" formatCode=\"dd/mm/yyyy\\ hh:mm\"/>"
@@ -256,7 +256,7 @@ TEST(XlsxReader, turnsStoredValuesIntoCellValues)
         EXPECT_EQ(cellOf(*sheet, 2, column).kind(), Variant::Kind::Error) << column;
 }
 
-TEST(XlsxReader, leavesValuesThatCannotBeReadUnassigned)
+TEST(XlsxReader, LeavesValuesThatCannotBeReadUnassigned)
 {
     auto sheet = readOnlySheet(TestPackage::workbook(
         TestPackage::worksheet("<row r=\"1\"><c r=\"A1\" t=\"s\"><v>7</v></c><c r=\"B1\"><v>12,5</v></c>"
@@ -270,7 +270,7 @@ TEST(XlsxReader, leavesValuesThatCannotBeReadUnassigned)
     EXPECT_EQ(cellOf(*sheet, 1, 5), Variant(1.0));
 }
 
-TEST(XlsxReader, computesTheUsedRangeFromCellsAndMergesNotFromTheDimension)
+TEST(XlsxReader, ComputesTheUsedRangeFromCellsAndMergesNotFromTheDimension)
 {
     auto sheet = readOnlySheet(TestPackage::workbook(TestPackage::worksheet(
         "<row r=\"9\"><c r=\"D9\"><v>1</v></c><c r=\"B9\"><v>2</v></c><c r=\"D9\"><v>3</v></c></row>"
@@ -293,7 +293,7 @@ TEST(XlsxReader, computesTheUsedRangeFromCellsAndMergesNotFromTheDimension)
     EXPECT_TRUE(sameRange(sheet->usedRange, {3, 2, 12, 6}));
 }
 
-TEST(XlsxReader, refusesMalformedPartsNamingTheFileAndTheSheet)
+TEST(XlsxReader, RefusesMalformedPartsNamingTheFileAndTheSheet)
 {
     struct Case
     {
@@ -325,7 +325,7 @@ TEST(XlsxReader, refusesMalformedPartsNamingTheFileAndTheSheet)
     EXPECT_EQ(errorOf([&] { withDtd.readSheet(0); }), prefix + QStringLiteral("неверный XML в позиции 0 (объявления DTD не поддерживаются)"));
 }
 
-TEST(XlsxReader, refusesFilesThatAreNotWorkbooks)
+TEST(XlsxReader, RefusesFilesThatAreNotWorkbooks)
 {
     QTemporaryDir dir;
     const QString truncated = dir.filePath(QStringLiteral("truncated.xlsx"));
@@ -348,7 +348,7 @@ TEST(XlsxReader, refusesFilesThatAreNotWorkbooks)
     EXPECT_EQ(errorOf([&] { reader.readSheet(0); }), QStringLiteral("В файле nosheet.xlsx нет части xl/worksheets/sheet1.xml"));
 }
 
-TEST(ZipArchive, refusesAnEntryThatInflatesBeyondTheBoundWhileInflating)
+TEST(ZipArchive, RefusesAnEntryThatInflatesBeyondTheBoundWhileInflating)
 {
     TestPackage package;
     package.add(QStringLiteral("big.xml"), QByteArray(200000, 'a'));
@@ -375,7 +375,7 @@ TEST(ZipArchive, refusesAnEntryThatInflatesBeyondTheBoundWhileInflating)
     EXPECT_TRUE(errorOf([&] { forged.read(QStringLiteral("big.xml")); }).startsWith(QStringLiteral("Часть big.xml файла forged.xlsx")));
 }
 
-TEST(ZipArchive, stopsAnEntryAtTheSizeItsHeaderDeclares)
+TEST(ZipArchive, StopsAnEntryAtTheSizeItsHeaderDeclares)
 {
     // A bomb that declares 10 bytes and inflates to 200000 is damaged at byte 11, however high the bound.
     TestPackage package;
@@ -395,7 +395,7 @@ TEST(ZipArchive, stopsAnEntryAtTheSizeItsHeaderDeclares)
     EXPECT_EQ(errorOf([&] { while (stream.read(buffer, sizeof buffer) > 0) {} }), damaged);
 }
 
-TEST(NumberFormat, tellsDateFormatsFromOthers)
+TEST(NumberFormat, TellsDateFormatsFromOthers)
 {
     struct Case
     {
@@ -416,7 +416,7 @@ TEST(NumberFormat, tellsDateFormatsFromOthers)
     EXPECT_FALSE(isBuiltInDateFormat(49));
 }
 
-TEST(CellReference, parsesAndWritesA1Addresses)
+TEST(CellReference, ParsesAndWritesA1Addresses)
 {
     int row = 0, column = 0;
     EXPECT_TRUE(parseCellReference(std::string_view("$AB$12"), row, column));
@@ -431,7 +431,7 @@ TEST(CellReference, parsesAndWritesA1Addresses)
     EXPECT_EQ(columnLetters(0), QString());
 }
 
-TEST(MergeIndex, findsTheMergedRangeOfACell)
+TEST(MergeIndex, FindsTheMergedRangeOfACell)
 {
     // A tall range over all rows must not hide the short ones beside it.
     MergeIndex index({{1, 1, 100000, 1}, {5, 2, 5, 17}, {7, 2, 8, 3}, {7, 5, 7, 6}, {50000, 2, 50000, 17}});
@@ -446,7 +446,7 @@ TEST(MergeIndex, findsTheMergedRangeOfACell)
     EXPECT_EQ(MergeIndex().find(1, 1), nullptr);
 }
 
-TEST(XlsxReader, readsPartsLargerThanOnePieceWhateverFallsOnTheBoundaries)
+TEST(XlsxReader, ReadsPartsLargerThanOnePieceWhateverFallsOnTheBoundaries)
 {
     // About 1.5 MB of worksheet: tokens of every kind cross the boundaries of the pieces read.
     QByteArray rows;
@@ -465,7 +465,7 @@ TEST(XlsxReader, readsPartsLargerThanOnePieceWhateverFallsOnTheBoundaries)
     }
 }
 
-TEST(XlsxReader, reportsAPartDamagedHalfwayWhileReadingItAhead)
+TEST(XlsxReader, ReportsAPartDamagedHalfwayWhileReadingItAhead)
 {
     QByteArray rows;
     for (int r = 1; r <= 30000; ++r)
@@ -488,7 +488,7 @@ TEST(XlsxReader, reportsAPartDamagedHalfwayWhileReadingItAhead)
         << message.toStdString();
 }
 
-TEST(XlsxReader, endsARowLeftOpenWhereTheNextBegins)
+TEST(XlsxReader, EndsARowLeftOpenWhereTheNextBegins)
 {
     auto sheet = readOnlySheet(TestPackage::workbook(TestPackage::worksheet(
         "<row r=\"1\"><c r=\"C1\"><v>3</v></c><c r=\"A1\"><v>1</v></c><row r=\"2\"><c r=\"B2\"><v>2</v></c>")));

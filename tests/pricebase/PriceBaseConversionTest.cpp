@@ -30,7 +30,7 @@ QString written(TQv_Document &document)
 
 } // namespace
 
-TEST(PriceBaseConversion, cost_value_for_zone)
+TEST(PriceBaseConversion, CostValueForZone)
 {
     ScopedRegionalSettings regional(RegionalSettings::withDecimalSeparator(QLatin1Char(',')));
     auto doc = makeDocument(xdtBaseData);
@@ -52,7 +52,7 @@ TEST(PriceBaseConversion, cost_value_for_zone)
     EXPECT_EQ(CostValueForZone(&none, cstZM, 0), Variant());
 }
 
-TEST(PriceBaseConversion, to_price_list_refuses_other_documents_and_changes_nothing)
+TEST(PriceBaseConversion, ToPriceListRefusesOtherDocumentsAndChangesNothing)
 {
     auto rates = documentFrom(u"DocumentType=\""_s + dataGuid + u"\" Type=\"ERs\""_s,
                               u"<Chapters><Chapter Caption=\"Р\"><Row Number=\"1\"/></Chapter></Chapters>"_s);
@@ -64,7 +64,7 @@ TEST(PriceBaseConversion, to_price_list_refuses_other_documents_and_changes_noth
     }
 }
 
-TEST(PriceBaseConversion, machines_become_a_price_list_for_one_zone)
+TEST(PriceBaseConversion, MachinesBecomeAPriceListForOneZone)
 {
     auto doc = resources(u"Machines"_s,
                          u"<Chapter Caption=\"Краны\" Number=\"02\" NumberFormative=\"Yes\" Type=\"Chapter\">"
@@ -100,7 +100,7 @@ TEST(PriceBaseConversion, machines_become_a_price_list_for_one_zone)
     EXPECT_FALSE(xml.contains(u"<Zones"_s));
 }
 
-TEST(PriceBaseConversion, current_wholesale_price_by_costs_and_switch)
+TEST(PriceBaseConversion, CurrentWholesalePriceByCostsAndSwitch)
 {
     struct Case { QString type; QString costs; bool baseToCurrent; QString priceCE; QString priceCT; };
     const Case cases[] = {
@@ -124,7 +124,7 @@ TEST(PriceBaseConversion, current_wholesale_price_by_costs_and_switch)
     }
 }
 
-TEST(PriceBaseConversion, price_list_split_into_data_documents)
+TEST(PriceBaseConversion, PriceListSplitIntoDataDocuments)
 {
     ScopedRegionalSettings regional(RegionalSettings::withDecimalSeparator(QLatin1Char('.')));
     auto price = priceList(u"<Machines><Folder Caption=\"Краны\"><Elem Caption=\"Кран\" Code=\"021141\" PriceCE=\"120,5\" PriceCT=\"30\"/></Folder>"
@@ -174,7 +174,7 @@ TEST(PriceBaseConversion, price_list_split_into_data_documents)
     EXPECT_EQ(thrownMessage([&] { data->ConvertToCommonFormat(documents, false); }), u"Операция невозможна"_s);
 }
 
-TEST(PriceBaseConversion, load_objects_makes_an_independent_copy)
+TEST(PriceBaseConversion, LoadObjectsMakesAnIndependentCopy)
 {
     TQv_Document source;
     source.ReadFromXML(pricebaseData("rates.xml"), false, false, false, false);
@@ -200,7 +200,7 @@ TEST(PriceBaseConversion, load_objects_makes_an_independent_copy)
     EXPECT_EQ(withoutGuids(source.WriteToXmlDocument(false, true)->saveToBytes()), sourceXml);
 }
 
-TEST(PriceBaseConversion, glued_shared_titles_are_emptied_when_disabled_chapters_are_asked_for)
+TEST(PriceBaseConversion, GluedSharedTitlesAreEmptiedWhenDisabledChaptersAreAskedFor)
 {
     for (const bool disabledChapters : {false, true}) {
         TQv_Document doc;

@@ -29,7 +29,7 @@ int sign(int value)
 
 } // namespace
 
-TEST(PriceBaseSort, number_comparisons)
+TEST(PriceBaseSort, NumberComparisons)
 {
     struct Case { TNumberCompare rule; const char16_t *a; const char16_t *b; int expected; };
     const TNumberCompare plain = CompareNumbers, broken = CompareBrokenNumbers;
@@ -58,7 +58,7 @@ TEST(PriceBaseSort, number_comparisons)
     }
 }
 
-TEST(PriceBaseSort, comparisons_order_other_classes_by_position)
+TEST(PriceBaseSort, ComparisonsOrderOtherClassesByPosition)
 {
     auto doc = makeDocument(xdtBaseData);
     TQv_Element element(doc.get(), nullptr);
@@ -77,7 +77,7 @@ TEST(PriceBaseSort, comparisons_order_other_classes_by_position)
     EXPECT_EQ(CompareBrokenNumbers(&detail, &otherDetail, 0, DetailAttr::Number, 1), -1);
 }
 
-TEST(PriceBaseSort, chapter_number_comparison)
+TEST(PriceBaseSort, ChapterNumberComparison)
 {
     auto doc = makeDocument(xdtBaseData);
     TQv_Chapter a(doc.get(), nullptr), b(doc.get(), nullptr);
@@ -97,7 +97,7 @@ TEST(PriceBaseSort, chapter_number_comparison)
               u"Индекс за пределами диапазона"_s);
 }
 
-TEST(PriceBaseSort, sort_items_leaves_the_order_of_its_passes)
+TEST(PriceBaseSort, SortItemsLeavesTheOrderOfItsPasses)
 {
     // Folders among price-list lines keep their places and split the lines into passes: the order
     // that comes out is not a full sort, and it is the order users' files have always had.
@@ -120,7 +120,7 @@ TEST(PriceBaseSort, sort_items_leaves_the_order_of_its_passes)
     }
 }
 
-TEST(PriceBaseSort, sort_chapters_by_number)
+TEST(PriceBaseSort, SortChaptersByNumber)
 {
     auto doc = dataDocument(u"ERs"_s,
                            u"<Chapter Caption=\"c10\" Number=\"10\"><Chapter Caption=\"s2\" Number=\"2\"/>"
@@ -148,7 +148,7 @@ TEST(PriceBaseSort, sort_chapters_by_number)
     EXPECT_EQ(thrownMessage([&] { price->Machines()->SortChaptersByNumber(true); }), u"Индекс за пределами диапазона"_s);
 }
 
-TEST(PriceBaseSort, price_list_lines_sorted_only_where_a_line_comes_first)
+TEST(PriceBaseSort, PriceListLinesSortedOnlyWhereALineComesFirst)
 {
     auto doc = documentFrom(u"DocumentType=\""_s + priceGuid + u"\""_s,
                             u"<Machines><Folder Caption=\"F\"><Elem Code=\"1-10\"/><Elem Code=\"1-9\"/></Folder>"
@@ -161,7 +161,7 @@ TEST(PriceBaseSort, price_list_lines_sorted_only_where_a_line_comes_first)
     EXPECT_EQ(outline(doc->Machines()), u"F[1-10 1-9] 5 4"_s);
 }
 
-TEST(PriceBaseSort, table_elements_regrouped_into_their_chapters)
+TEST(PriceBaseSort, TableElementsRegroupedIntoTheirChapters)
 {
     struct Case { QString type; QString chapterType; QString sorted; };
     const QString table = u"<Chapter Caption=\"A\" Type=\"SubChapter\"><Row Number=\"5\"/><Row Number=\"1\"/></Chapter>"
@@ -186,7 +186,7 @@ TEST(PriceBaseSort, table_elements_regrouped_into_their_chapters)
     }
 }
 
-TEST(PriceBaseSort, failed_regrouping_keeps_every_element)
+TEST(PriceBaseSort, FailedRegroupingKeepsEveryElement)
 {
     auto doc = dataDocument(u"ERs"_s, u"<Chapter Caption=\"T\" Type=\"Table\"><Chapter Caption=\"A\" Type=\"SubChapter\">"
                                       "<Row Number=\"5\"/><Row Number=\"1\"/></Chapter><Row Number=\"4\"/><Row Number=\"3\"/></Chapter>"_s);
@@ -199,7 +199,7 @@ TEST(PriceBaseSort, failed_regrouping_keeps_every_element)
     EXPECT_EQ(table->ContainerCount(), 1);
 }
 
-TEST(PriceBaseSort, outlays_follow_their_resources_and_details_their_numbers)
+TEST(PriceBaseSort, OutlaysFollowTheirResourcesAndDetailsTheirNumbers)
 {
     auto doc = makeDocument(xdtBaseData, 0, bdtERs);
     TQV_ItemContainer *workers = doc->Workers();
@@ -234,7 +234,7 @@ TEST(PriceBaseSort, outlays_follow_their_resources_and_details_their_numbers)
     EXPECT_EQ(numbers.join(u' '), u"9 9А 10"_s);
 }
 
-TEST(PriceBaseSort, element_without_parent_joins_the_one_before_it)
+TEST(PriceBaseSort, ElementWithoutParentJoinsTheOneBeforeIt)
 {
     auto doc = dataDocument(u"ERs"_s, u"<Chapter Caption=\"T\" Type=\"Table\">"
                                       "<Chapter Caption=\"Трубы:\" Type=\"SharedTitle\" TitleFormative=\"Yes\"><Row Number=\"1\" Caption=\"Ду 50\"/></Chapter>"
