@@ -37,7 +37,8 @@ struct SheetEntry
 // What the workbook globals hold for reading the sheets.
 struct WorkbookGlobals
 {
-    QByteArray stream;
+    std::unique_ptr<CompoundFile> container;
+    QByteArrayView stream; // the workbook stream, held by the container
     bool biff8 = true;
     bool date1904 = false;
     CodePage codePage;
@@ -475,7 +476,8 @@ void XlsReader::load(const QByteArray &content)
     m_globals = std::make_unique<Globals>();
     if (!CompoundFile::hasSignature(content))
         throw Exception(QStringLiteral("Файл «%1» не является книгой Excel 97-2003: у него нет заголовка составного файла").arg(m_sourceName));
-    const CompoundFile container(content, m_sourceName);
+    m_globals->container = std::make_unique<CompoundFile>(content, m_sourceName);
+    const CompoundFile &container = *m_globals->container;
     // An encrypted Office Open XML package travels in a compound file of its own.
     if (container.contains(QStringLiteral("EncryptedPackage")))
         throw Exception(passwordMessage(m_sourceName));
