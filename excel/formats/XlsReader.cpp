@@ -82,7 +82,8 @@ public:
             return;
         }
         std::vector<CellData> &cells = m_rows.back().cells;
-        m_lastValue = &cells.emplace_back(column + 1, std::move(value)).value;
+        cells.push_back({column + 1, std::move(value)});
+        m_lastValue = &cells.back().value;
         m_lastRowWidth = std::max(m_lastRowWidth, cells.size());
     }
     // A number as its cell's format shows it: a date for a date or time format. Infinities and NaNs,
