@@ -57,6 +57,14 @@ struct XlsReader::Globals : WorkbookGlobals
 
 namespace {
 
+// A cell made right in its row's storage: its value moves once, where a braced temporary moves it twice.
+struct NewCell
+{
+    int column; // 1-based
+    Variant &value;
+    operator CellData() && { return {column, std::move(value)}; }
+};
+
 // One worksheet's records as they are read, before they become a SheetData. Writers store cells by
 // row and column, so cells go straight into their rows; a cell out of that order sends the sheet
 // through a sort at the end.
@@ -82,8 +90,7 @@ public:
             return;
         }
         std::vector<CellData> &cells = m_rows.back().cells;
-        cells.push_back({column + 1, std::move(value)});
-        m_lastValue = &cells.back().value;
+        m_lastValue = &cells.emplace_back(NewCell{column + 1, value}).value;
         m_lastRowWidth = std::max(m_lastRowWidth, cells.size());
     }
     // A number as its cell's format shows it: a date for a date or time format. Infinities and NaNs,
