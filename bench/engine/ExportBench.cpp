@@ -3,7 +3,8 @@
 // inflating the sheet and shared strings with unzip, for a 60 000-row .xls xlrd reading the sheet.
 // Figures are medians of the pairs; peak memory is the exporter's own (the child's rusage).
 //
-//   engine_export_bench [work folder] [rows...]   (defaults: /tmp/specexport-bench, 100000 400000)
+//   engine_export_bench [work folder] [rows...]   (defaults: /tmp/specexport-bench, 100000 400000;
+//                                                  rows 0 runs only the .xls pair)
 //   SPECEXPORT_BENCH_ROUNDS=n                     pairs per figure (default 5)
 
 #include <QDir>
@@ -122,6 +123,7 @@ int main(int argc, char **argv)
         sizes.push_back(QString::fromLocal8Bit(argv[i]).toInt());
     if (sizes.empty())
         sizes = {100000, 400000};
+    sizes.erase(std::remove_if(sizes.begin(), sizes.end(), [](int rows) { return rows <= 0; }), sizes.end());
     const int rounds = qEnvironmentVariableIsSet("SPECEXPORT_BENCH_ROUNDS") ? qEnvironmentVariableIntValue("SPECEXPORT_BENCH_ROUNDS") : 5;
     QDir().mkpath(folder);
     const QString unzip = QStandardPaths::findExecutable(QStringLiteral("unzip"));

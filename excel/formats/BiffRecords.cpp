@@ -49,44 +49,37 @@ RecordIterator::RecordIterator(QByteArrayView stream, qsizetype start) : m_strea
 
 bool RecordIterator::next(Record &record)
 {
-    if (m_pos >= m_stream.size())
+    const qsizetype size = m_stream.size();
+    if (m_pos >= size)
         return false;
-    ByteReader reader(m_stream);
-    reader.seek(m_pos);
-    if (reader.remaining() < 4)
+    if (size - m_pos < 4)
         throw Exception(QStringLiteral("заголовок записи по смещению %1 обрывается концом потока").arg(m_pos));
+    const char *header = m_stream.data() + m_pos;
     record.offset = m_pos;
-    record.id = reader.u16();
-    const std::uint16_t length = reader.u16();
-    if (length > reader.remaining())
+    record.id = qFromLittleEndian<std::uint16_t>(header);
+    const std::uint16_t length = qFromLittleEndian<std::uint16_t>(header + 2);
+    if (length > size - m_pos - 4)
         throw Exception(QStringLiteral("запись %1 по смещению %2 обрывается концом потока")
                             .arg(recordName(record.id)).arg(m_pos));
-    record.data = reader.bytes(length);
+    record.data = QByteArrayView(header + 4, length);
     record.continuations = nullptr;
-    m_continuations.clear();
+    m_pos += 4 + length;
+    // Most records stand alone; only a CONTINUE after this one makes the merged copy.
+    if (size - m_pos < 4 || qFromLittleEndian<std::uint16_t>(m_stream.data() + m_pos) != idContinue)
+        return true;
 
-    bool merged = false;
-    while (reader.remaining() >= 4) {
-        const qsizetype headerAt = reader.position();
-        if (reader.u16() != idContinue) {
-            reader.seek(headerAt);
-            break;
-        }
-        const std::uint16_t continueLength = reader.u16();
-        if (continueLength > reader.remaining())
-            throw Exception(QStringLiteral("запись CONTINUE по смещению %1 обрывается концом потока").arg(headerAt));
-        if (!merged) {
-            m_merged = record.data.toByteArray();
-            merged = true;
-        }
+    m_continuations.clear();
+    m_merged = record.data.toByteArray();
+    while (size - m_pos >= 4 && qFromLittleEndian<std::uint16_t>(m_stream.data() + m_pos) == idContinue) {
+        const std::uint16_t continueLength = qFromLittleEndian<std::uint16_t>(m_stream.data() + m_pos + 2);
+        if (continueLength > size - m_pos - 4)
+            throw Exception(QStringLiteral("запись CONTINUE по смещению %1 обрывается концом потока").arg(m_pos));
         m_continuations.push_back(m_merged.size());
-        m_merged.append(reader.bytes(continueLength));
+        m_merged.append(m_stream.sliced(m_pos + 4, continueLength));
+        m_pos += 4 + continueLength;
     }
-    if (merged) {
-        record.data = m_merged;
-        record.continuations = &m_continuations;
-    }
-    m_pos = reader.position();
+    record.data = m_merged;
+    record.continuations = &m_continuations;
     return true;
 }
 

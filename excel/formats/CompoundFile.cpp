@@ -27,12 +27,17 @@ void CompoundFile::fail(const QString &what) const
     throw Exception(QStringLiteral("Файл «%1» повреждён: %2").arg(m_sourceName, what));
 }
 
-QByteArrayView CompoundFile::sector(std::uint32_t index) const
+qsizetype CompoundFile::sectorOffset(std::uint32_t index) const
 {
     if (index >= m_sectorCount)
         fail(QStringLiteral("сектор %1 лежит за концом файла").arg(index));
+    return (qsizetype(index) + 1) << m_sectorShift;
+}
+
+QByteArrayView CompoundFile::sector(std::uint32_t index) const
+{
     const qsizetype size = qsizetype(1) << m_sectorShift;
-    const qsizetype offset = (qsizetype(index) + 1) << m_sectorShift;
+    const qsizetype offset = sectorOffset(index);
     // The last sector may be cut short by writers that do not pad the file.
     return QByteArrayView(m_content).sliced(offset, std::min(size, m_content.size() - offset));
 }
@@ -165,41 +170,58 @@ CompoundFile::CompoundFile(QByteArray content, const QString &sourceName)
     }
 }
 
-QByteArray CompoundFile::readChain(std::uint32_t start, std::uint64_t size) const
+QByteArrayView CompoundFile::join(QByteArrayView area, const std::vector<qsizetype> &offsets, qsizetype sectorSize,
+                                  qsizetype size) const
+{
+    if (offsets.empty())
+        return {};
+    bool adjacent = true;
+    for (std::size_t i = 1; i < offsets.size() && adjacent; ++i)
+        adjacent = offsets[i] == offsets[i - 1] + sectorSize;
+    // Sectors that follow one another are read where they lie: no copy of a stream the size of the file.
+    if (adjacent) {
+        const qsizetype available = std::min(qsizetype(offsets.size()) * sectorSize, area.size() - offsets.front());
+        return area.sliced(offsets.front(), std::min(size, available));
+    }
+    QByteArray data;
+    data.reserve(size);
+    for (qsizetype offset : offsets)
+        data.append(area.sliced(offset, std::min(sectorSize, area.size() - offset)));
+    if (data.size() > size)
+        data.truncate(size);
+    m_copies.push_back(std::move(data));
+    return m_copies.back();
+}
+
+QByteArrayView CompoundFile::readChain(std::uint32_t start, std::uint64_t size) const
 {
     const qsizetype sectorSize = qsizetype(1) << m_sectorShift;
     const std::size_t needed = std::size_t((size + sectorSize - 1) / sectorSize);
-    QByteArray data;
-    data.reserve(qsizetype(size));
     if (size == 0)
-        return data;
+        return {};
+    std::vector<qsizetype> offsets;
     for (std::uint32_t s : chain(m_fat, start, needed))
-        data.append(sector(s));
-    if (std::uint64_t(data.size()) < size)
-        return QByteArray(); // the caller reports the stream as cut off
-    data.truncate(qsizetype(size));
-    return data;
+        offsets.push_back(sectorOffset(s));
+    const QByteArrayView data = join(m_content, offsets, sectorSize, qsizetype(size));
+    return std::uint64_t(data.size()) < size ? QByteArrayView() : data; // the caller reports the stream as cut off
 }
 
-QByteArray CompoundFile::readMiniChain(std::uint32_t start, std::uint64_t size) const
+QByteArrayView CompoundFile::readMiniChain(std::uint32_t start, std::uint64_t size) const
 {
     if (!m_miniStreamRead) {
         m_miniStream = readChain(m_entries[0].start, std::min<std::uint64_t>(m_entries[0].size, m_content.size()));
         m_miniStreamRead = true;
     }
     const std::size_t needed = std::size_t((size + miniSectorSize - 1) / miniSectorSize);
-    QByteArray data;
-    data.reserve(qsizetype(size));
+    std::vector<qsizetype> offsets;
     for (std::uint32_t s : chain(m_miniFat, start, needed)) {
         const qsizetype offset = qsizetype(s) * miniSectorSize;
         if (offset >= m_miniStream.size())
             fail(QStringLiteral("мини-сектор %1 лежит за концом мини-потока").arg(s));
-        data.append(QByteArrayView(m_miniStream).sliced(offset, std::min<qsizetype>(miniSectorSize, m_miniStream.size() - offset)));
+        offsets.push_back(offset);
     }
-    if (std::uint64_t(data.size()) < size)
-        return QByteArray();
-    data.truncate(qsizetype(size));
-    return data;
+    const QByteArrayView data = join(m_miniStream, offsets, miniSectorSize, qsizetype(size));
+    return std::uint64_t(data.size()) < size ? QByteArrayView() : data;
 }
 
 const CompoundFile::Entry *CompoundFile::rootEntry(const QString &name) const
@@ -223,7 +245,7 @@ bool CompoundFile::contains(const QString &name) const
     return rootEntry(name) != nullptr;
 }
 
-QByteArray CompoundFile::readStream(const QString &name) const
+QByteArrayView CompoundFile::readStream(const QString &name) const
 {
     const Entry *entry = rootEntry(name);
     if (!entry || entry->type != 2)
@@ -232,8 +254,8 @@ QByteArray CompoundFile::readStream(const QString &name) const
     // first keeps a hostile size from turning into an allocation.
     if (entry->size > std::uint64_t(m_content.size()))
         fail(QStringLiteral("поток «%1» объявлен длиннее самого файла").arg(name));
-    const QByteArray data = entry->size < m_miniCutoff ? readMiniChain(entry->start, entry->size)
-                                                       : readChain(entry->start, entry->size);
+    const QByteArrayView data = entry->size < m_miniCutoff ? readMiniChain(entry->start, entry->size)
+                                                           : readChain(entry->start, entry->size);
     if (std::uint64_t(data.size()) != entry->size)
         fail(QStringLiteral("поток «%1» обрывается").arg(name));
     return data;

@@ -19,10 +19,12 @@ public:
     QStringList rootNames() const;
     // True when the root storage holds an entry of that name (compared without regard to case).
     bool contains(const QString &name) const;
-    // The whole content of the root-level stream of that name (compared without regard to case).
-    // Throws Exception naming the source and the stream when it is missing or cannot be read; a stream
-    // never exceeds the container's own size.
-    QByteArray readStream(const QString &name) const;
+    // The whole content of the root-level stream of that name (compared without regard to case), valid
+    // while the container lives: a view into the file's bytes when the stream's sectors follow one
+    // another (as writers lay them out), else a copy the container keeps. Throws Exception naming the
+    // source and the stream when it is missing or cannot be read; a stream never exceeds the
+    // container's own size.
+    QByteArrayView readStream(const QString &name) const;
 
     // True when data begins with the compound-file signature.
     static bool hasSignature(QByteArrayView data);
@@ -36,11 +38,18 @@ private:
         std::uint64_t size = 0;
     };
     [[noreturn]] void fail(const QString &what) const;
+    // Where a sector begins in the file; throws when it lies past the file's end.
+    qsizetype sectorOffset(std::uint32_t index) const;
     QByteArrayView sector(std::uint32_t index) const;
     // The first limit sectors of a chain in order; throws on a loop or a sector outside the table.
     std::vector<std::uint32_t> chain(const std::vector<std::uint32_t> &table, std::uint32_t start, std::size_t limit) const;
-    QByteArray readChain(std::uint32_t start, std::uint64_t size) const;
-    QByteArray readMiniChain(std::uint32_t start, std::uint64_t size) const;
+    // The first size bytes of a chain; empty when the chain or the file ends before them.
+    QByteArrayView readChain(std::uint32_t start, std::uint64_t size) const;
+    QByteArrayView readMiniChain(std::uint32_t start, std::uint64_t size) const;
+    // The first size bytes of a chain's sectors, whose places in area are given (each begins inside
+    // area, the last one in area may be cut short by its end).
+    QByteArrayView join(QByteArrayView area, const std::vector<qsizetype> &offsets, qsizetype sectorSize,
+                        qsizetype size) const;
     const Entry *rootEntry(const QString &name) const;
 
     QByteArray m_content;
@@ -52,6 +61,7 @@ private:
     std::vector<std::uint32_t> m_miniFat;
     std::vector<Entry> m_entries;
     std::vector<std::uint32_t> m_rootChildren; // indexes into m_entries
-    mutable QByteArray m_miniStream;
+    mutable QByteArrayView m_miniStream;
     mutable bool m_miniStreamRead = false;
+    mutable std::vector<QByteArray> m_copies; // streams whose sectors lie scattered in the file
 };

@@ -37,7 +37,8 @@ struct SheetEntry
 // What the workbook globals hold for reading the sheets.
 struct WorkbookGlobals
 {
-    QByteArray stream;
+    std::unique_ptr<CompoundFile> container;
+    QByteArrayView stream; // the workbook stream, held by the container
     bool biff8 = true;
     bool date1904 = false;
     CodePage codePage;
@@ -55,6 +56,14 @@ struct XlsReader::Globals : WorkbookGlobals
 };
 
 namespace {
+
+// A cell made right in its row's storage: its value moves once, where a braced temporary moves it twice.
+struct NewCell
+{
+    int column; // 1-based
+    Variant &value;
+    operator CellData() && { return {column, std::move(value)}; }
+};
 
 // One worksheet's records as they are read, before they become a SheetData. Writers store cells by
 // row and column, so cells go straight into their rows; a cell out of that order sends the sheet
@@ -81,8 +90,7 @@ public:
             return;
         }
         std::vector<CellData> &cells = m_rows.back().cells;
-        cells.push_back({column + 1, std::move(value)});
-        m_lastValue = &cells.back().value;
+        m_lastValue = &cells.emplace_back(NewCell{column + 1, value}).value;
         m_lastRowWidth = std::max(m_lastRowWidth, cells.size());
     }
     // A number as its cell's format shows it: a date for a date or time format. Infinities and NaNs,
@@ -214,25 +222,24 @@ std::unique_ptr<SheetData> SheetBuilder::finish(const QString &name)
 
 // --- record parsers; each checks the record's length before reading it ---
 
+// Filled in where the parser uses it: returned by value, the header went through a stack slot that
+// was read back wider than it was written, a stall on every cell record.
 struct CellHeader
 {
+    CellHeader(RecordReader &in, qsizetype minimumLength)
+    {
+        in.require(minimumLength);
+        row = in.u16();
+        column = in.u16();
+        xf = in.u16();
+    }
     int row, column;
     std::uint16_t xf;
 };
 
-CellHeader readCellHeader(RecordReader &in, qsizetype minimumLength)
-{
-    in.require(minimumLength);
-    CellHeader h;
-    h.row = in.u16();
-    h.column = in.u16();
-    h.xf = in.u16();
-    return h;
-}
-
 void parseBlank(RecordReader &in, SheetBuilder &sheet)
 {
-    const CellHeader h = readCellHeader(in, 6);
+    const CellHeader h(in, 6);
     sheet.addCell(h.row, h.column, Variant::null());
 }
 
@@ -274,19 +281,19 @@ void parseMulRk(RecordReader &in, SheetBuilder &sheet)
 
 void parseNumber(RecordReader &in, SheetBuilder &sheet)
 {
-    const CellHeader h = readCellHeader(in, 14);
+    const CellHeader h(in, 14);
     sheet.addCell(h.row, h.column, sheet.number(h.xf, in.f64()));
 }
 
 void parseRk(RecordReader &in, SheetBuilder &sheet)
 {
-    const CellHeader h = readCellHeader(in, 10);
+    const CellHeader h(in, 10);
     sheet.addCell(h.row, h.column, sheet.number(h.xf, decodeRk(in.u32())));
 }
 
 void parseLabelSst(RecordReader &in, SheetBuilder &sheet, const std::vector<QString> &sst)
 {
-    const CellHeader h = readCellHeader(in, 10);
+    const CellHeader h(in, 10);
     const std::uint32_t index = in.u32();
     // A string missing from the table leaves the cell recorded but unreadable (Unassigned).
     sheet.addCell(h.row, h.column, index < sst.size() ? Variant::oleText(sst[index]) : Variant());
@@ -294,13 +301,13 @@ void parseLabelSst(RecordReader &in, SheetBuilder &sheet, const std::vector<QStr
 
 void parseLabel(RecordReader &in, SheetBuilder &sheet)
 {
-    const CellHeader h = readCellHeader(in, 8);
+    const CellHeader h(in, 8);
     sheet.addCell(h.row, h.column, Variant::oleText(in.string16()));
 }
 
 void parseBoolErr(RecordReader &in, SheetBuilder &sheet)
 {
-    const CellHeader h = readCellHeader(in, 8);
+    const CellHeader h(in, 8);
     const std::uint8_t value = in.u8();
     const bool isError = in.u8() != 0;
     sheet.addCell(h.row, h.column, isError ? Variant::error(value) : Variant(value != 0));
@@ -308,7 +315,7 @@ void parseBoolErr(RecordReader &in, SheetBuilder &sheet)
 
 void parseFormula(RecordReader &in, SheetBuilder &sheet)
 {
-    const CellHeader h = readCellHeader(in, 20);
+    const CellHeader h(in, 20);
     const QByteArrayView result = in.bytes(8);
     const auto byteAt = [&result](int i) { return static_cast<std::uint8_t>(result[i]); };
     if (byteAt(6) != 0xFF || byteAt(7) != 0xFF) {
@@ -475,7 +482,8 @@ void XlsReader::load(const QByteArray &content)
     m_globals = std::make_unique<Globals>();
     if (!CompoundFile::hasSignature(content))
         throw Exception(QStringLiteral("Файл «%1» не является книгой Excel 97-2003: у него нет заголовка составного файла").arg(m_sourceName));
-    const CompoundFile container(content, m_sourceName);
+    m_globals->container = std::make_unique<CompoundFile>(content, m_sourceName);
+    const CompoundFile &container = *m_globals->container;
     // An encrypted Office Open XML package travels in a compound file of its own.
     if (container.contains(QStringLiteral("EncryptedPackage")))
         throw Exception(passwordMessage(m_sourceName));

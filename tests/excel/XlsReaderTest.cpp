@@ -473,6 +473,27 @@ TEST(XlsReader, DamagedContainersAreRefused)
     }
 }
 
+TEST(XlsReader, StreamSectorsInAnyOrderInTheFile)
+{
+    QByteArray cells;
+    for (int i = 0; i < 300; ++i)
+        cells += record(0x0203, cell(i, 0) + f64(i + 0.5));
+    QByteArray file = xlsWith(defaultFormats(), {{"S", cells}});
+    // The stream begins in file sectors 2 and 3 (offsets 1536 and 2048): they change places and the
+    // chain becomes 3, 2, 4, ...
+    const QByteArray second = file.mid(2048, 512);
+    file.replace(2048, 512, file.mid(1536, 512));
+    file.replace(1536, 512, second);
+    file.replace(1152 + 116, 4, le32(3));
+    file.replace(512 + 4 * 3, 4, le32(2));
+    file.replace(512 + 4 * 2, 4, le32(4));
+    XlsReader reader(file, QStringLiteral("scattered.xls"));
+    const auto sheet = reader.readSheet(0);
+    ASSERT_EQ(sheet->rows.size(), 300u);
+    for (int i = 0; i < 300; ++i)
+        ASSERT_EQ(cellAt(*sheet, i + 1, 1), Variant(i + 0.5)) << "row " << i + 1;
+}
+
 TEST(XlsReader, PasswordProtectedWorkbooksAreRefused)
 {
     const QString expected = q("Файл «secret.xls» защищён паролем: снимите защиту паролем в табличном редакторе и сохраните книгу заново");
