@@ -3,7 +3,7 @@
 #include "ColumnRules.h"
 #include "CommonUtils.h"
 #include "ExcelBook.h"
-#include "ExcelMessages.h"
+#include "ExcelHooks.h"
 #include "ExcelRow.h"
 #include "ExcelRows.h"
 #include "ExcelSheet.h"

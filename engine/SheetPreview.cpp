@@ -1,6 +1,6 @@
 #include "SheetPreview.h"
 
-#include "ExcelMessages.h"
+#include "ExcelHooks.h"
 #include "ExcelRow.h"
 #include "ExcelRows.h"
 #include "ExcelSheet.h"

@@ -1,5 +1,6 @@
 #include "BiffRecords.h"
 
+#include "ExcelMessages.h"
 #include "Exception.h"
 #include "RegionalSettings.h"
 
@@ -44,7 +45,7 @@ QString recordName(std::uint16_t id)
 RecordIterator::RecordIterator(QByteArrayView stream, qsizetype start) : m_stream(stream), m_pos(start)
 {
     if (start < 0 || start > stream.size())
-        throw Exception(QStringLiteral("смещение %1 лежит за концом потока книги (%2 байт)").arg(start).arg(stream.size()));
+        throw Exception(ExcelMessages::offsetPastStream(start, stream.size()));
 }
 
 bool RecordIterator::next(Record &record)
@@ -53,14 +54,13 @@ bool RecordIterator::next(Record &record)
     if (m_pos >= size)
         return false;
     if (size - m_pos < 4)
-        throw Exception(QStringLiteral("заголовок записи по смещению %1 обрывается концом потока").arg(m_pos));
+        throw Exception(ExcelMessages::recordHeaderTruncated(m_pos));
     const char *header = m_stream.data() + m_pos;
     record.offset = m_pos;
     record.id = qFromLittleEndian<std::uint16_t>(header);
     const std::uint16_t length = qFromLittleEndian<std::uint16_t>(header + 2);
     if (length > size - m_pos - 4)
-        throw Exception(QStringLiteral("запись %1 по смещению %2 обрывается концом потока")
-                            .arg(recordName(record.id)).arg(m_pos));
+        throw Exception(ExcelMessages::recordTruncated(recordName(record.id), m_pos));
     record.data = QByteArrayView(header + 4, length);
     record.continuations = nullptr;
     m_pos += 4 + length;
@@ -73,7 +73,7 @@ bool RecordIterator::next(Record &record)
     while (size - m_pos >= 4 && qFromLittleEndian<std::uint16_t>(m_stream.data() + m_pos) == idContinue) {
         const std::uint16_t continueLength = qFromLittleEndian<std::uint16_t>(m_stream.data() + m_pos + 2);
         if (continueLength > size - m_pos - 4)
-            throw Exception(QStringLiteral("запись CONTINUE по смещению %1 обрывается концом потока").arg(m_pos));
+            throw Exception(ExcelMessages::continueTruncated(m_pos));
         m_continuations.push_back(m_merged.size());
         m_merged.append(m_stream.sliced(m_pos + 4, continueLength));
         m_pos += 4 + continueLength;

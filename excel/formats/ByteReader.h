@@ -1,5 +1,6 @@
 #pragma once
 
+#include "ExcelMessages.h"
 #include "Exception.h"
 
 #include <QByteArrayView>
@@ -86,7 +87,7 @@ public:
     }
 
     // The message of a read past the end.
-    static QString truncatedMessage() { return QStringLiteral("данные обрываются раньше, чем заканчиваются поля"); }
+    static QString truncatedMessage() { return ExcelMessages::dataTruncated(); }
 
 protected:
     [[noreturn]] static void throwTruncated() { throw Exception(truncatedMessage()); }

@@ -1,6 +1,7 @@
 #include "CompoundFile.h"
 
 #include "ByteReader.h"
+#include "ExcelMessages.h"
 #include "Exception.h"
 
 #include <algorithm>
@@ -24,13 +25,13 @@ bool CompoundFile::hasSignature(QByteArrayView data)
 
 void CompoundFile::fail(const QString &what) const
 {
-    throw Exception(QStringLiteral("Файл «%1» повреждён: %2").arg(m_sourceName, what));
+    throw Exception(ExcelMessages::fileDamaged(m_sourceName, what));
 }
 
 qsizetype CompoundFile::sectorOffset(std::uint32_t index) const
 {
     if (index >= m_sectorCount)
-        fail(QStringLiteral("сектор %1 лежит за концом файла").arg(index));
+        fail(ExcelMessages::sectorPastEnd(index));
     return (qsizetype(index) + 1) << m_sectorShift;
 }
 
@@ -49,9 +50,9 @@ std::vector<std::uint32_t> CompoundFile::chain(const std::vector<std::uint32_t> 
     std::vector<bool> seen(table.size());
     for (std::uint32_t s = start; s != endOfChain;) {
         if (s >= table.size())
-            fail(QStringLiteral("цепочка секторов ведёт к сектору %1 вне таблицы размещения").arg(s));
+            fail(ExcelMessages::chainLeavesTable(s));
         if (seen[s])
-            fail(QStringLiteral("цепочка секторов замкнута в кольцо"));
+            fail(ExcelMessages::chainLoops());
         if (sectors.size() >= limit)
             break; // sectors past the stream's size are never read
         seen[s] = true;
@@ -65,7 +66,7 @@ CompoundFile::CompoundFile(QByteArray content, const QString &sourceName)
     : m_content(std::move(content)), m_sourceName(sourceName)
 {
     if (!hasSignature(m_content))
-        throw Exception(QStringLiteral("Файл «%1» не является составным файлом: нет его сигнатуры").arg(sourceName));
+        throw Exception(ExcelMessages::notACompoundFile(sourceName));
     try {
         ByteReader header(m_content);
         header.require(512);
@@ -73,7 +74,7 @@ CompoundFile::CompoundFile(QByteArray content, const QString &sourceName)
         m_sectorShift = header.u16();
         const int miniShift = header.u16();
         if ((m_sectorShift != 9 && m_sectorShift != 12) || miniShift != 6)
-            fail(QStringLiteral("неверный размер сектора в заголовке составного файла"));
+            fail(ExcelMessages::badSectorSize());
         header.seek(44);
         const std::uint32_t fatSectors = header.u32();
         const std::uint32_t firstDirectorySector = header.u32();
@@ -86,13 +87,13 @@ CompoundFile::CompoundFile(QByteArray content, const QString &sourceName)
 
         const qsizetype sectorSize = qsizetype(1) << m_sectorShift;
         if (m_content.size() < sectorSize)
-            fail(QStringLiteral("заголовок составного файла обрывается"));
+            fail(ExcelMessages::compoundHeaderTruncated());
         m_sectorCount = std::uint32_t((m_content.size() - sectorSize + sectorSize - 1) / sectorSize);
 
         // The allocation table's sectors: 109 in the header, the rest in a chain of DIFAT sectors.
         std::vector<std::uint32_t> fatSectorList;
         if (fatSectors > m_sectorCount || difatSectors > m_sectorCount)
-            fail(QStringLiteral("таблица размещения объявлена больше самого файла"));
+            fail(ExcelMessages::allocationTableTooLarge());
         for (int i = 0; i < headerDifatEntries && fatSectorList.size() < fatSectors; ++i)
             fatSectorList.push_back(header.u32());
         const int perDifatSector = int(sectorSize / 4) - 1;
@@ -137,7 +138,7 @@ CompoundFile::CompoundFile(QByteArray content, const QString &sourceName)
             }
         }
         if (m_entries.empty() || m_entries[0].type != 5)
-            fail(QStringLiteral("в каталоге составного файла нет корневого элемента"));
+            fail(ExcelMessages::noRootEntry());
 
         // The root's children form a tree through their left and right siblings.
         std::vector<bool> visited(m_entries.size());
@@ -148,7 +149,7 @@ CompoundFile::CompoundFile(QByteArray content, const QString &sourceName)
             if (i == noStream)
                 continue;
             if (i >= m_entries.size() || visited[i])
-                fail(QStringLiteral("каталог составного файла ссылается на несуществующий или повторный элемент"));
+                fail(ExcelMessages::badDirectoryEntry());
             visited[i] = true;
             m_rootChildren.push_back(i);
             pending.push_back(m_entries[i].left);
@@ -165,7 +166,7 @@ CompoundFile::CompoundFile(QByteArray content, const QString &sourceName)
         }
     } catch (const Exception &e) {
         if (e.message() == ByteReader::truncatedMessage())
-            fail(QStringLiteral("заголовок или каталог составного файла обрывается"));
+            fail(ExcelMessages::compoundDirectoryTruncated());
         throw;
     }
 }
@@ -217,7 +218,7 @@ QByteArrayView CompoundFile::readMiniChain(std::uint32_t start, std::uint64_t si
     for (std::uint32_t s : chain(m_miniFat, start, needed)) {
         const qsizetype offset = qsizetype(s) * miniSectorSize;
         if (offset >= m_miniStream.size())
-            fail(QStringLiteral("мини-сектор %1 лежит за концом мини-потока").arg(s));
+            fail(ExcelMessages::miniSectorPastEnd(s));
         offsets.push_back(offset);
     }
     const QByteArrayView data = join(m_miniStream, offsets, miniSectorSize, qsizetype(size));
@@ -249,14 +250,14 @@ QByteArrayView CompoundFile::readStream(const QString &name) const
 {
     const Entry *entry = rootEntry(name);
     if (!entry || entry->type != 2)
-        throw Exception(QStringLiteral("В файле «%1» нет потока «%2»").arg(m_sourceName, name));
+        throw Exception(ExcelMessages::streamMissing(m_sourceName, name));
     // A stream's sectors all lie in the file, so a larger claim is a corrupt directory; checking it
     // first keeps a hostile size from turning into an allocation.
     if (entry->size > std::uint64_t(m_content.size()))
-        fail(QStringLiteral("поток «%1» объявлен длиннее самого файла").arg(name));
+        fail(ExcelMessages::streamLongerThanFile(name));
     const QByteArrayView data = entry->size < m_miniCutoff ? readMiniChain(entry->start, entry->size)
                                                            : readChain(entry->start, entry->size);
     if (std::uint64_t(data.size()) != entry->size)
-        fail(QStringLiteral("поток «%1» обрывается").arg(name));
+        fail(ExcelMessages::streamTruncated(name));
     return data;
 }

@@ -1,5 +1,6 @@
 #include "WorkbookData.h"
 
+#include "ExcelMessages.h"
 #include "Exception.h"
 #include "XlsReader.h"
 #include "XlsxReader.h"
@@ -18,10 +19,10 @@ std::unique_ptr<WorkbookReader> openWorkbookReader(const QString &fileName)
 {
     QFileInfo info(fileName);
     if (!info.exists())
-        throw Exception(QStringLiteral("Файл %1 не найден").arg(fileName));
+        throw Exception(ExcelMessages::fileNotFound(fileName));
     QFile file(fileName);
     if (info.isDir() || !file.open(QIODevice::ReadOnly))
-        throw Exception(QStringLiteral("Не удалось открыть файл %1: %2").arg(fileName, file.errorString()));
+        throw Exception(ExcelMessages::cannotOpenFile(fileName, file.errorString()));
     const QByteArray head = file.read(8);
     file.close();
 
@@ -30,5 +31,5 @@ std::unique_ptr<WorkbookReader> openWorkbookReader(const QString &fileName)
     // A password-protected .xlsx is a compound file too; the .xls reader recognises and refuses it.
     if (head == QByteArray(compoundSignature, 8))
         return std::make_unique<XlsReader>(fileName);
-    throw Exception(QStringLiteral("Файл %1 не является книгой Excel (.xlsx или .xls)").arg(fileName));
+    throw Exception(ExcelMessages::notAWorkbook(fileName));
 }

@@ -22,12 +22,6 @@ constexpr qint64 maxFileSize = qint64(1) << 30;
 constexpr std::uint16_t bofGlobals = 0x0005;
 constexpr std::uint16_t bofWorksheet = 0x0010;
 
-QString passwordMessage(const QString &source)
-{
-    return QStringLiteral("Файл «%1» защищён паролем: снимите защиту паролем в табличном редакторе и сохраните книгу заново")
-        .arg(source);
-}
-
 struct SheetEntry
 {
     QString name;
@@ -76,8 +70,7 @@ public:
     void addCell(int row, int column, Variant value)
     {
         if (column >= maxColumns)
-            throw Exception(QStringLiteral("столбец %1 лежит за пределами листа (не больше %2 столбцов)")
-                                .arg(column + 1).arg(maxColumns));
+            throw Exception(ExcelMessages::columnOutsideSheet(column + 1, maxColumns));
         m_pendingString = nullptr;
         if (m_rows.empty() || row + 1 > m_rows.back().row) {
             RowData data;
@@ -121,8 +114,7 @@ public:
     void addMerge(int firstRow, int lastRow, int firstColumn, int lastColumn)
     {
         if (firstRow > lastRow || firstColumn > lastColumn || lastRow >= maxRows || lastColumn >= maxColumns)
-            throw Exception(QStringLiteral("неверный объединённый диапазон: строки %1-%2, столбцы %3-%4")
-                                .arg(firstRow + 1).arg(lastRow + 1).arg(firstColumn + 1).arg(lastColumn + 1));
+            throw Exception(ExcelMessages::badMergedRange(firstRow + 1, lastRow + 1, firstColumn + 1, lastColumn + 1));
         m_merges.push_back({firstRow + 1, firstColumn + 1, lastRow + 1, lastColumn + 1});
     }
 
@@ -246,14 +238,14 @@ void parseBlank(RecordReader &in, SheetBuilder &sheet)
 void parseMulBlank(RecordReader &in, SheetBuilder &sheet)
 {
     if (in.size() < 8 || (in.size() - 6) % 2 != 0)
-        throw Exception(QStringLiteral("длина записи %1 не соответствует списку ячеек").arg(in.size()));
+        throw Exception(ExcelMessages::recordLengthMismatch(in.size()));
     const int row = in.u16();
     const int first = in.u16();
     const int count = int((in.size() - 6) / 2);
     in.seek(in.size() - 2);
     const int last = in.u16();
     if (last != first + count - 1)
-        throw Exception(QStringLiteral("диапазон столбцов %1-%2 не соответствует %3 ячейкам записи").arg(first + 1).arg(last + 1).arg(count));
+        throw Exception(ExcelMessages::columnRangeMismatch(first + 1, last + 1, count));
     for (int i = 0; i < count; ++i)
         sheet.addCell(row, first + i, Variant::null());
 }
@@ -261,7 +253,7 @@ void parseMulBlank(RecordReader &in, SheetBuilder &sheet)
 void parseMulRk(RecordReader &in, SheetBuilder &sheet)
 {
     if (in.size() < 12 || (in.size() - 6) % 6 != 0)
-        throw Exception(QStringLiteral("длина записи %1 не соответствует списку ячеек").arg(in.size()));
+        throw Exception(ExcelMessages::recordLengthMismatch(in.size()));
     const int row = in.u16();
     const int first = in.u16();
     const int count = int((in.size() - 6) / 6);
@@ -270,7 +262,7 @@ void parseMulRk(RecordReader &in, SheetBuilder &sheet)
         tail.seek(in.size() - 2);
         const int last = tail.u16();
         if (last != first + count - 1)
-            throw Exception(QStringLiteral("диапазон столбцов %1-%2 не соответствует %3 ячейкам записи").arg(first + 1).arg(last + 1).arg(count));
+            throw Exception(ExcelMessages::columnRangeMismatch(first + 1, last + 1, count));
     }
     for (int i = 0; i < count; ++i) {
         const std::uint16_t xf = in.u16();
@@ -369,7 +361,7 @@ void parseColInfo(RecordReader &in, SheetBuilder &sheet)
     const std::uint16_t flags = in.u16();
     // Some writers let the last column run one past the sheet (256); that is harmless.
     if (first > last || first >= maxColumns)
-        throw Exception(QStringLiteral("неверный диапазон столбцов %1-%2").arg(first + 1).arg(last + 1));
+        throw Exception(ExcelMessages::badColumnRange(first + 1, last + 1));
     if ((flags & 0x0001) || width == 0) // fHidden, or no width at all
         sheet.hideColumns(first, last);
 }
@@ -396,7 +388,7 @@ void parseCodePage(RecordReader &in, WorkbookGlobals &g)
     const int codePage = in.u16();
     // BIFF8 stores its texts in UTF-16 whatever the code page says.
     if (!g.biff8 && !g.codePage.set(codePage))
-        throw Exception(QStringLiteral("кодовая страница %1 не поддерживается").arg(codePage));
+        throw Exception(ExcelMessages::codePageUnsupported(codePage));
 }
 
 void parseDateMode(RecordReader &in, WorkbookGlobals &g)
@@ -451,12 +443,12 @@ XlsReader::XlsReader(const QString &fileName) : m_sourceName(fileName)
     if (!file.exists())
         throw Exception(ExcelMessages::fileNotFound(fileName));
     if (!file.open(QIODevice::ReadOnly))
-        throw Exception(QStringLiteral("Файл «%1» не открывается: %2").arg(fileName, file.errorString()));
+        throw Exception(ExcelMessages::xlsCannotOpen(fileName, file.errorString()));
     if (file.size() > maxFileSize)
-        throw Exception(QStringLiteral("Файл «%1» слишком велик для книги Excel (%2 байт)").arg(fileName).arg(file.size()));
+        throw Exception(ExcelMessages::xlsTooLarge(fileName, file.size()));
     const QByteArray content = file.readAll();
     if (content.size() != file.size())
-        throw Exception(QStringLiteral("Файл «%1» не читается: %2").arg(fileName, file.errorString()));
+        throw Exception(ExcelMessages::xlsUnreadable(fileName, file.errorString()));
     load(content);
 }
 
@@ -469,30 +461,25 @@ XlsReader::~XlsReader() = default;
 
 void XlsReader::fail(const QString &sheet, const QString &record, qsizetype offset, const QString &what) const
 {
-    QString where = QStringLiteral("Файл «%1» повреждён").arg(m_sourceName);
-    if (!sheet.isNull())
-        where += QStringLiteral(", лист «%1»").arg(sheet);
-    if (!record.isEmpty())
-        where += QStringLiteral(", запись %1 по смещению %2").arg(record).arg(offset);
-    throw Exception(where + QStringLiteral(": ") + what);
+    throw Exception(ExcelMessages::fileDamaged(m_sourceName, what, sheet, record, offset));
 }
 
 void XlsReader::load(const QByteArray &content)
 {
     m_globals = std::make_unique<Globals>();
     if (!CompoundFile::hasSignature(content))
-        throw Exception(QStringLiteral("Файл «%1» не является книгой Excel 97-2003: у него нет заголовка составного файла").arg(m_sourceName));
+        throw Exception(ExcelMessages::notAnXlsWorkbook(m_sourceName));
     m_globals->container = std::make_unique<CompoundFile>(content, m_sourceName);
     const CompoundFile &container = *m_globals->container;
     // An encrypted Office Open XML package travels in a compound file of its own.
     if (container.contains(QStringLiteral("EncryptedPackage")))
-        throw Exception(passwordMessage(m_sourceName));
+        throw Exception(ExcelMessages::passwordProtected(m_sourceName));
     if (container.contains(QStringLiteral("Workbook")))
         m_globals->stream = container.readStream(QStringLiteral("Workbook"));
     else if (container.contains(QStringLiteral("Book")))
         m_globals->stream = container.readStream(QStringLiteral("Book"));
     else
-        throw Exception(QStringLiteral("Файл «%1» не является книгой Excel: в составном файле нет потока Workbook").arg(m_sourceName));
+        throw Exception(ExcelMessages::noWorkbookStream(m_sourceName));
     readGlobals();
 }
 
@@ -504,15 +491,15 @@ void XlsReader::readGlobals()
     try {
         records = std::make_unique<RecordIterator>(g.stream, 0);
         if (!records->next(record))
-            throw Exception(QStringLiteral("поток книги пуст"));
+            throw Exception(ExcelMessages::workbookStreamEmpty());
     } catch (const Exception &e) {
         fail(QString(), QString(), 0, e.message());
     }
     if (record.id != idBof) {
         // BIFF2 to BIFF4 begin with older BOF records (0x0009, 0x0209, 0x0409).
         if (record.id == 0x0009 || record.id == 0x0209 || record.id == 0x0409)
-            throw Exception(QStringLiteral("Файл «%1» записан в формате Excel 2.x-4.0, который не поддерживается: сохраните его в формате Excel 97-2003 или .xlsx").arg(m_sourceName));
-        fail(QString(), QString(), 0, QStringLiteral("поток книги начинается не с записи BOF"));
+            throw Exception(ExcelMessages::oldXlsFormat(m_sourceName));
+        fail(QString(), QString(), 0, ExcelMessages::streamWithoutBof());
     }
     {
         RecordReader in(record, true, &g.codePage);
@@ -525,10 +512,9 @@ void XlsReader::readGlobals()
         else if (version == 0x0500)
             g.biff8 = false;
         else
-            throw Exception(QStringLiteral("Файл «%1» записан в неизвестной версии формата Excel (BOF 0x%2): поддерживаются Excel 5.0-2003")
-                                .arg(m_sourceName, QString::number(version, 16)));
+            throw Exception(ExcelMessages::unknownXlsVersion(m_sourceName, version));
         if (type != bofGlobals)
-            fail(QString(), recordName(record.id), record.offset, QStringLiteral("поток книги начинается не с общей части книги"));
+            fail(QString(), recordName(record.id), record.offset, ExcelMessages::streamWithoutGlobals());
     }
 
     for (;;) {
@@ -539,7 +525,7 @@ void XlsReader::readGlobals()
             fail(QString(), QString(), 0, e.message());
         }
         if (record.id == idFilePass) // FILEPASS, MS-XLS 2.4.117
-            throw Exception(passwordMessage(m_sourceName));
+            throw Exception(ExcelMessages::passwordProtected(m_sourceName));
         if (record.id == idEof) // EOF, 2.4.103
             break;
         try {
@@ -588,7 +574,7 @@ std::unique_ptr<SheetData> XlsReader::readSheet(int index)
 {
     const Globals &g = *m_globals;
     if (index < 0 || index >= int(g.sheets.size()))
-        throw Exception(QStringLiteral("В файле «%1» нет листа с номером %2 (листов: %3)").arg(m_sourceName).arg(index + 1).arg(g.sheets.size()));
+        throw Exception(ExcelMessages::xlsNoSheetNumber(m_sourceName, index + 1, qsizetype(g.sheets.size())));
     const SheetEntry &entry = g.sheets[index];
 
     std::unique_ptr<RecordIterator> records;
@@ -596,17 +582,17 @@ std::unique_ptr<SheetData> XlsReader::readSheet(int index)
     try {
         records = std::make_unique<RecordIterator>(g.stream, entry.offset);
         if (!records->next(record))
-            throw Exception(QStringLiteral("лист начинается за концом потока книги"));
+            throw Exception(ExcelMessages::sheetPastStream());
     } catch (const Exception &e) {
         fail(entry.name, QString(), 0, e.message());
     }
     {
         RecordReader in(record, g.biff8, &g.codePage);
         if (record.id != idBof || in.size() < 4)
-            fail(entry.name, recordName(record.id), record.offset, QStringLiteral("лист начинается не с записи BOF"));
+            fail(entry.name, recordName(record.id), record.offset, ExcelMessages::sheetWithoutBof());
         in.u16();
         if (in.u16() != bofWorksheet)
-            fail(entry.name, recordName(record.id), record.offset, QStringLiteral("на месте листа записан не рабочий лист"));
+            fail(entry.name, recordName(record.id), record.offset, ExcelMessages::sheetNotWorksheet());
     }
 
     SheetBuilder sheet(g.xfIsDate, g.date1904);

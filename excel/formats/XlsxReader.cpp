@@ -1,6 +1,7 @@
 #include "XlsxReader.h"
 
 #include "CellReference.h"
+#include "ExcelMessages.h"
 #include "Exception.h"
 #include "NumberFormat.h"
 #include "PieceReader.h"
@@ -93,8 +94,7 @@ void loadXml(pugi::xml_document &doc, const QByteArray &xml, const QString &cont
     XmlScanner::check(xml.constData(), xml.constData() + xml.size(), context);
     pugi::xml_parse_result result = doc.load_buffer(xml.constData(), size_t(xml.size()), pugi::parse_default);
     if (!result)
-        throw Exception(QStringLiteral("%1: неверный XML в позиции %2 (%3)")
-                            .arg(context).arg(qint64(result.offset)).arg(QString::fromUtf8(result.description())));
+        throw Exception(ExcelMessages::badXml(context, qint64(result.offset), QString::fromUtf8(result.description())));
 }
 
 // Converts a UTF-16 part (allowed by the package format, though rare) to UTF-8.
@@ -163,7 +163,7 @@ std::vector<Relationship> readRelationships(const ZipArchive &zip, const QString
         return result;
     QByteArray xml = toUtf8Part(zip.read(part, maxTreePartSize));
     pugi::xml_document doc;
-    loadXml(doc, xml, QStringLiteral("Файл %1, часть %2").arg(zip.sourceName(), part));
+    loadXml(doc, xml, ExcelMessages::partContext(zip.sourceName(), part));
     pugi::xml_node root = doc.document_element();
     for (pugi::xml_node n = root.first_child(); n; n = n.next_sibling()) {
         if (n.type() != pugi::node_element || localName(n.name()) != "Relationship")
@@ -315,14 +315,14 @@ void XlsxReader::readPackage()
         workbookPart = QStringLiteral("xl/workbook.xml");
     QString stored = m_zip->findEntry(workbookPart);
     if (stored.isEmpty())
-        throw Exception(QStringLiteral("Файл %1 не является книгой Excel: в архиве нет части %2").arg(m_sourceName, workbookPart));
+        throw Exception(ExcelMessages::noWorkbookPart(m_sourceName, workbookPart));
     workbookPart = stored;
 
     pugi::xml_document doc;
-    loadXml(doc, toUtf8Part(m_zip->read(workbookPart, maxTreePartSize)), QStringLiteral("Файл %1, часть %2").arg(m_sourceName, workbookPart));
+    loadXml(doc, toUtf8Part(m_zip->read(workbookPart, maxTreePartSize)), ExcelMessages::partContext(m_sourceName, workbookPart));
     pugi::xml_node workbook = doc.document_element();
     if (localName(workbook.name()) != "workbook")
-        throw Exception(QStringLiteral("Файл %1 не является книгой Excel: часть %2 не описывает книгу").arg(m_sourceName, workbookPart));
+        throw Exception(ExcelMessages::partNotWorkbook(m_sourceName, workbookPart));
     if (const char *date1904 = attributeNamed(childNamed(workbook, "workbookPr"), "date1904"))
         m_date1904 = isTrue(date1904);
 
@@ -347,7 +347,7 @@ void XlsxReader::readPackage()
         const QString id = attributeText(sheet, "id");
         auto rel = std::find_if(rels.begin(), rels.end(), [&](const Relationship &r) { return r.id == id; });
         if (rel == rels.end())
-            throw Exception(QStringLiteral("Книга %1 повреждена: для листа «%2» не найдена его часть").arg(m_sourceName, name));
+            throw Exception(ExcelMessages::sheetPartMissing(m_sourceName, name));
         // Chart, dialog and macro sheets are not worksheets.
         if (!typeIs(rel->type, "/worksheet"))
             continue;
@@ -392,8 +392,7 @@ void XlsxReader::readSharedStrings()
             std::string_view name = scanner.name();
             if (name == "si" && inItem) {
                 if (qint64(m_sharedStrings.size()) >= maxSharedStrings)
-                    throw Exception(QStringLiteral("Файл %1: в части %2 больше %3 строк")
-                                        .arg(m_sourceName, m_sharedStringsPart).arg(maxSharedStrings));
+                    throw Exception(ExcelMessages::tooManySharedStrings(m_sourceName, m_sharedStringsPart, maxSharedStrings));
                 m_sharedStrings.push_back(decodeText(text));
                 inItem = false;
                 phoneticDepth = 0;
@@ -410,13 +409,13 @@ void XlsxReader::readSharedStrings()
                 XmlScanner::appendDecoded(scanner.text(), text);
         }
     };
-    scanPart(*m_zip, m_sharedStringsPart, QStringLiteral("Файл %1, часть %2").arg(m_sourceName, m_sharedStringsPart), handle);
+    scanPart(*m_zip, m_sharedStringsPart, ExcelMessages::partContext(m_sourceName, m_sharedStringsPart), handle);
 }
 
 void XlsxReader::readStyles(const QByteArray &xml)
 {
     pugi::xml_document doc;
-    loadXml(doc, xml, QStringLiteral("Файл %1, часть %2").arg(m_sourceName, m_stylesPart));
+    loadXml(doc, xml, ExcelMessages::partContext(m_sourceName, m_stylesPart));
     pugi::xml_node styleSheet = doc.document_element();
     std::vector<std::pair<int, QString>> customFormats;
     for (pugi::xml_node f = childNamed(childNamed(styleSheet, "numFmts"), "numFmt"); f; f = f.next_sibling()) {
@@ -442,16 +441,16 @@ void XlsxReader::readStyles(const QByteArray &xml)
 std::unique_ptr<SheetData> XlsxReader::readSheet(int index)
 {
     if (index < 0 || index >= int(m_sheets.size()))
-        throw Exception(QStringLiteral("В книге %1 нет листа с номером %2").arg(m_sourceName).arg(index + 1));
+        throw Exception(ExcelMessages::noSheetNumber(m_sourceName, index + 1));
     const SheetEntry &entry = m_sheets[size_t(index)];
-    const QString context = QStringLiteral("Книга %1, лист «%2»").arg(m_sourceName, entry.name);
+    const QString context = ExcelMessages::sheetContext(m_sourceName, entry.name);
     auto sheet = std::make_unique<SheetData>();
     sheet->name = entry.name;
     try {
         readSharedParts();
         parseSheet(entry.part, *sheet, context);
     } catch (const std::bad_alloc &) {
-        throw Exception(QStringLiteral("%1: недостаточно памяти для чтения листа").arg(context));
+        throw Exception(ExcelMessages::outOfMemory(context));
     }
     return sheet;
 }
@@ -532,10 +531,8 @@ void XlsxReader::parseSheet(const QString &part, SheetData &sheet, const QString
     CellState cell;
     std::vector<std::pair<int, int>> hiddenColumnRanges;
 
-    auto badReference = [&](std::string_view what, std::string_view text) {
-        throw Exception(QStringLiteral("%1: неверная ссылка %2 «%3»")
-                            .arg(context, QString::fromUtf8(what.data(), qsizetype(what.size())),
-                                 QString::fromUtf8(text.data(), qsizetype(text.size()))));
+    auto badReference = [&](QString (*message)(const QString &, const QString &), std::string_view text) {
+        throw Exception(message(context, QString::fromUtf8(text.data(), qsizetype(text.size()))));
     };
 
     auto finishRow = [&]() {
@@ -598,7 +595,7 @@ void XlsxReader::parseSheet(const QString &part, SheetData &sheet, const QString
             }
         }
         if (++recordedCells > maxRecordedCells)
-            throw Exception(QStringLiteral("%1: больше %2 ячеек, лист слишком велик для чтения").arg(context).arg(maxRecordedCells));
+            throw Exception(ExcelMessages::tooManyCells(context, maxRecordedCells));
         // A value that cannot be read stays Unassigned; the row model reports such cells.
         if (!row.cells.empty() && row.cells.back().column >= cell.column)
             rowCellsSorted = false;
@@ -644,7 +641,7 @@ void XlsxReader::parseSheet(const QString &part, SheetData &sheet, const QString
                 if (scanner.attribute("r", text)) {
                     int row = 0, column = 0;
                     if (!parseCellReference(text, row, column))
-                        badReference("на ячейку", text);
+                        badReference(ExcelMessages::badCellReference, text);
                     if (!rowNumbered && sheet.rows.back().cells.empty()) {
                         // A row element without a number takes its first cell's row.
                         sheet.rows.back().row = row;
@@ -656,7 +653,7 @@ void XlsxReader::parseSheet(const QString &part, SheetData &sheet, const QString
                     const auto &cells = sheet.rows.back().cells;
                     cell.column = cells.empty() ? 1 : cells.back().column + 1;
                     if (cell.column > maxColumns)
-                        badReference("на ячейку", "(после XFD)");
+                        throw Exception(ExcelMessages::badCellReference(context, ExcelMessages::pastLastColumn()));
                 }
                 if (scanner.attribute("s", text) && !parseNumber(text, cell.style))
                     cell.style = -1;
@@ -671,9 +668,9 @@ void XlsxReader::parseSheet(const QString &part, SheetData &sheet, const QString
                 int number = lastRow + 1;
                 rowNumbered = scanner.attribute("r", text);
                 if (rowNumbered && (!parseNumber(text, number) || number < 1 || number > maxRows))
-                    badReference("на строку", text);
+                    badReference(ExcelMessages::badRowReference, text);
                 if (number > maxRows)
-                    badReference("на строку", "(после 1048576)");
+                    throw Exception(ExcelMessages::badRowReference(context, ExcelMessages::pastLastRow()));
                 lastRow = number;
                 RowData &row = sheet.rows.emplace_back();
                 row.row = number;
@@ -708,7 +705,7 @@ void XlsxReader::parseSheet(const QString &part, SheetData &sheet, const QString
                 if (scanner.attribute("ref", text)) {
                     CellRange range;
                     if (!parseRangeReference(text, range))
-                        badReference("на объединённые ячейки", text);
+                        badReference(ExcelMessages::badMergeReference, text);
                     sheet.merges.push_back(range);
                 }
             }

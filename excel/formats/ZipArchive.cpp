@@ -1,5 +1,6 @@
 #include "ZipArchive.h"
 
+#include "ExcelMessages.h"
 #include "Exception.h"
 
 #include <QFile>
@@ -24,7 +25,7 @@ ZipArchive::ZipArchive(const QString &fileName)
     if (!source) {
         QString reason = zipErrorText(&error);
         zip_error_fini(&error);
-        throw Exception(QStringLiteral("Не удалось открыть файл %1: %2").arg(fileName, reason));
+        throw Exception(ExcelMessages::cannotOpenFile(fileName, reason));
     }
     zip_error_fini(&error);
     openSource(source);
@@ -42,7 +43,7 @@ ZipArchive::ZipArchive(QByteArray content, const QString &sourceName)
     if (!source) {
         QString reason = zipErrorText(&error);
         zip_error_fini(&error);
-        throw Exception(QStringLiteral("Не удалось открыть файл %1: %2").arg(sourceName, reason));
+        throw Exception(ExcelMessages::cannotOpenFile(sourceName, reason));
     }
     zip_error_fini(&error);
     openSource(source);
@@ -57,8 +58,7 @@ void ZipArchive::openSource(zip_source_t *source)
         zip_source_free(source);
         QString reason = zipErrorText(&error);
         zip_error_fini(&error);
-        throw Exception(QStringLiteral("Файл %1 не является архивом книги Excel или повреждён: %2")
-                            .arg(m_sourceName, reason));
+        throw Exception(ExcelMessages::notAZipWorkbook(m_sourceName, reason));
     }
     zip_error_fini(&error);
 }
@@ -83,8 +83,7 @@ QString ZipArchive::findEntry(const QString &name) const
 
 QString ZipArchive::tooLarge(const QString &name, qint64 limit) const
 {
-    return QStringLiteral("Часть %2 файла %1 слишком велика: больше %3 байт после распаковки")
-        .arg(m_sourceName, name).arg(limit);
+    return ExcelMessages::zipPartTooLarge(m_sourceName, name, limit);
 }
 
 ZipArchive::Stream::Stream(const ZipArchive &archive, const QString &name, qint64 limit)
@@ -96,7 +95,7 @@ ZipArchive::Stream::Stream(const ZipArchive &archive, const QString &name, qint6
     if (index < 0)
         index = zip_name_locate(archive.m_zip, utf8.constData(), ZIP_FL_NOCASE);
     if (index < 0)
-        throw Exception(QStringLiteral("В файле %1 нет части %2").arg(archive.m_sourceName, name));
+        throw Exception(ExcelMessages::zipPartMissing(archive.m_sourceName, name));
     zip_stat_t stat;
     zip_stat_init(&stat);
     if (zip_stat_index(archive.m_zip, zip_uint64_t(index), 0, &stat) == 0 && (stat.valid & ZIP_STAT_SIZE)) {
@@ -109,8 +108,7 @@ ZipArchive::Stream::Stream(const ZipArchive &archive, const QString &name, qint6
     }
     m_file = zip_fopen_index(archive.m_zip, zip_uint64_t(index), 0);
     if (!m_file)
-        throw Exception(QStringLiteral("Не удалось прочитать часть %2 файла %1: %3")
-                            .arg(archive.m_sourceName, name, QString::fromUtf8(zip_strerror(archive.m_zip))));
+        throw Exception(ExcelMessages::zipPartUnreadable(archive.m_sourceName, name, QString::fromUtf8(zip_strerror(archive.m_zip))));
 }
 
 ZipArchive::Stream::~Stream()
@@ -128,8 +126,7 @@ qint64 ZipArchive::Stream::read(char *buffer, qint64 size)
         throw Exception(beyondBound());
     zip_int64_t got = zip_fread(m_file, buffer, zip_uint64_t(allowed));
     if (got < 0)
-        throw Exception(QStringLiteral("Часть %2 файла %1 повреждена: %3")
-                            .arg(m_archive.m_sourceName, m_name, QString::fromUtf8(zip_file_strerror(m_file))));
+        throw Exception(ExcelMessages::zipPartDamaged(m_archive.m_sourceName, m_name, QString::fromUtf8(zip_file_strerror(m_file))));
     m_total += got;
     if (m_total > bound)
         throw Exception(beyondBound());
@@ -140,8 +137,7 @@ QString ZipArchive::Stream::beyondBound() const
 {
     if (!m_sizeKnown)
         return m_archive.tooLarge(m_name, m_limit);
-    return QStringLiteral("Часть %2 файла %1 повреждена: она длиннее %3 байт, указанных в её заголовке")
-        .arg(m_archive.m_sourceName, m_name).arg(m_declared);
+    return ExcelMessages::zipPartLongerThanDeclared(m_archive.m_sourceName, m_name, m_declared);
 }
 
 QByteArray ZipArchive::read(const QString &name) const

@@ -3,6 +3,7 @@
 #include "CellReference.h"
 #include "CellValueText.h"
 #include "CommonUtils.h"
+#include "ExcelHooks.h"
 #include "ExcelMessages.h"
 #include "Exception.h"
 #include "RegionalSettings.h"
@@ -36,7 +37,7 @@ public:
             }
         }
         if (!m_workbook->isOpen())
-            throw Exception(QStringLiteral("Книга %1 закрыта").arg(m_workbook->fullName()));
+            throw Exception(ExcelMessages::workbookClosed(m_workbook->fullName()));
     }
     ~ReadSession()
     {
@@ -157,7 +158,7 @@ TExcelSheet *TExcelBook::readSheets(const Variant &given, SheetReading how, cons
         }
     }
     if (how != SheetReading::All && !found)
-        throw Exception(QStringLiteral("Лист «%1» не найден в книге %2").arg(sheetName, FFileName));
+        throw Exception(ExcelMessages::sheetNotFound(sheetName, FFileName));
     return found;
 }
 
@@ -245,7 +246,7 @@ Workbook &openWorkbookOf(const Variant &WB, const QString &what)
 {
     const std::shared_ptr<Workbook> workbook = workbookOf(WB);
     if (!workbook || !workbook->isOpen())
-        throw Exception(QStringLiteral("Книга не открыта: нельзя узнать %1").arg(what));
+        throw Exception(ExcelMessages::workbookNotOpen(what));
     return *workbook;
 }
 
@@ -253,19 +254,18 @@ Workbook &openWorkbookOf(const Variant &WB, const QString &what)
 
 long long MergeAreaCellCount(const Variant &WB, const QString &SheetName, int Row, int Column)
 {
-    Workbook &workbook = openWorkbookOf(WB, QStringLiteral("объединение ячейки %1 листа «%2»")
-                                               .arg(cellAddress(Row, Column), SheetName));
+    Workbook &workbook = openWorkbookOf(WB, ExcelMessages::askedMergeArea(Row, Column, SheetName));
     return workbook.worksheet(SheetName).cells(Row, Column).mergeArea().cellCount();
 }
 
 QStringList WorksheetNames(const Variant &WB)
 {
-    return openWorkbookOf(WB, QStringLiteral("её листы")).worksheetNames();
+    return openWorkbookOf(WB, ExcelMessages::askedSheetNames()).worksheetNames();
 }
 
 TSheetLayout SheetLayout(const Variant &WB, const QString &SheetName)
 {
-    Workbook &workbook = openWorkbookOf(WB, QStringLiteral("вид листа «%1»").arg(SheetName));
+    Workbook &workbook = openWorkbookOf(WB, ExcelMessages::askedSheetLayout(SheetName));
     const SheetData &data = workbook.worksheet(SheetName).data();
     TSheetLayout layout;
     for (const RowData &row : data.rows) {

@@ -2,6 +2,7 @@
 
 #include "CellValueText.h"
 #include "ExcelBook.h"
+#include "ExcelHooks.h"
 #include "ExcelMessages.h"
 #include "Exception.h"
 #include "Workbook.h"
@@ -88,10 +89,7 @@ void TExcelSheet::read(Worksheet &worksheet, bool AllowFormat, bool keepHiddenCo
         }
     }
     if (qint64(lastRow) * qMax(valueCount, 1) > maxValueBlockCells)
-        throw Exception(QStringLiteral("Лист «%1» книги %2 слишком велик для чтения: %3 строк × %4 столбцов, "
-                                       "допустимо не более %5 ячеек")
-                            .arg(FName, worksheet.workbook()->fullName())
-                            .arg(lastRow).arg(valueCount).arg(maxValueBlockCells));
+        throw Exception(ExcelMessages::sheetTooLarge(FName, worksheet.workbook()->fullName(), lastRow, valueCount, maxValueBlockCells));
 
     const Variant emptyValue = keepHiddenColumns ? Variant::null() : Variant(QString());
     auto recorded = data.rows.begin();

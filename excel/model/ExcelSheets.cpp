@@ -1,5 +1,6 @@
 #include "ExcelSheets.h"
 
+#include "ExcelMessages.h"
 #include "Exception.h"
 
 #include <algorithm>
@@ -8,7 +9,7 @@ namespace {
 
 [[noreturn]] void indexError(int index)
 {
-    throw Exception(QStringLiteral("Индекс списка за пределами диапазона (%1)").arg(index));
+    throw Exception(ExcelMessages::listIndexOutOfRange(index));
 }
 
 } // namespace

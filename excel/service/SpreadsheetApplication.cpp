@@ -1,5 +1,6 @@
 #include "SpreadsheetApplication.h"
 
+#include "ExcelMessages.h"
 #include "Exception.h"
 #include "Workbook.h"
 
@@ -44,10 +45,10 @@ SpreadsheetApplication::~SpreadsheetApplication() = default;
 std::shared_ptr<Workbook> SpreadsheetApplication::openWorkbook(const QString &fileName, bool readOnly)
 {
     if (!m_running)
-        throw Exception(QStringLiteral("Приложение для чтения книг уже завершено"));
+        throw Exception(ExcelMessages::applicationQuit());
     QFileInfo info(fileName);
     if (!info.exists())
-        throw Exception(QStringLiteral("Файл %1 не найден").arg(fileName));
+        throw Exception(ExcelMessages::fileNotFound(fileName));
     const QString fullName = info.absoluteFilePath();
     auto workbook = std::make_shared<Workbook>(shared_from_this(), fullName, openWorkbookReader(fullName), readOnly);
     m_workbooks.push_back(workbook);
@@ -57,8 +58,8 @@ std::shared_ptr<Workbook> SpreadsheetApplication::openWorkbook(const QString &fi
 std::shared_ptr<Workbook> SpreadsheetApplication::addWorkbook()
 {
     if (!m_running)
-        throw Exception(QStringLiteral("Приложение для чтения книг уже завершено"));
-    auto workbook = std::make_shared<Workbook>(shared_from_this(), QStringLiteral("Книга%1").arg(++m_newWorkbookNumber),
+        throw Exception(ExcelMessages::applicationQuit());
+    auto workbook = std::make_shared<Workbook>(shared_from_this(), ExcelMessages::newWorkbookName(++m_newWorkbookNumber),
                                                nullptr, false);
     m_workbooks.push_back(workbook);
     return workbook;

@@ -1,5 +1,6 @@
 #include "Workbook.h"
 
+#include "ExcelMessages.h"
 #include "Exception.h"
 #include "SpreadsheetApplication.h"
 
@@ -7,7 +8,7 @@ Workbook::Workbook(const std::shared_ptr<SpreadsheetApplication> &application, Q
                    std::unique_ptr<WorkbookReader> reader, bool readOnly)
     : m_application(application), m_fullName(std::move(fullName)), m_reader(std::move(reader)), m_readOnly(readOnly)
 {
-    QStringList names = m_reader ? m_reader->sheetNames() : QStringList{QStringLiteral("Лист1")};
+    QStringList names = m_reader ? m_reader->sheetNames() : QStringList{ExcelMessages::newSheetName()};
     m_sheets.reserve(size_t(names.size()));
     for (qsizetype i = 0; i < names.size(); ++i)
         m_sheets.push_back(std::make_unique<Worksheet>(this, int(i) + 1, names[i]));
@@ -36,7 +37,7 @@ void Workbook::close(bool)
 void Workbook::ensureOpen() const
 {
     if (!m_open)
-        throw Exception(QStringLiteral("Книга %1 закрыта").arg(m_fullName));
+        throw Exception(ExcelMessages::workbookClosed(m_fullName));
 }
 
 int Workbook::worksheetCount() const
@@ -48,7 +49,7 @@ Worksheet &Workbook::worksheet(int position)
 {
     ensureOpen();
     if (position < 1 || position > int(m_sheets.size()))
-        throw Exception(QStringLiteral("В книге %1 нет листа с номером %2").arg(m_fullName).arg(position));
+        throw Exception(ExcelMessages::noSheetNumber(m_fullName, position));
     return *m_sheets[size_t(position - 1)];
 }
 
@@ -57,7 +58,7 @@ Worksheet &Workbook::worksheet(const QString &name)
     ensureOpen();
     if (Worksheet *sheet = findWorksheet(name))
         return *sheet;
-    throw Exception(QStringLiteral("В книге %1 нет листа «%2»").arg(m_fullName, name));
+    throw Exception(ExcelMessages::noSheetNamed(m_fullName, name));
 }
 
 Worksheet *Workbook::findWorksheet(const QString &name)

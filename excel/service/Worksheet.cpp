@@ -1,6 +1,7 @@
 #include "Worksheet.h"
 
 #include "CellReference.h"
+#include "ExcelMessages.h"
 #include "Exception.h"
 #include "Workbook.h"
 
@@ -18,7 +19,7 @@ void Worksheet::load(bool withCells)
     if (m_data && !(withCells && m_cellsReleased))
         return;
     if (!m_workbook->isOpen())
-        throw Exception(QStringLiteral("Книга %1 закрыта").arg(m_workbook->fullName()));
+        throw Exception(ExcelMessages::workbookClosed(m_workbook->fullName()));
     std::unique_ptr<SheetData> data;
     if (WorkbookReader *reader = m_workbook->reader())
         data = reader->readSheet(m_index - 1);
@@ -67,7 +68,7 @@ Range Worksheet::usedRange()
 Range Worksheet::cells(int row, int column)
 {
     if (row < 1 || row > maxSheetRows || column < 1 || column > maxSheetColumns)
-        throw Exception(QStringLiteral("Ячейка (%1, %2) вне листа «%3»").arg(row).arg(column).arg(m_name));
+        throw Exception(ExcelMessages::cellOutsideSheet(row, column, m_name));
     return Range(this, {row, column, row, column});
 }
 

@@ -3,19 +3,8 @@
 #include <QString>
 #include <functional>
 
-// The fixed texts of the workbook reader and the two hooks through which it reaches the user.
-namespace ExcelMessages {
-
-// "Файл %1 не найден"
-QString fileNotFound(const QString &fileName);
-// "Документ не определен"
-QString documentNotDefined();
-// "Ошибка чтения данных: колонка i %1 строка j %2" (column, then row), for sheets read keeping hidden columns.
-QString cellReadError(int column, int row);
-// "i %1 j %2" (column, then row), for sheets read without hidden columns.
-QString cellReadErrorShort(int column, int row);
-
-}
+// The two hooks through which the workbook reader reaches the user: messages about unreadable cells, and
+// showing a workbook in the desktop's own application.
 
 // Receives the message about one cell that could not be read, with the cell's address ("B14");
 // reading goes on after it returns. The window collects them, the command line prints them.

@@ -1,35 +1,12 @@
-#include "ExcelMessages.h"
+#include "ExcelHooks.h"
 
 #include "CellReference.h"
+#include "ExcelMessages.h"
 #include "Exception.h"
 
 #include <QProcess>
 #include <QStandardPaths>
 #include <cstdio>
-
-namespace ExcelMessages {
-
-QString fileNotFound(const QString &fileName)
-{
-    return QStringLiteral("Файл %1 не найден").arg(fileName);
-}
-
-QString documentNotDefined()
-{
-    return QStringLiteral("Документ не определен");
-}
-
-QString cellReadError(int column, int row)
-{
-    return QStringLiteral("Ошибка чтения данных: колонка i %1 строка j %2").arg(column).arg(row);
-}
-
-QString cellReadErrorShort(int column, int row)
-{
-    return QStringLiteral("i %1 j %2").arg(column).arg(row);
-}
-
-}
 
 namespace {
 
@@ -79,5 +56,5 @@ void openDocumentInDesktop(const QString &fileName)
 {
     const bool opened = documentOpener() ? documentOpener()(fileName) : openWithDesktop(fileName);
     if (!opened)
-        throw Exception(QStringLiteral("Не удалось показать книгу %1: нет приложения, которое открыло бы её").arg(fileName));
+        throw Exception(ExcelMessages::cannotShowWorkbook(fileName));
 }
