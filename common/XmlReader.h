@@ -1,5 +1,7 @@
 #pragma once
 
+#include "SharedTexts.h"
+
 #include <QString>
 #include <string_view>
 
@@ -26,6 +28,8 @@ public:
     virtual int attributeCount() const = 0;
     virtual std::string_view attributeName(int index) const = 0;
     virtual QString attributeValue(int index) const = 0;
+    // The same, shared through texts with an equal value read before.
+    virtual QString attributeValue(int index, SharedTexts &texts) const { return texts.share(attributeValue(index)); }
     // The value of the attribute named name, or defaultValue when there is none.
     QString attribute(std::string_view name, const QString &defaultValue = QString()) const;
     bool hasAttribute(std::string_view name) const { return attributeIndex(name) >= 0; }

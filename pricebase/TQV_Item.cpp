@@ -91,6 +91,55 @@ std::unique_ptr<XmlDocument> copyElement(XmlReader &reader)
 
 } // namespace
 
+// Shares the attribute values read while a document is read. Values of an attribute that seldom
+// repeat (prices, most captions) are not looked up, which would cost more than it saves, but for one
+// in kSample, so that an attribute whose values start to repeat is shared again.
+// Shares the attribute values read while a document is read. An attribute whose values seldom repeat
+// (prices, most captions) is looked up only for one value in kSample, which would cost more than it
+// saves otherwise; the sampled values tell when its values start to repeat.
+class TReadSharing
+{
+public:
+    QString value(const XmlReader &reader, int attribute, const TNameTable *table, int index)
+    {
+        Statistics &s = m_statistics[(std::uintptr_t(table) / alignof(TNameTable) + std::uintptr_t(index) * 31)
+                                     % m_statistics.size()];
+        if (s.table != table || s.index != index)
+            s = Statistics{table, index};
+        if (s.tries >= kTrial && s.hits * 8 < s.tries && ++s.passed % kSample != 0)
+            return reader.attributeValue(attribute);
+        QString text = reader.attributeValue(attribute, m_texts);
+        s.hits += m_texts.lastShared();
+        // The recent values count most.
+        if (++s.tries == 4 * kTrial) {
+            s.tries /= 2;
+            s.hits /= 2;
+        }
+        return text;
+    }
+
+private:
+    static constexpr unsigned kTrial = 256;
+    static constexpr unsigned kSample = 64;
+    struct Statistics
+    {
+        const TNameTable *table = nullptr;
+        int index = -1;
+        unsigned tries = 0;
+        unsigned hits = 0;
+        unsigned passed = 0;
+    };
+    SharedTexts m_texts;
+    std::array<Statistics, 256> m_statistics{};
+};
+
+namespace {
+
+// The sharing of the document read on this thread, or null.
+thread_local TReadSharing *readSharing = nullptr;
+
+} // namespace
+
 TQV_Item::TQV_Item(const QString &aName, TQv_Document *aDocument, TQV_Item *aParent)
     : FName(aName), FQv_Document(aDocument), FParent(aParent)
 {
@@ -214,9 +263,13 @@ QString TQV_Item::AttributeText(int Index) const
 
 QString TQV_Item::CleanAttributeText(int Index) const
 {
-    if (Index >= 0 && Index < AttributeCount() && ClassKind() != TQvClass::Outlay) {
+    if (Index >= 0 && Index < AttributeCount()) {
+        // An outlay answers its own attributes as stored too; only past them does it answer options.
         const Variant *value = FindValue(Index);
-        return value ? ::AttributeText(*value) : QString();
+        if (!value)
+            return QString();
+        if (ClassKind() != TQvClass::Outlay)
+            return ::AttributeText(*value);
     }
     return Clean(GetAttribute(Index));
 }
@@ -675,6 +728,16 @@ void TQV_Item::WriteToStream(XmlStreamWriter &out, bool CheckAttributes, bool Ma
         out.endElement();
 }
 
+TQV_Item::TSharedReading::TSharedReading() : m_sharing(std::make_unique<TReadSharing>()), m_previous(readSharing)
+{
+    readSharing = m_sharing.get();
+}
+
+TQV_Item::TSharedReading::~TSharedReading()
+{
+    readSharing = m_previous;
+}
+
 bool TQV_Item::NameMatches(const XmlReader &reader) const
 {
     const std::string_view name = reader.name();
@@ -730,6 +793,7 @@ int TQV_Item::ReadElementAttributes(const XmlReader &reader)
     std::uint64_t seen = 0;
     const int names = std::min(AttributeCount(), 64);
     const int attributes = reader.attributeCount();
+    FAttributes.reserve(std::size_t(std::min(attributes, names)));
     for (int a = 0; a < attributes; ++a) {
         const std::string_view name = reader.attributeName(a);
         for (int i = 0; i < names; ++i) {
@@ -737,7 +801,8 @@ int TQV_Item::ReadElementAttributes(const XmlReader &reader)
                 continue;
             seen |= std::uint64_t(1) << i;
             // Read values are of the 8-bit kind, so they are normalised; every character is kept.
-            SetAttribute(i, Variant::ansiText(reader.attributeValue(a)));
+            SetAttribute(i, Variant::ansiText(readSharing ? readSharing->value(reader, a, FAttrNames.get(), i)
+                                                          : reader.attributeValue(a)));
             ++count;
             break;
         }

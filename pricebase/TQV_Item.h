@@ -16,6 +16,7 @@
 
 class TQV_Item;
 class TQV_ItemContainer;
+class TReadSharing;
 class TCodeList;
 class TQv_Chapter;
 class TQv_Document;
@@ -204,6 +205,19 @@ protected:
     bool StartStreamElement(XmlStreamWriter &out, bool CheckAttributes, bool MakePrefixGroup);
     // Reports a reading step to the progress callback.
     void ReportProgress(int stepCount) const;
+    // While one lives, equal attribute values read on this thread share one copy (a document's read).
+    class TSharedReading
+    {
+    public:
+        TSharedReading();
+        ~TSharedReading();
+        TSharedReading(const TSharedReading &) = delete;
+        TSharedReading &operator=(const TSharedReading &) = delete;
+
+    private:
+        std::unique_ptr<TReadSharing> m_sharing;
+        TReadSharing *m_previous;
+    };
     // Whether the element the reader stands on is named Name.
     bool NameMatches(const XmlReader &reader) const;
     // Whether this is a container of a kind that its document does not read.

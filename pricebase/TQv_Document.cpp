@@ -290,6 +290,7 @@ void TQv_Document::ReadDocument(XmlReader &reader, int NodeCount, const QString 
     if (AppendData && FDocumentType != previous)
         throw Exception(PriceBaseMessages::incompatibleDocumentTypes());
     FXMLRowCount = NodeCount;
+    const TSharedReading sharing;
 
     const TVariantArray values = GetAttributeValues();
     const bool taken = ReadRootAttributes(reader);
@@ -357,6 +358,7 @@ void TQv_Document::ReadResourceBulletin(const QString &FileName)
         throw Exception(PriceBaseMessages::unknownXmlDocumentType(FileName));
     IdentifyType(reader, FileName, false);
     FXMLRowCount = nodes;
+    const TSharedReading sharing;
     ReadRootAttributes(reader);
     const QString &bulletinName = ContainerName(cntResourceBulletin, FDocumentType);
     while (toNextChild(reader)) {
