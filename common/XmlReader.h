@@ -43,6 +43,9 @@ public:
 
     // Passes over the content of the current start element: afterwards its EndElement is current.
     void skipElement();
+    // Moves to the next child element of the element being read, passing over text; false at that
+    // element's end (or the end of the input), where the reader then stands. At the start, the root.
+    bool nextChildElement();
 
     // Names the source in messages (the file name).
     virtual const QString &sourceName() const = 0;

@@ -814,16 +814,7 @@ int TQV_Item::ReadElementChildren(XmlReader &reader, TCodeList *CodeList, bool T
 {
     int count = 0;
     const TQv_XMLDocumentType type = DocumentType();
-    for (;;) {
-        switch (reader.next()) {
-        case XmlReader::Node::StartElement:
-            break;
-        case XmlReader::Node::Text:
-            continue;
-        case XmlReader::Node::EndElement:
-        case XmlReader::Node::End:
-            return count;
-        }
+    while (reader.nextChildElement()) {
         const TKindsNamed *kinds = KindsNamed(reader.name(), type);
         const bool cost = kinds && !TreeOnly && kinds->Cost >= 0;
         const bool property = kinds && !TreeOnly && kinds->Property >= 0;
@@ -859,6 +850,7 @@ int TQV_Item::ReadElementChildren(XmlReader &reader, TCodeList *CodeList, bool T
             AddInternalContainer(kind)->ReadElement(source(), true, CodeList, TreeOnly, SynchronizeFolders);
         }
     }
+    return count;
 }
 
 bool TQV_Item::ReadElement(XmlReader &reader, bool ReadSubitems, TCodeList *CodeList, bool TreeOnly,

@@ -445,16 +445,7 @@ int TQV_ItemContainer::ReadElementChildren(XmlReader &reader, TCodeList *CodeLis
     }();
     const std::string_view elementName(elementNames[type].constData(), std::size_t(elementNames[type].size()));
     int count = 0;
-    for (;;) {
-        switch (reader.next()) {
-        case XmlReader::Node::StartElement:
-            break;
-        case XmlReader::Node::Text:
-            continue;
-        case XmlReader::Node::EndElement:
-        case XmlReader::Node::End:
-            return count;
-        }
+    while (reader.nextChildElement()) {
         const std::string_view name = reader.name();
 
         if (const TKindsNamed *kinds = KindsNamed(name, type); kinds && !kinds->Containers.empty()) {
@@ -531,6 +522,7 @@ int TQV_ItemContainer::ReadElementChildren(XmlReader &reader, TCodeList *CodeLis
         }
         reader.skipElement();
     }
+    return count;
 }
 
 // ---- numbers and captions ----

@@ -198,36 +198,6 @@ int CheckedNodeCount(const QString &FileName)
     }
 }
 
-// Moves reader onto the root element; false when there is none.
-bool toRoot(XmlReader &reader)
-{
-    for (;;) {
-        switch (reader.next()) {
-        case XmlReader::Node::StartElement:
-            return true;
-        case XmlReader::Node::End:
-            return false;
-        default:
-            break;
-        }
-    }
-}
-
-// The top-level element after the current one, or false at the end of the root.
-bool toNextChild(XmlReader &reader)
-{
-    for (;;) {
-        switch (reader.next()) {
-        case XmlReader::Node::StartElement:
-            return true;
-        case XmlReader::Node::Text:
-            break;
-        default:
-            return false;
-        }
-    }
-}
-
 } // namespace
 
 void TQv_Document::IdentifyType(const XmlReader &root, const QString &FileName, bool AppendData)
@@ -284,7 +254,7 @@ void TQv_Document::ReadDocument(XmlReader &reader, int NodeCount, const QString 
     FXMLRowCount = 0;
     FDocumentTypeInitialized = false;
     const TQv_XMLDocumentType previous = FDocumentType;
-    if (!toRoot(reader) || !reader.hasAttribute("DocumentType"))
+    if (!reader.nextChildElement() || !reader.hasAttribute("DocumentType"))
         throw Exception(PriceBaseMessages::fileNotRecognised(FileName));
     IdentifyType(reader, FileName, AppendData);
     if (AppendData && FDocumentType != previous)
@@ -312,7 +282,7 @@ void TQv_Document::ReadDocument(XmlReader &reader, int NodeCount, const QString 
         }
     } guard{this, ownLists};
 
-    while (taken && toNextChild(reader)) {
+    while (taken && reader.nextChildElement()) {
         const TKindsNamed *kinds = KindsNamed(reader.name(), FDocumentType);
         const int kind = kinds && !kinds->Containers.empty() ? int(kinds->Containers.front()) : -1;
         TQV_ItemContainer *target = nullptr;
@@ -349,7 +319,7 @@ void TQv_Document::ReadResourceBulletin(const QString &FileName)
     FDocumentTypeInitialized = false;
     const int nodes = CheckedNodeCount(FileName);
     XmlFileReader reader(FileName);
-    if (!toRoot(reader) || !reader.hasAttribute("DocumentType"))
+    if (!reader.nextChildElement() || !reader.hasAttribute("DocumentType"))
         throw Exception(PriceBaseMessages::fileNotRecognised(FileName));
     const QString type = reader.attribute("DocumentType");
     if (type == PriceListDescriptor().DocTypeGUID || type == IndexDescriptor().DocTypeGUID)
@@ -361,7 +331,7 @@ void TQv_Document::ReadResourceBulletin(const QString &FileName)
     const TSharedReading sharing;
     ReadRootAttributes(reader);
     const QString &bulletinName = ContainerName(cntResourceBulletin, FDocumentType);
-    while (toNextChild(reader)) {
+    while (reader.nextChildElement()) {
         if (QAnyStringView::equal(QUtf8StringView(reader.name().data(), qsizetype(reader.name().size())), bulletinName)) {
             ResourceBulletin()->SetCheckItemsCode(false);
             ResourceBulletin()->SetName(bulletinName);

@@ -194,16 +194,7 @@ int TQv_Outlay::ReadElementChildren(XmlReader &reader, TCodeList *CodeList, bool
     const int optionsIndex = IsFullForm() ? kOptionsIndex : 0;
     const bool notCounted = (IsFullForm() && AttributeText(2) == QLatin1String("Yes"))
         || AttributeText(optionsIndex).contains(QLatin1String("NotCount"));
-    for (;;) {
-        switch (reader.next()) {
-        case XmlReader::Node::StartElement:
-            break;
-        case XmlReader::Node::Text:
-            continue;
-        case XmlReader::Node::EndElement:
-        case XmlReader::Node::End:
-            return result;
-        }
+    while (reader.nextChildElement()) {
         const std::string_view name = reader.name();
         if (name == "Resource") {
             ++result;
@@ -224,6 +215,7 @@ int TQv_Outlay::ReadElementChildren(XmlReader &reader, TCodeList *CodeList, bool
             SetCount(Variant::ansiText(reader.attribute("Value")));
         reader.skipElement();
     }
+    return result;
 }
 
 void TQv_Outlay::Assign(const TQV_Item *Source, bool ClearSubitems)
