@@ -494,11 +494,10 @@ int TQV_ItemContainer::ReadElementChildren(XmlReader &reader, TCodeList *CodeLis
                 else
                     key = element->Number(false, true);
                 if (!key.isEmpty()) {
-                    if (TQV_Item *earlier = CodeList->Find(key)) {
+                    if (TQV_Item *earlier = CodeList->AddOrFind(key, element.get())) {
                         earlier->Assign(element.get(), true);
                         continue;
                     }
-                    CodeList->Add(key, element.get());
                 }
             }
             Add(std::move(element));
