@@ -21,13 +21,18 @@ public:
     {
         m_fileName = fileName;
         m_read = 0;
+        m_percent = -1;
     }
+    // Called for every item read: the line is made only when its figure changes.
     void step(int count, int total)
     {
         m_read += count;
         if (total <= 0)
             return;
         const int percent = int(std::min<qint64>(100, 100 * m_read / total));
+        if (percent == m_percent)
+            return;
+        m_percent = percent;
         m_display.show(QStringLiteral("Чтение %1: %2%").arg(m_fileName).arg(percent));
     }
     void clear() { m_display.clear(); }
@@ -36,6 +41,7 @@ private:
     ProgressDisplay m_display;
     QString m_fileName;
     qint64 m_read = 0;
+    int m_percent = -1;
 };
 
 QString documentKind(const TQv_Document &document)
@@ -268,7 +274,8 @@ int runPriceBaseCommand(const TPriceBaseCommand &command)
     }
     // The process ends next: freeing a document of millions of items one by one would only delay
     // that, so it is left for the system to reclaim (it stays reachable, as leak checks expect).
-    static std::unique_ptr<TQv_Document> keptUntilExit;
-    keptUntilExit = std::move(document);
+    // A static object would be destroyed at exit: the holder itself is never freed.
+    static auto *keptUntilExit = new std::unique_ptr<TQv_Document>();
+    *keptUntilExit = std::move(document);
     return code;
 }

@@ -46,6 +46,8 @@ public:
         }
     }
     void clear() { m_slots.clear(); }
+    // Makes room for count values at once, where the count is known before they are stored.
+    void reserve(std::size_t count) { m_slots.reserve(count); }
     bool empty() const { return m_slots.empty(); }
     std::vector<Slot>::const_iterator begin() const { return m_slots.begin(); }
     std::vector<Slot>::const_iterator end() const { return m_slots.end(); }

@@ -29,6 +29,14 @@ QString fromSource(std::string_view raw, bool singleByte)
     return singleByte ? Cp1251::toUnicode(bytes) : QString::fromUtf8(bytes);
 }
 
+// Whether raw character data reads as it stands, without references or white space to normalise.
+bool readsAsWritten(std::string_view raw, bool attribute)
+{
+    return std::none_of(raw.begin(), raw.end(), [attribute](char c) {
+        return c == '&' || c == '\r' || (attribute && (c == '\t' || c == '\n'));
+    });
+}
+
 // Character data as a tree holds it: references resolved, a line end ("\r\n" or "\r") read as "\n";
 // in an attribute value every white-space character written in the file becomes a space.
 QString decodedCharacterData(std::string_view raw, bool attribute, bool singleByte)
@@ -36,7 +44,7 @@ QString decodedCharacterData(std::string_view raw, bool attribute, bool singleBy
     const auto special = [attribute](char c) {
         return c == '&' || c == '\r' || (attribute && (c == '\t' || c == '\n'));
     };
-    if (std::none_of(raw.begin(), raw.end(), special))
+    if (readsAsWritten(raw, attribute))
         return fromSource(raw, singleByte);
     QString out;
     out.reserve(qsizetype(raw.size()));
@@ -197,6 +205,14 @@ XmlReader::Node XmlFileReader::next()
 QString XmlFileReader::attributeValue(int index) const
 {
     return decodedCharacterData(m_scanner.attributeValue(index), true, m_singleByte);
+}
+
+QString XmlFileReader::attributeValue(int index, SharedTexts &texts) const
+{
+    const std::string_view raw = m_scanner.attributeValue(index);
+    if (!readsAsWritten(raw, true))
+        return texts.share(decodedCharacterData(raw, true, m_singleByte));
+    return texts.shareRaw(raw, [this](std::string_view value) { return fromSource(value, m_singleByte); });
 }
 
 std::string_view XmlFileReader::name() const

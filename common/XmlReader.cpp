@@ -27,3 +27,15 @@ void XmlReader::skipElement()
         }
     }
 }
+
+bool XmlReader::nextChildElement()
+{
+    for (;;) {
+        switch (next()) {
+        case Node::StartElement: return true;
+        case Node::Text: break;
+        case Node::EndElement:
+        case Node::End: return false;
+        }
+    }
+}

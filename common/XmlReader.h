@@ -1,5 +1,7 @@
 #pragma once
 
+#include "SharedTexts.h"
+
 #include <QString>
 #include <string_view>
 
@@ -26,6 +28,8 @@ public:
     virtual int attributeCount() const = 0;
     virtual std::string_view attributeName(int index) const = 0;
     virtual QString attributeValue(int index) const = 0;
+    // The same, shared through texts with an equal value read before.
+    virtual QString attributeValue(int index, SharedTexts &texts) const { return texts.share(attributeValue(index)); }
     // The value of the attribute named name, or defaultValue when there is none.
     QString attribute(std::string_view name, const QString &defaultValue = QString()) const;
     bool hasAttribute(std::string_view name) const { return attributeIndex(name) >= 0; }
@@ -39,6 +43,9 @@ public:
 
     // Passes over the content of the current start element: afterwards its EndElement is current.
     void skipElement();
+    // Moves to the next child element of the element being read, passing over text; false at that
+    // element's end (or the end of the input), where the reader then stands. At the start, the root.
+    bool nextChildElement();
 
     // Names the source in messages (the file name).
     virtual const QString &sourceName() const = 0;

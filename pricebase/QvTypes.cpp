@@ -1,6 +1,8 @@
 #include "QvTypes.h"
 
+#include <QByteArray>
 #include <array>
+#include <utility>
 
 namespace {
 
@@ -49,6 +51,41 @@ const QString &ContainerName(TQv_Container kind, TQv_XMLDocumentType type)
                                       u"QvDocSignatures", u"FactorGroups", u"RelativeFactors"}),
     };
     return names[type][kind];
+}
+
+const TKindsNamed *KindsNamed(std::string_view name, TQv_XMLDocumentType type)
+{
+    // By first byte, then the few names that share it: cheaper than hashing every element's name.
+    using Bucket = std::vector<std::pair<QByteArray, TKindsNamed>>;
+    static const auto tables = [] {
+        std::array<std::array<Bucket, 128>, kDocumentTypeCount> result;
+        for (int t = 0; t < kDocumentTypeCount; ++t) {
+            auto &table = result[std::size_t(t)];
+            const auto entry = [&table](const QString &text) -> TKindsNamed & {
+                const QByteArray utf8 = text.toUtf8();
+                Bucket &bucket = table[std::uint8_t(utf8[0]) & 0x7F];
+                for (auto &[n, kinds] : bucket)
+                    if (n == utf8)
+                        return kinds;
+                bucket.emplace_back(utf8, TKindsNamed());
+                return bucket.back().second;
+            };
+            for (int c = 0; c < kCostCount; ++c)
+                entry(CostName(TQv_Cost(c))).Cost = c;
+            for (int p = 0; p < kPropertyCount; ++p)
+                entry(PropertyName(TQv_Item_Property(p))).Property = p;
+            for (int k = 0; k < kContainerKindCount; ++k)
+                if (const QString &n = ContainerName(TQv_Container(k), TQv_XMLDocumentType(t)); !n.isEmpty())
+                    entry(n).Containers.push_back(TQv_Container(k));
+        }
+        return result;
+    }();
+    if (name.empty() || std::uint8_t(name[0]) >= 0x80)
+        return nullptr;
+    for (const auto &[n, kinds] : tables[type][std::uint8_t(name[0])])
+        if (std::string_view(n.constData(), std::size_t(n.size())) == name)
+            return &kinds;
+    return nullptr;
 }
 
 static const std::array<QString, kContainerKindCount> &kindNames()

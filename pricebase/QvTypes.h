@@ -3,6 +3,8 @@
 #include <QString>
 #include <bitset>
 #include <cstdint>
+#include <string_view>
+#include <vector>
 
 // Kinds of internal cost items; the XML name of each is CostName().
 enum TQv_Cost : std::uint8_t {
@@ -77,6 +79,18 @@ QString ContainerKindName(TQv_Container kind);
 bool ContainerKindByName(const QString &name, TQv_Container &kind);
 // The element name of elements in a document type ("Elem", "Index", "Row").
 const QString &ElementName(TQv_XMLDocumentType type);
+
+// What an element name stands for in a document type: the cost, property and container kinds named
+// so (containers in kind order, -1 for no cost or property).
+struct TKindsNamed
+{
+    int Cost = -1;
+    int Property = -1;
+    std::vector<TQv_Container> Containers;
+};
+// The kinds named name (UTF-8) in a document type; null when it names none. Asked for every element
+// read, so the name is compared as it is, without converting it.
+const TKindsNamed *KindsNamed(std::string_view name, TQv_XMLDocumentType type);
 
 // A document kind: type name, number prefix, document-type GUID.
 struct TDocTypeDescriptor

@@ -10,3 +10,9 @@ void TCodeList::Add(const QString &key, TQV_Item *item)
 {
     m_entries.emplace(key.toCaseFolded(), item);
 }
+
+TQV_Item *TCodeList::AddOrFind(const QString &key, TQV_Item *item)
+{
+    const auto [at, added] = m_entries.try_emplace(key.toCaseFolded(), item);
+    return added ? nullptr : at->second;
+}

@@ -15,6 +15,8 @@ public:
     TQV_Item *Find(const QString &key) const;
     // Stores key with item (a key already there keeps its element).
     void Add(const QString &key, TQV_Item *item);
+    // The same, answering the element that the key already had, or null when item was stored.
+    TQV_Item *AddOrFind(const QString &key, TQV_Item *item);
     int Count() const { return int(m_entries.size()); }
     void Clear() { m_entries.clear(); }
 

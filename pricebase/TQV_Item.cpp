@@ -13,6 +13,7 @@
 #include "TQv_Document.h"
 #include "TQv_Element.h"
 #include "TQv_Outlay.h"
+#include "XmlNodeReader.h"
 
 #include <QHash>
 #include <array>
@@ -31,49 +32,6 @@ const TTextNormalisation &priceBaseNormalisation()
     return rules;
 }
 
-// What a child element's name stands for while an item reads its children, per document type.
-struct TChildName
-{
-    int Cost = -1;
-    int Property = -1;
-    std::vector<TQv_Container> Containers;
-};
-
-const TChildName *childName(const char *name, TQv_XMLDocumentType type)
-{
-    // By first byte, then the few names that share it: cheaper than hashing every child's name.
-    using Bucket = std::vector<std::pair<QByteArray, TChildName>>;
-    static const auto tables = [] {
-        std::array<std::array<Bucket, 128>, kDocumentTypeCount> result;
-        for (int t = 0; t < kDocumentTypeCount; ++t) {
-            auto &table = result[std::size_t(t)];
-            const auto entry = [&table](const QString &text) -> TChildName & {
-                const QByteArray utf8 = text.toUtf8();
-                Bucket &bucket = table[std::uint8_t(utf8[0]) & 0x7F];
-                for (auto &[n, meaning] : bucket)
-                    if (n == utf8)
-                        return meaning;
-                bucket.emplace_back(utf8, TChildName());
-                return bucket.back().second;
-            };
-            for (int c = 0; c < kCostCount; ++c)
-                entry(CostName(TQv_Cost(c))).Cost = c;
-            for (int p = 0; p < kPropertyCount; ++p)
-                entry(PropertyName(TQv_Item_Property(p))).Property = p;
-            for (int k = 0; k < kContainerKindCount; ++k)
-                if (const QString &n = ContainerName(TQv_Container(k), TQv_XMLDocumentType(t)); !n.isEmpty())
-                    entry(n).Containers.push_back(TQv_Container(k));
-        }
-        return result;
-    }();
-    if (std::uint8_t(name[0]) >= 0x80)
-        return nullptr;
-    for (const auto &[n, meaning] : tables[type][std::uint8_t(name[0])])
-        if (std::strcmp(n.constData(), name) == 0)
-            return &meaning;
-    return nullptr;
-}
-
 // Asked for every internal item written: comparing with the few short names is cheaper than hashing.
 bool isCostName(const QString &name)
 {
@@ -89,14 +47,96 @@ thread_local int readDepth = 0;
 
 struct TReadDepthGuard
 {
-    explicit TReadDepthGuard(const XmlNode &node)
+    explicit TReadDepthGuard(const XmlReader &reader)
     {
         if (readDepth >= TQV_Item::kMaxReadDepth)
-            throw Exception(PriceBaseMessages::nestingTooDeep(TQV_Item::kMaxReadDepth, node.name()));
+            throw Exception(PriceBaseMessages::nestingTooDeep(TQV_Item::kMaxReadDepth, reader.nameText()));
         ++readDepth;
     }
     ~TReadDepthGuard() { --readDepth; }
 };
+
+// A copy of the element that reader stands on, attributes and child elements (items read nothing
+// else), for a child that several internal items are read from; the reader stands on its end after.
+std::unique_ptr<XmlDocument> copyElement(XmlReader &reader)
+{
+    auto copy = std::make_unique<XmlDocument>();
+    XmlNode node = copy->createDocumentElement(reader.nameText());
+    const auto copyAttributes = [&reader](XmlNode into) {
+        for (int i = 0; i < reader.attributeCount(); ++i) {
+            const std::string_view name = reader.attributeName(i);
+            into.setAttribute(QString::fromUtf8(name.data(), qsizetype(name.size())), reader.attributeValue(i));
+        }
+    };
+    copyAttributes(node);
+    for (int open = 1; open > 0;) {
+        switch (reader.next()) {
+        case XmlReader::Node::StartElement:
+            node = node.appendElement(reader.nameText());
+            copyAttributes(node);
+            ++open;
+            break;
+        case XmlReader::Node::EndElement:
+            node = node.parent();
+            --open;
+            break;
+        case XmlReader::Node::Text:
+            break;
+        case XmlReader::Node::End:
+            return copy;
+        }
+    }
+    return copy;
+}
+
+} // namespace
+
+// Shares the attribute values read while a document is read. Values of an attribute that seldom
+// repeat (prices, most captions) are not looked up, which would cost more than it saves, but for one
+// in kSample, so that an attribute whose values start to repeat is shared again.
+// Shares the attribute values read while a document is read. An attribute whose values seldom repeat
+// (prices, most captions) is looked up only for one value in kSample, which would cost more than it
+// saves otherwise; the sampled values tell when its values start to repeat.
+class TReadSharing
+{
+public:
+    QString value(const XmlReader &reader, int attribute, const TNameTable *table, int index)
+    {
+        Statistics &s = m_statistics[(std::uintptr_t(table) / alignof(TNameTable) + std::uintptr_t(index) * 31)
+                                     % m_statistics.size()];
+        if (s.table != table || s.index != index)
+            s = Statistics{table, index};
+        if (s.tries >= kTrial && s.hits * 8 < s.tries && ++s.passed % kSample != 0)
+            return reader.attributeValue(attribute);
+        QString text = reader.attributeValue(attribute, m_texts);
+        s.hits += m_texts.lastShared();
+        // The recent values count most.
+        if (++s.tries == 4 * kTrial) {
+            s.tries /= 2;
+            s.hits /= 2;
+        }
+        return text;
+    }
+
+private:
+    static constexpr unsigned kTrial = 256;
+    static constexpr unsigned kSample = 64;
+    struct Statistics
+    {
+        const TNameTable *table = nullptr;
+        int index = -1;
+        unsigned tries = 0;
+        unsigned hits = 0;
+        unsigned passed = 0;
+    };
+    SharedTexts m_texts;
+    std::array<Statistics, 256> m_statistics{};
+};
+
+namespace {
+
+// The sharing of the document read on this thread, or null.
+thread_local TReadSharing *readSharing = nullptr;
 
 } // namespace
 
@@ -223,9 +263,13 @@ QString TQV_Item::AttributeText(int Index) const
 
 QString TQV_Item::CleanAttributeText(int Index) const
 {
-    if (Index >= 0 && Index < AttributeCount() && ClassKind() != TQvClass::Outlay) {
+    if (Index >= 0 && Index < AttributeCount()) {
+        // An outlay answers its own attributes as stored too; only past them does it answer options.
         const Variant *value = FindValue(Index);
-        return value ? ::AttributeText(*value) : QString();
+        if (!value)
+            return QString();
+        if (ClassKind() != TQvClass::Outlay)
+            return ::AttributeText(*value);
     }
     return Clean(GetAttribute(Index));
 }
@@ -684,7 +728,62 @@ void TQV_Item::WriteToStream(XmlStreamWriter &out, bool CheckAttributes, bool Ma
         out.endElement();
 }
 
+TQV_Item::TSharedReading::TSharedReading() : m_sharing(std::make_unique<TReadSharing>()), m_previous(readSharing)
+{
+    readSharing = m_sharing.get();
+}
+
+TQV_Item::TSharedReading::~TSharedReading()
+{
+    readSharing = m_previous;
+}
+
+bool TQV_Item::NameMatches(const XmlReader &reader) const
+{
+    const std::string_view name = reader.name();
+    return QAnyStringView::equal(QUtf8StringView(name.data(), qsizetype(name.size())), FName);
+}
+
+bool TQV_Item::ExcludedFromReading() const
+{
+    const TQV_ItemContainer *container = asContainer();
+    return container && FQv_Document && FQv_Document->ExcludeRead().contains(container->ContainerType());
+}
+
 int TQV_Item::ReadAttributes(XmlNode Node)
+{
+    XmlNodeReader reader(Node, QString());
+    if (reader.next() != XmlReader::Node::StartElement) {
+        FAttributes.clear();
+        return 0;
+    }
+    return ReadElementAttributes(reader);
+}
+
+int TQV_Item::ReadChildNodes(XmlNode Node, TCodeList *CodeList, bool TreeOnly, bool SynchronizeFolders)
+{
+    XmlNodeReader reader(Node, QString());
+    if (reader.next() != XmlReader::Node::StartElement)
+        return 0;
+    return ReadElementChildren(reader, CodeList, TreeOnly, SynchronizeFolders);
+}
+
+XmlNode TQV_Item::ReadFromNode(XmlNode Node, bool ReadSubitems, TCodeList *CodeList, bool TreeOnly,
+                               bool SynchronizeFolders)
+{
+    if (Node.isNull())
+        throw Exception(PriceBaseMessages::noParentNode());
+    XmlNodeReader reader(Node, QString());
+    if (reader.next() == XmlReader::Node::StartElement)
+        return ReadElement(reader, ReadSubitems, CodeList, TreeOnly, SynchronizeFolders) ? Node : XmlNode();
+    // A node that is no element has no name to match.
+    if (ExcludedFromReading())
+        return Node;
+    ReportProgress(1);
+    return XmlNode();
+}
+
+int TQV_Item::ReadElementAttributes(const XmlReader &reader)
 {
     FAttributes.clear();
     if (!FAttrNames)
@@ -693,68 +792,86 @@ int TQV_Item::ReadAttributes(XmlNode Node)
     // The tables have at most 14 names; a name read twice keeps its first value.
     std::uint64_t seen = 0;
     const int names = std::min(AttributeCount(), 64);
-    Node.forEachAttribute([&](const char *name, const char *value) {
+    const int attributes = reader.attributeCount();
+    FAttributes.reserve(std::size_t(std::min(attributes, names)));
+    for (int a = 0; a < attributes; ++a) {
+        const std::string_view name = reader.attributeName(a);
         for (int i = 0; i < names; ++i) {
-            if ((seen >> i & 1) || std::strcmp(FAttrNames->utf8(i).constData(), name) != 0)
+            if ((seen >> i & 1) || std::string_view(FAttrNames->utf8(i).constData(), std::size_t(FAttrNames->utf8(i).size())) != name)
                 continue;
             seen |= std::uint64_t(1) << i;
             // Read values are of the 8-bit kind, so they are normalised; every character is kept.
-            SetAttribute(i, Variant::ansiText(QString::fromUtf8(value)));
+            SetAttribute(i, Variant::ansiText(readSharing ? readSharing->value(reader, a, FAttrNames.get(), i)
+                                                          : reader.attributeValue(a)));
             ++count;
             break;
         }
-    });
+    }
     return count;
 }
 
-int TQV_Item::ReadChildNodes(XmlNode Node, TCodeList *CodeList, bool TreeOnly, bool SynchronizeFolders)
+int TQV_Item::ReadElementChildren(XmlReader &reader, TCodeList *CodeList, bool TreeOnly, bool SynchronizeFolders)
 {
     int count = 0;
     const TQv_XMLDocumentType type = DocumentType();
-    for (XmlNode child = Node.firstChild(); !child.isNull(); child = child.nextSibling()) {
-        if (!child.isElement())
+    while (reader.nextChildElement()) {
+        const TKindsNamed *kinds = KindsNamed(reader.name(), type);
+        const bool cost = kinds && !TreeOnly && kinds->Cost >= 0;
+        const bool property = kinds && !TreeOnly && kinds->Property >= 0;
+        const int readers = int(cost) + int(property) + (kinds ? int(kinds->Containers.size()) : 0);
+        if (readers == 0) {
+            reader.skipElement();
             continue;
-        const TChildName *meaning = childName(child.nameUtf8(), type);
-        if (!meaning)
-            continue;
-        if (!TreeOnly && meaning->Cost >= 0) {
-            ++count;
-            AddInternalCost(TQv_Cost(meaning->Cost), Variant(QString()), true)
-                ->ReadFromNode(child, false, CodeList, TreeOnly, SynchronizeFolders);
         }
-        if (!TreeOnly && meaning->Property >= 0) {
+        // A name shared by several kinds is read into each of them: from a copy of the element.
+        std::unique_ptr<XmlDocument> copy;
+        std::unique_ptr<XmlNodeReader> replay;
+        const auto source = [&]() -> XmlReader & {
+            if (readers == 1)
+                return reader;
+            if (!copy)
+                copy = copyElement(reader);
+            replay = std::make_unique<XmlNodeReader>(copy->documentElement(), reader.sourceName());
+            replay->next();
+            return *replay;
+        };
+        if (cost) {
             ++count;
-            AddInternalProperty(TQv_Item_Property(meaning->Property), Variant(QString()), true)
-                ->ReadFromNode(child, false, CodeList, TreeOnly, SynchronizeFolders);
+            valueItem(this, FInternalItems, CostName(TQv_Cost(kinds->Cost)))
+                ->ReadElement(source(), false, CodeList, TreeOnly, SynchronizeFolders);
         }
-        for (TQv_Container kind : meaning->Containers) {
+        if (property) {
             ++count;
-            AddInternalContainer(kind)->ReadFromNode(child, true, CodeList, TreeOnly, SynchronizeFolders);
+            valueItem(this, FInternalItems, PropertyName(TQv_Item_Property(kinds->Property)))
+                ->ReadElement(source(), false, CodeList, TreeOnly, SynchronizeFolders);
+        }
+        for (TQv_Container kind : kinds->Containers) {
+            ++count;
+            AddInternalContainer(kind)->ReadElement(source(), true, CodeList, TreeOnly, SynchronizeFolders);
         }
     }
     return count;
 }
 
-XmlNode TQV_Item::ReadFromNode(XmlNode Node, bool ReadSubitems, TCodeList *CodeList, bool TreeOnly,
-                               bool SynchronizeFolders)
+bool TQV_Item::ReadElement(XmlReader &reader, bool ReadSubitems, TCodeList *CodeList, bool TreeOnly,
+                           bool SynchronizeFolders)
 {
-    if (Node.isNull())
-        throw Exception(PriceBaseMessages::noParentNode());
-    const TReadDepthGuard guard(Node);
-    if (const TQV_ItemContainer *container = asContainer();
-        container && FQv_Document && FQv_Document->ExcludeRead().contains(container->ContainerType()))
-        return Node;
-    XmlNode result = Node;
-    int step = 1;
-    if (!QAnyStringView::equal(QUtf8StringView(Node.nameUtf8()), FName) || !Node.isElement()) {
-        result = XmlNode();
-    } else {
-        step = ReadAttributes(Node);
-        if (ReadSubitems)
-            step += ReadChildNodes(Node, CodeList, TreeOnly, SynchronizeFolders);
+    const TReadDepthGuard guard(reader);
+    if (ExcludedFromReading()) {
+        reader.skipElement();
+        return true;
     }
+    const bool matches = NameMatches(reader);
+    int step = 1;
+    if (matches) {
+        step = ReadElementAttributes(reader);
+        if (ReadSubitems)
+            step += ReadElementChildren(reader, CodeList, TreeOnly, SynchronizeFolders);
+    }
+    if (!matches || !ReadSubitems)
+        reader.skipElement();
     ReportProgress(step);
-    return result;
+    return matches;
 }
 
 // ---- numbers and captions ----

@@ -7,6 +7,7 @@
 #include "SparseValues.h"
 #include "Variant.h"
 #include "XmlDocument.h"
+#include "XmlReader.h"
 #include "XmlStreamWriter.h"
 
 #include <QString>
@@ -15,6 +16,7 @@
 
 class TQV_Item;
 class TQV_ItemContainer;
+class TReadSharing;
 class TCodeList;
 class TQv_Chapter;
 class TQv_Document;
@@ -159,16 +161,27 @@ public:
     // Writes the item with everything below it as the next element of out, exactly as WriteToNode and a
     // save of the DOM would; nothing for a disabled item.
     virtual void WriteToStream(XmlStreamWriter &out, bool CheckAttributes, bool MakePrefixGroup);
+    // Reading is written once, against XmlReader (a file read forward or a built tree); these three
+    // read a node of a tree through it.
     // Sets every attribute from Node (absent ones Unassigned); returns how many were present.
-    virtual int ReadAttributes(XmlNode Node);
-    // Reads costs, properties and internal containers from Node's children; returns how many.
-    virtual int ReadChildNodes(XmlNode Node, TCodeList *CodeList, bool TreeOnly, bool SynchronizeFolders);
+    int ReadAttributes(XmlNode Node);
+    // Reads the items that Node's children stand for (costs, properties and internal containers; a
+    // container's children); returns how many the class counts.
+    int ReadChildNodes(XmlNode Node, TCodeList *CodeList, bool TreeOnly, bool SynchronizeFolders);
     // Reads the item from Node when Node's name equals Name; returns Node, or null when it does not.
     // Throws "Не определен родительский узел" for a null node, and refuses nesting beyond
     // kMaxReadDepth items.
-    virtual XmlNode ReadFromNode(XmlNode Node, bool ReadSubitems, TCodeList *CodeList, bool TreeOnly,
-                                 bool SynchronizeFolders);
+    XmlNode ReadFromNode(XmlNode Node, bool ReadSubitems, TCodeList *CodeList, bool TreeOnly,
+                         bool SynchronizeFolders);
     static constexpr int kMaxReadDepth = 256;
+
+    // The same from the start element that reader stands on. ReadElement and ReadElementChildren read
+    // through the element's end, where the reader stands afterwards; ReadElement answers false when the
+    // element's name is not Name (the element is passed over then).
+    virtual bool ReadElement(XmlReader &reader, bool ReadSubitems, TCodeList *CodeList, bool TreeOnly,
+                             bool SynchronizeFolders);
+    int ReadElementAttributes(const XmlReader &reader);
+    virtual int ReadElementChildren(XmlReader &reader, TCodeList *CodeList, bool TreeOnly, bool SynchronizeFolders);
 
     // ---- numbers and captions ----
     // The short number with the numbers of the number-forming chapters and the document in front.
@@ -192,6 +205,23 @@ protected:
     bool StartStreamElement(XmlStreamWriter &out, bool CheckAttributes, bool MakePrefixGroup);
     // Reports a reading step to the progress callback.
     void ReportProgress(int stepCount) const;
+    // While one lives, equal attribute values read on this thread share one copy (a document's read).
+    class TSharedReading
+    {
+    public:
+        TSharedReading();
+        ~TSharedReading();
+        TSharedReading(const TSharedReading &) = delete;
+        TSharedReading &operator=(const TSharedReading &) = delete;
+
+    private:
+        std::unique_ptr<TReadSharing> m_sharing;
+        TReadSharing *m_previous;
+    };
+    // Whether the element the reader stands on is named Name.
+    bool NameMatches(const XmlReader &reader) const;
+    // Whether this is a container of a kind that its document does not read.
+    bool ExcludedFromReading() const;
     TInternalItems &InternalItems() { return FInternalItems; }
     const TInternalItems &InternalItems() const { return FInternalItems; }
     QString CleanAttributeText(int Index) const;

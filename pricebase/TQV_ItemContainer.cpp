@@ -15,6 +15,8 @@
 #include "TQv_Element.h"
 #include "TQv_Outlay.h"
 
+#include <array>
+
 using namespace PriceBaseText;
 
 TQV_ItemContainer::TQV_ItemContainer(const QString &aName, TQv_Document *aDocument, TQV_Item *aParent)
@@ -427,78 +429,61 @@ void TQV_ItemContainer::WriteToStream(XmlStreamWriter &out, bool CheckAttributes
     StreamContainer(out, CheckAttributes, MakePrefixGroup);
 }
 
-int TQV_ItemContainer::ReadChildNodes(XmlNode Node, TCodeList *CodeList, bool TreeOnly, bool SynchronizeFolders)
+int TQV_ItemContainer::ReadElementChildren(XmlReader &reader, TCodeList *CodeList, bool TreeOnly, bool SynchronizeFolders)
 {
     TQv_Document *document = Document();
-    if (!Node.hasChildNodes() || (document && document->ExcludeRead().contains(FContainerType)))
+    if (document && document->ExcludeRead().contains(FContainerType)) {
+        reader.skipElement();
         return 0;
+    }
     const TQv_XMLDocumentType type = DocumentType();
-    const QString &elementName = ElementName(type);
+    static const std::array<QByteArray, kDocumentTypeCount> elementNames = [] {
+        std::array<QByteArray, kDocumentTypeCount> names;
+        for (int t = 0; t < kDocumentTypeCount; ++t)
+            names[std::size_t(t)] = ElementName(TQv_XMLDocumentType(t)).toUtf8();
+        return names;
+    }();
+    const std::string_view elementName(elementNames[type].constData(), std::size_t(elementNames[type].size()));
     int count = 0;
-    // A file read into the document is not needed again: its elements are let go once read, so that
-    // the tree read does not stand beside the whole file's tree.
-    const bool release = document && document->ReleasesReadNodes();
-    XmlNode next;
-    for (XmlNode child = Node.firstChild(); !child.isNull(); child = next) {
-        next = child.nextSibling();
-        if (!child.isElement())
-            continue;
-        struct Release
-        {
-            XmlNode parent, child;
-            bool on;
-            ~Release()
-            {
-                if (on)
-                    parent.removeChild(child);
-            }
-        } released{Node, child, release};
-        const QString name = child.name();
+    while (reader.nextChildElement()) {
+        const std::string_view name = reader.name();
 
-        int kind = -1;
-        for (int k = 0; k < kContainerKindCount && kind < 0; ++k)
-            if (ContainerName(TQv_Container(k), type) == name)
-                kind = k;
-        if (kind >= 0) {
+        if (const TKindsNamed *kinds = KindsNamed(name, type); kinds && !kinds->Containers.empty()) {
+            const TQv_Container kind = kinds->Containers.front();
             ++count;
             TQV_ItemContainer *target = nullptr;
             if (kind >= cntWorkerList && kind <= cntResourceBulletin) {
-                target = FindChildContainer(TQv_Container(kind));
+                target = FindChildContainer(kind);
             } else if (FCheckItemsCode) {
-                if (child.hasAttribute(QStringLiteral("Number")))
+                if (reader.hasAttribute("Number"))
                     target = static_cast<TQV_ItemContainer *>(ItemByAttribute(
-                        Clean(Variant(child.attribute(QStringLiteral("Number")))), ChapterAttr::Number,
-                        QStringLiteral("TQv_Chapter"), false));
-                else if (child.hasAttribute(QStringLiteral("Caption")))
+                        Clean(Variant(reader.attribute("Number"))), ChapterAttr::Number, QStringLiteral("TQv_Chapter"), false));
+                else if (reader.hasAttribute("Caption"))
                     target = static_cast<TQV_ItemContainer *>(ItemByAttribute(
-                        Clean(Variant(child.attribute(QStringLiteral("Caption")))), ChapterAttr::Caption,
-                        QStringLiteral("TQv_Chapter"), false));
+                        Clean(Variant(reader.attribute("Caption"))), ChapterAttr::Caption, QStringLiteral("TQv_Chapter"), false));
             }
             if (!target && SynchronizeFolders && type == xdtBaseData) {
-                target = static_cast<TQV_ItemContainer *>(
-                    ItemByAttribute(Clean(Variant(child.attribute(QStringLiteral("Number")))), ChapterAttr::Number,
-                                    QStringLiteral("TQv_Chapter"), false));
+                target = static_cast<TQV_ItemContainer *>(ItemByAttribute(
+                    Clean(Variant(reader.attribute("Number"))), ChapterAttr::Number, QStringLiteral("TQv_Chapter"), false));
                 if (!target)
-                    target = static_cast<TQV_ItemContainer *>(
-                        ItemByAttribute(Clean(Variant(child.attribute(QStringLiteral("Caption")))), ChapterAttr::Caption,
-                                        QStringLiteral("TQv_Chapter"), false));
+                    target = static_cast<TQV_ItemContainer *>(ItemByAttribute(
+                        Clean(Variant(reader.attribute("Caption"))), ChapterAttr::Caption, QStringLiteral("TQv_Chapter"), false));
             }
             // A new container joins the tree before it is read, so that the elements read into it
             // see all their chapters (their full numbers are their code keys).
             if (!target)
-                target = AddItem(CreateContainer(TQv_Container(kind)));
+                target = AddItem(CreateContainer(kind));
             target->FCheckItemsCode = FCheckItemsCode;
-            target->ReadFromNode(child, true, CodeList, TreeOnly, SynchronizeFolders);
+            target->ReadElement(reader, true, CodeList, TreeOnly, SynchronizeFolders);
             continue;
         }
 
-        const bool resourceLike = name == QLatin1String("Resource")
-            || (type == xdtIndex && (name == QLatin1String("AddOn") || name == QLatin1String("AddOnType")));
+        const bool resourceLike = name == "Resource" || (type == xdtIndex && (name == "AddOn" || name == "AddOnType"));
         if ((name == elementName && !TreeOnly) || resourceLike) {
             auto element = std::make_unique<TQv_Element>(document, this);
             if (name != elementName)
-                element->SetName(name);
-            element->ReadFromNode(child, true, CodeList, TreeOnly, SynchronizeFolders);
+                element->SetName(reader.nameText());
+            element->ReadElement(reader, true, CodeList, TreeOnly, SynchronizeFolders);
             if (FCheckItemsCode && CodeList) {
                 QString key;
                 if (type == xdtQvPrice)
@@ -509,30 +494,32 @@ int TQV_ItemContainer::ReadChildNodes(XmlNode Node, TCodeList *CodeList, bool Tr
                 else
                     key = element->Number(false, true);
                 if (!key.isEmpty()) {
-                    if (TQV_Item *earlier = CodeList->Find(key)) {
+                    if (TQV_Item *earlier = CodeList->AddOrFind(key, element.get())) {
                         earlier->Assign(element.get(), true);
                         continue;
                     }
-                    CodeList->Add(key, element.get());
                 }
             }
             Add(std::move(element));
             continue;
         }
 
-        if ((name == QLatin1String("Detail") && !TreeOnly) || name == QLatin1String("Factor") || name == QLatin1String("Zone")) {
-            TQv_Detail *detail = NewDetail(name);
-            if (name == QLatin1String("Zone"))
+        const bool zone = name == "Zone";
+        if ((name == "Detail" && !TreeOnly) || name == "Factor" || zone) {
+            TQv_Detail *detail = NewDetail(reader.nameText());
+            if (zone)
                 detail->InitAttributes(PriceBaseLayouts::Zone());
-            detail->ReadFromNode(child, false, CodeList, TreeOnly, SynchronizeFolders);
+            detail->ReadElement(reader, false, CodeList, TreeOnly, SynchronizeFolders);
             continue;
         }
 
-        if (name == QLatin1String("Outlay") && !TreeOnly) {
+        if (name == "Outlay" && !TreeOnly) {
             auto outlay = std::make_unique<TQv_Outlay>(document, this);
-            outlay->ReadFromNode(child, true, CodeList, TreeOnly, SynchronizeFolders);
+            outlay->ReadElement(reader, true, CodeList, TreeOnly, SynchronizeFolders);
             Add(std::move(outlay));
+            continue;
         }
+        reader.skipElement();
     }
     return count;
 }

@@ -113,7 +113,8 @@ public:
     void WriteToStream(XmlStreamWriter &out, bool CheckAttributes, bool MakePrefixGroup) override;
     // WriteToStream that tells whether the container's own element was written with something inside.
     bool StreamContainer(XmlStreamWriter &out, bool CheckAttributes, bool MakePrefixGroup);
-    int ReadChildNodes(XmlNode Node, TCodeList *CodeList, bool TreeOnly, bool SynchronizeFolders) override;
+    // The children read as containers are counted; elements, details and outlays are not.
+    int ReadElementChildren(XmlReader &reader, TCodeList *CodeList, bool TreeOnly, bool SynchronizeFolders) override;
 
 protected:
     std::unique_ptr<TQV_Item> MakeSameClass(TQv_Document *aDocument) const override;

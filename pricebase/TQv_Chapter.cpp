@@ -80,12 +80,14 @@ bool TQv_Chapter::HasEnabledElements() const
     return false;
 }
 
-XmlNode TQv_Chapter::ReadFromNode(XmlNode Node, bool ReadSubitems, TCodeList *CodeList, bool TreeOnly,
-                                  bool SynchronizeFolders)
+bool TQv_Chapter::ReadElement(XmlReader &reader, bool ReadSubitems, TCodeList *CodeList, bool TreeOnly,
+                              bool SynchronizeFolders)
 {
-    if (Document() && Document()->ExcludeRead().contains(ContainerType()))
-        return Node;
-    const XmlNode result = TQV_ItemContainer::ReadFromNode(Node, ReadSubitems, CodeList, TreeOnly, SynchronizeFolders);
+    if (ExcludedFromReading()) {
+        reader.skipElement();
+        return true;
+    }
+    const bool result = TQV_ItemContainer::ReadElement(reader, ReadSubitems, CodeList, TreeOnly, SynchronizeFolders);
     if (DocumentType() == xdtBaseData) {
         const QString type = AttributeText(ChapterAttr::Type);
         for (TQv_ChapterType t : {ctChapter, ctSubChapter, ctTable, ctSharedTitle})

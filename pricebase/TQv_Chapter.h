@@ -28,8 +28,8 @@ public:
     // Whether an enabled element stands below (in this chapter or its chapters).
     bool HasEnabledElements() const;
 
-    XmlNode ReadFromNode(XmlNode Node, bool ReadSubitems, TCodeList *CodeList, bool TreeOnly,
-                         bool SynchronizeFolders) override;
+    bool ReadElement(XmlReader &reader, bool ReadSubitems, TCodeList *CodeList, bool TreeOnly,
+                     bool SynchronizeFolders) override;
     XmlNode WriteToNode(XmlNode ParentNode, bool CheckAttributes, bool MakePrefixGroup) override;
     void WriteToStream(XmlStreamWriter &out, bool CheckAttributes, bool MakePrefixGroup) override;
     // Source must be a chapter ("Объекты несовместимого типа").

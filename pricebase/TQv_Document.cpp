@@ -7,8 +7,12 @@
 #include "PriceBaseSettings.h"
 #include "PriceBaseText.h"
 #include "TQv_Element.h"
+#include "XmlFileReader.h"
+#include "XmlNodeReader.h"
 
 #include <QFileInfo>
+#include <algorithm>
+#include <limits>
 
 TQv_Document::TQv_Document() : TQV_Item(QStringLiteral("Document"), nullptr, nullptr)
 {
@@ -148,15 +152,16 @@ TCodeList *TQv_Document::CodeList(TQv_Container kind)
     return FCodeListsPrepared ? &FCodeLists[kind] : nullptr;
 }
 
-void TQv_Document::CountNodes(XmlNode Node)
+int TQv_Document::CountNodes(XmlNode Node)
 {
     if (Node.isNull())
         throw Exception(PriceBaseMessages::noParentNode());
     // Walked without recursion: a file may nest deeper than the stack would allow.
+    int count = 0;
     const XmlNode top = Node;
     XmlNode node = Node;
     while (!node.isNull()) {
-        ++FXMLRowCount;
+        ++count;
         if (XmlNode child = node.firstChild(); !child.isNull()) {
             node = child;
             continue;
@@ -167,35 +172,45 @@ void TQv_Document::CountNodes(XmlNode Node)
             break;
         node = node.nextSibling();
     }
+    return count;
 }
 
-std::unique_ptr<XmlDocument> TQv_Document::LoadFile(const QString &FileName) const
+namespace {
+
+// Reads the whole file once, as loading it into a tree would, before the document reads any of it: a
+// file that is no XML is refused before the document changes. Returns the number of its nodes.
+int CheckedNodeCount(const QString &FileName)
 {
     if (!QFileInfo(FileName).isFile())
         throw Exception(QStringLiteral("Файл %1 не найден").arg(FileName));
-    auto xml = std::make_unique<XmlDocument>();
     try {
-        xml->loadFromFile(FileName);
+        XmlFileReader reader(FileName);
+        qint64 count = 0;
+        for (XmlReader::Node node; (node = reader.next()) != XmlReader::Node::End;)
+            if (node != XmlReader::Node::EndElement)
+                ++count;
+        return int(std::min<qint64>(count, std::numeric_limits<int>::max()));
     } catch (const Exception &error) {
         // Entity declarations are refused with their own message; anything else is no price-base file.
         if (error.message().contains(QStringLiteral("DTD")))
             throw;
         throw Exception(PriceBaseMessages::fileNotRecognised(FileName));
     }
-    return xml;
 }
 
-void TQv_Document::IdentifyType(XmlNode root, const QString &FileName, bool AppendData)
+} // namespace
+
+void TQv_Document::IdentifyType(const XmlReader &root, const QString &FileName, bool AppendData)
 {
-    const QString type = root.attribute(QStringLiteral("DocumentType"));
+    const QString type = root.attribute("DocumentType");
     if (type == PriceListDescriptor().DocTypeGUID) {
         SetDocumentType(xdtQvPrice);
     } else if (type == IndexDescriptor().DocTypeGUID) {
         SetDocumentType(xdtIndex);
     } else if (type == BaseDataDescriptor(bdtMachine).DocTypeGUID || type == LegacyBaseDataGUID()) {
         SetDocumentType(xdtBaseData);
-        if (root.hasAttribute(QStringLiteral("Type"))) {
-            const QString baseType = root.attribute(QStringLiteral("Type"));
+        if (root.hasAttribute("Type")) {
+            const QString baseType = root.attribute("Type");
             for (int b = 0; b < kBaseDataTypeCount; ++b)
                 if (baseType == BaseDataDescriptor(TQv_XMLBaseDocumentType(b)).Name.trimmed()) {
                     SetBaseDataType(TQv_XMLBaseDocumentType(b));
@@ -209,35 +224,46 @@ void TQv_Document::IdentifyType(XmlNode root, const QString &FileName, bool Appe
     }
 }
 
+bool TQv_Document::ReadRootAttributes(const XmlReader &root)
+{
+    const bool taken = NameMatches(root);
+    ReportProgress(taken ? ReadElementAttributes(root) : 1);
+    return taken;
+}
+
 void TQv_Document::ReadFromXML(const QString &FileName, bool AppendData, bool CheckCodes, bool SynchronizeFolders,
                                bool TreeOnly)
 {
-    const std::unique_ptr<XmlDocument> xml = LoadFile(FileName);
-    struct Releasing
-    {
-        bool &flag;
-        explicit Releasing(bool &f) : flag(f) { flag = true; }
-        ~Releasing() { flag = false; }
-    } releasing(FReleaseReadNodes);
-    ReadFromXmlDocument(*xml, FileName, AppendData, CheckCodes, SynchronizeFolders, TreeOnly);
+    const int nodes = CheckedNodeCount(FileName);
+    XmlFileReader reader(FileName);
+    ReadDocument(reader, nodes, FileName, AppendData, CheckCodes, SynchronizeFolders, TreeOnly);
 }
 
 void TQv_Document::ReadFromXmlDocument(const XmlDocument &xml, const QString &FileName, bool AppendData, bool CheckCodes,
                                        bool SynchronizeFolders, bool TreeOnly)
 {
+    const XmlNode root = xml.documentElement();
+    const int nodes = root.isNull() ? 0 : CountNodes(root);
+    XmlNodeReader reader(root, FileName);
+    ReadDocument(reader, nodes, FileName, AppendData, CheckCodes, SynchronizeFolders, TreeOnly);
+}
+
+void TQv_Document::ReadDocument(XmlReader &reader, int NodeCount, const QString &FileName, bool AppendData,
+                                bool CheckCodes, bool SynchronizeFolders, bool TreeOnly)
+{
     FXMLRowCount = 0;
     FDocumentTypeInitialized = false;
     const TQv_XMLDocumentType previous = FDocumentType;
-    const XmlNode root = xml.documentElement();
-    if (root.isNull() || !root.hasAttribute(QStringLiteral("DocumentType")))
+    if (!reader.nextChildElement() || !reader.hasAttribute("DocumentType"))
         throw Exception(PriceBaseMessages::fileNotRecognised(FileName));
-    IdentifyType(root, FileName, AppendData);
+    IdentifyType(reader, FileName, AppendData);
     if (AppendData && FDocumentType != previous)
         throw Exception(PriceBaseMessages::incompatibleDocumentTypes());
-    CountNodes(root);
+    FXMLRowCount = NodeCount;
+    const TSharedReading sharing;
 
     const TVariantArray values = GetAttributeValues();
-    const XmlNode taken = ReadFromNode(root, false, nullptr, false, false);
+    const bool taken = ReadRootAttributes(reader);
     if (AppendData)
         SetAttributeValues(values);
 
@@ -256,37 +282,32 @@ void TQv_Document::ReadFromXmlDocument(const XmlDocument &xml, const QString &Fi
         }
     } guard{this, ownLists};
 
-    if (!taken.isNull()) {
-        for (XmlNode child = root.firstChild(); !child.isNull(); child = child.nextSibling()) {
-            if (!child.isElement())
-                continue;
-            const QString name = child.name();
-            int kind = -1;
-            for (int k = 0; k < kContainerKindCount && kind < 0; ++k)
-                if (ContainerName(TQv_Container(k), FDocumentType) == name)
-                    kind = k;
-            TQV_ItemContainer *target = nullptr;
-            switch (kind) {
-            case cntChapters: case cntWorkerList: case cntMechanicList: case cntMachineList: case cntMaterialList:
-            case cntResourceBulletin: case cntIndexAddOnTypes:
-                target = TopContainer(TQv_Container(kind));
-                break;
-            case cntZoneList:
-                target = AppendData ? nullptr : Zones();
-                break;
-            case cntMeasureUnits: case cntQvDocSignatures: case cntFactorGroups: case cntRelativeFactors:
-                break;
-            default:
-                throw Exception(PriceBaseMessages::unknownTag(name));
-            }
-            if (target) {
-                target->SetCheckItemsCode(kind == cntZoneList || CheckCodes);
-                target->SetName(name);
-                target->ReadFromNode(child, true, CodeList(TQv_Container(kind)), TreeOnly, SynchronizeFolders);
-            }
-            if (StopReading().load())
-                break;
+    while (taken && reader.nextChildElement()) {
+        const TKindsNamed *kinds = KindsNamed(reader.name(), FDocumentType);
+        const int kind = kinds && !kinds->Containers.empty() ? int(kinds->Containers.front()) : -1;
+        TQV_ItemContainer *target = nullptr;
+        switch (kind) {
+        case cntChapters: case cntWorkerList: case cntMechanicList: case cntMachineList: case cntMaterialList:
+        case cntResourceBulletin: case cntIndexAddOnTypes:
+            target = TopContainer(TQv_Container(kind));
+            break;
+        case cntZoneList:
+            target = AppendData ? nullptr : Zones();
+            break;
+        case cntMeasureUnits: case cntQvDocSignatures: case cntFactorGroups: case cntRelativeFactors:
+            break;
+        default:
+            throw Exception(PriceBaseMessages::unknownTag(reader.nameText()));
         }
+        if (target) {
+            target->SetCheckItemsCode(kind == cntZoneList || CheckCodes);
+            target->SetName(reader.nameText());
+            target->ReadElement(reader, true, CodeList(TQv_Container(kind)), TreeOnly, SynchronizeFolders);
+        } else {
+            reader.skipElement();
+        }
+        if (StopReading().load())
+            break;
     }
     StopReading().store(false);
     FXMLFileName = FileName;
@@ -296,24 +317,27 @@ void TQv_Document::ReadResourceBulletin(const QString &FileName)
 {
     FXMLRowCount = 0;
     FDocumentTypeInitialized = false;
-    const std::unique_ptr<XmlDocument> xml = LoadFile(FileName);
-    const XmlNode root = xml->documentElement();
-    if (root.isNull() || !root.hasAttribute(QStringLiteral("DocumentType")))
+    const int nodes = CheckedNodeCount(FileName);
+    XmlFileReader reader(FileName);
+    if (!reader.nextChildElement() || !reader.hasAttribute("DocumentType"))
         throw Exception(PriceBaseMessages::fileNotRecognised(FileName));
-    const QString type = root.attribute(QStringLiteral("DocumentType"));
+    const QString type = reader.attribute("DocumentType");
     if (type == PriceListDescriptor().DocTypeGUID || type == IndexDescriptor().DocTypeGUID)
         throw Exception(PriceBaseMessages::incompatibleDocumentType());
     if (type != BaseDataDescriptor(bdtMachine).DocTypeGUID && type != LegacyBaseDataGUID())
         throw Exception(PriceBaseMessages::unknownXmlDocumentType(FileName));
-    IdentifyType(root, FileName, false);
-    CountNodes(root);
-    ReadFromNode(root, false, nullptr, false, false);
+    IdentifyType(reader, FileName, false);
+    FXMLRowCount = nodes;
+    const TSharedReading sharing;
+    ReadRootAttributes(reader);
     const QString &bulletinName = ContainerName(cntResourceBulletin, FDocumentType);
-    for (XmlNode child = root.firstChild(); !child.isNull(); child = child.nextSibling()) {
-        if (child.isElement() && child.name() == bulletinName) {
+    while (reader.nextChildElement()) {
+        if (QAnyStringView::equal(QUtf8StringView(reader.name().data(), qsizetype(reader.name().size())), bulletinName)) {
             ResourceBulletin()->SetCheckItemsCode(false);
             ResourceBulletin()->SetName(bulletinName);
-            ResourceBulletin()->ReadFromNode(child, true, CodeList(cntResourceBulletin), false, false);
+            ResourceBulletin()->ReadElement(reader, true, CodeList(cntResourceBulletin), false, false);
+        } else {
+            reader.skipElement();
         }
         if (StopReading().load())
             break;

@@ -76,9 +76,6 @@ public:
     void ReadFromXmlDocument(const XmlDocument &xml, const QString &FileName, bool AppendData, bool CheckCodes,
                              bool SynchronizeFolders, bool TreeOnly);
 
-    // Whether the file being read lets go of its elements once they are read (ReadFromXML).
-    bool ReleasesReadNodes() const { return FReleaseReadNodes; }
-
     // Numbers and captions of the whole document: the chapter tree's numbers broken into chapter and
     // element parts; chapter titles glued into the element captions of the five content containers
     // (with DisabledChapters the shared titles used up are emptied and enabled again).
@@ -103,10 +100,15 @@ protected:
 
 private:
     void LayOut(TQv_XMLDocumentType Value);
-    void CountNodes(XmlNode Node);
-    std::unique_ptr<XmlDocument> LoadFile(const QString &FileName) const;
-    // Identifies the type from the root; returns the base-data flag.
-    void IdentifyType(XmlNode root, const QString &FileName, bool AppendData);
+    // The number of nodes at and below Node (elements and texts).
+    static int CountNodes(XmlNode Node);
+    // Identifies the type from the root element that reader stands on.
+    void IdentifyType(const XmlReader &root, const QString &FileName, bool AppendData);
+    // Takes the root's attributes when the root is named Name; whether it was.
+    bool ReadRootAttributes(const XmlReader &root);
+    // Reads a document from the start of reader; NodeCount is what XMLRowCount is set to.
+    void ReadDocument(XmlReader &reader, int NodeCount, const QString &FileName, bool AppendData, bool CheckCodes,
+                      bool SynchronizeFolders, bool TreeOnly);
     void WriteBaseDataType();
     // Streams the root element and the containers; returns whether the document has content.
     bool StreamDocument(XmlStreamWriter &out, bool MakePrefixGroup);
@@ -130,5 +132,4 @@ private:
     TQv_ExcludeRead_Set FExcludeRead;
     std::array<TCodeList, kContainerKindCount> FCodeLists;
     bool FCodeListsPrepared = false;
-    bool FReleaseReadNodes = false;
 };

@@ -173,10 +173,9 @@ void TQv_Element::AssignFromPriceElement(const TQV_Item *Source, bool ConvertBas
         AddInternalProperty(ipMass, source(PriceElementAttr::Mass), true);
 }
 
-XmlNode TQv_Element::ReadFromNode(XmlNode Node, bool ReadSubitems, TCodeList *CodeList, bool TreeOnly,
-                                  bool SynchronizeFolders)
+bool TQv_Element::ReadElement(XmlReader &reader, bool ReadSubitems, TCodeList *CodeList, bool, bool)
 {
-    const XmlNode result = TQV_Item::ReadFromNode(Node, ReadSubitems, CodeList, false, false);
+    const bool result = TQV_Item::ReadElement(reader, ReadSubitems, CodeList, false, false);
     const bool data = DocumentType() == xdtBaseData;
     for (const TQV_Item *p = Parent(); p && p->asContainer(); p = p->Parent()) {
         const TQv_Chapter *chapter = p->asChapter();

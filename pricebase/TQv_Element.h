@@ -37,8 +37,8 @@ public:
     // Fills this price-base data element from a price-list element.
     void AssignFromPriceElement(const TQV_Item *Source, bool ConvertBasePrice);
 
-    XmlNode ReadFromNode(XmlNode Node, bool ReadSubitems, TCodeList *CodeList, bool TreeOnly,
-                         bool SynchronizeFolders) override;
+    bool ReadElement(XmlReader &reader, bool ReadSubitems, TCodeList *CodeList, bool TreeOnly,
+                     bool SynchronizeFolders) override;
     // Source must be an element ("Объекты несовместимого типа").
     void Assign(const TQV_Item *Source, bool ClearSubitems) override;
 

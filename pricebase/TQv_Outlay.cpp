@@ -167,10 +167,9 @@ void TQv_Outlay::WriteToStream(XmlStreamWriter &out, bool CheckAttributes, bool 
     TQV_Item::WriteToStream(out, CheckAttributes, MakePrefixGroup);
 }
 
-XmlNode TQv_Outlay::ReadFromNode(XmlNode Node, bool ReadSubitems, TCodeList *CodeList, bool TreeOnly,
-                                 bool SynchronizeFolders)
+bool TQv_Outlay::ReadElement(XmlReader &reader, bool ReadSubitems, TCodeList *CodeList, bool, bool)
 {
-    const XmlNode result = TQV_Item::ReadFromNode(Node, ReadSubitems, CodeList, false, false);
+    const bool result = TQV_Item::ReadElement(reader, ReadSubitems, CodeList, false, false);
     FOptions.reset();
     if (IsFullForm()) {
         for (int o = ovProject; o <= ovCountInPos; ++o)
@@ -187,7 +186,7 @@ XmlNode TQv_Outlay::ReadFromNode(XmlNode Node, bool ReadSubitems, TCodeList *Cod
     return result;
 }
 
-int TQv_Outlay::ReadChildNodes(XmlNode Node, TCodeList *CodeList, bool, bool)
+int TQv_Outlay::ReadElementChildren(XmlReader &reader, TCodeList *CodeList, bool, bool)
 {
     InternalItems().takeAll();
     AppendCountItem();
@@ -195,14 +194,12 @@ int TQv_Outlay::ReadChildNodes(XmlNode Node, TCodeList *CodeList, bool, bool)
     const int optionsIndex = IsFullForm() ? kOptionsIndex : 0;
     const bool notCounted = (IsFullForm() && AttributeText(2) == QLatin1String("Yes"))
         || AttributeText(optionsIndex).contains(QLatin1String("NotCount"));
-    for (XmlNode child = Node.firstChild(); !child.isNull(); child = child.nextSibling()) {
-        if (child.nameIs("Count")) {
-            if (child.hasAttribute(QStringLiteral("Value")))
-                SetCount(Variant::ansiText(child.attribute(QStringLiteral("Value"))));
-        } else if (child.nameIs("Resource")) {
+    while (reader.nextChildElement()) {
+        const std::string_view name = reader.name();
+        if (name == "Resource") {
             ++result;
             auto resource = std::make_unique<TQv_Element>(kResource, Document(), this);
-            resource->ReadFromNode(child, true, CodeList, false, false);
+            resource->ReadElement(reader, true, CodeList, false, false);
             const QString kind = resource->AttributeText(BaseElementAttr::Kind);
             if (DocumentType() == xdtBaseData && resource->AttributeText(BaseElementAttr::Number).isEmpty()) {
                 if (kind == QLatin1String("Worker"))
@@ -212,7 +209,11 @@ int TQv_Outlay::ReadChildNodes(XmlNode Node, TCodeList *CodeList, bool, bool)
             }
             resource->SetUnused(notCounted);
             AppendInternalItem(std::move(resource));
+            continue;
         }
+        if (name == "Count" && reader.hasAttribute("Value"))
+            SetCount(Variant::ansiText(reader.attribute("Value")));
+        reader.skipElement();
     }
     return result;
 }

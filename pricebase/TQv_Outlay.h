@@ -38,9 +38,9 @@ public:
     TQV_Item *AppendInternalItem(std::unique_ptr<TQV_Item> aItem) override;
     XmlNode WriteToNode(XmlNode ParentNode, bool CheckAttributes, bool MakePrefixGroup) override;
     void WriteToStream(XmlStreamWriter &out, bool CheckAttributes, bool MakePrefixGroup) override;
-    int ReadChildNodes(XmlNode Node, TCodeList *CodeList, bool TreeOnly, bool SynchronizeFolders) override;
-    XmlNode ReadFromNode(XmlNode Node, bool ReadSubitems, TCodeList *CodeList, bool TreeOnly,
-                         bool SynchronizeFolders) override;
+    int ReadElementChildren(XmlReader &reader, TCodeList *CodeList, bool TreeOnly, bool SynchronizeFolders) override;
+    bool ReadElement(XmlReader &reader, bool ReadSubitems, TCodeList *CodeList, bool TreeOnly,
+                     bool SynchronizeFolders) override;
     void Assign(const TQV_Item *Source, bool ClearSubitems) override;
 
 protected:

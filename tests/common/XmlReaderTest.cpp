@@ -149,3 +149,25 @@ TEST_F(XmlReaders, FileReaderRefusesWhatIsNotWellFormedWithFileAndLine)
 }
 
 } // namespace
+
+TEST_F(XmlReaders, SharedValuesReadAsTheyAreWritten)
+{
+    // Values repeat, collide in the remembered slots and need decoding (references, white space).
+    QString text = q("<?xml version=\"1.0\" encoding=\"windows-1251\"?><Doc>");
+    for (int i = 0; i < 20000; ++i)
+        text += q("<Row Code=\"%1\" Units=\"м%2\" Note=\"a &amp; b%3\" Tab=\"x\ty\" Empty=\"\"/>").arg(i).arg(i % 3).arg(i % 2);
+    text += q("</Doc>");
+    XmlFileReader reader(write(Cp1251::fromUnicode(text)));
+    SharedTexts texts;
+    int shared = 0;
+    for (XmlReader::Node node; (node = reader.next()) != XmlReader::Node::End;) {
+        if (node != XmlReader::Node::StartElement || reader.nameText() != q("Row"))
+            continue;
+        for (int i = 0; i < reader.attributeCount(); ++i)
+            ASSERT_EQ(reader.attributeValue(i, texts), reader.attributeValue(i)) << i;
+        const QString units = reader.attributeValue(1, texts);
+        const QString again = reader.attributeValue(1, texts);
+        shared += again.isSharedWith(units);
+    }
+    EXPECT_EQ(shared, 20000);
+}

@@ -75,6 +75,37 @@ TEST(PriceBaseDocument, EveryKindRoundTrips)
     }
 }
 
+TEST(PriceBaseDocument, FileAndTreeAreReadAlike)
+{
+    // "Folder" inside a price-list line names two internal containers: both are read from it.
+    TempFiles files;
+    writeBytes(files.path("shared.xml"),
+               "<?xml version=\"1.0\" encoding=\"windows-1251\"?>\n<Document DocumentType=\"" + priceGuid.toLatin1()
+                   + "\"><Machines><Elem Code=\"1\" PriceCE=\"2\"><!-- a note --><Folder Caption=\"f\">text"
+                     "<Elem Code=\"2\"/></Folder><Mass Value=\"3\"/></Elem></Machines></Document>");
+    for (const QString &file : {pricebaseData("rates.xml"), pricebaseData("price.xml"), pricebaseData("index.xml"),
+                                pricebaseData("materials-zones.xml"), files.path("shared.xml")}) {
+        SCOPED_TRACE(file.toStdString());
+        TQv_Document fromFile;
+        fromFile.ReadFromXML(file, false, true, false, false);
+        XmlDocument xml;
+        xml.loadFromFile(file);
+        TQv_Document fromTree;
+        fromTree.ReadFromXmlDocument(xml, file, false, true, false, false);
+        EXPECT_EQ(fromFile.XMLRowCount(), fromTree.XMLRowCount());
+        EXPECT_GT(fromFile.XMLRowCount(), 1);
+        EXPECT_EQ(withoutGuids(fromFile.WriteToBytes(false, true)), withoutGuids(fromTree.WriteToBytes(false, true)));
+    }
+    TQv_Document price;
+    price.ReadFromXML(files.path("shared.xml"), false, false, false, false);
+    const TQV_Item *line = price.Machines()->GetItem(0);
+    ASSERT_NE(line->GetInternalContainer(cntChapter), nullptr);
+    ASSERT_NE(line->GetInternalContainer(cntChapters), nullptr);
+    EXPECT_EQ(line->GetInternalContainer(cntChapter)->AttributeText(0), u"f"_s);
+    EXPECT_EQ(line->GetInternalContainer(cntChapters)->ItemsCount(), 1);
+    EXPECT_EQ(line->GetInternalPropertyValue(ipMass, 0), Variant(u"3"));
+}
+
 TEST(PriceBaseDocument, ReadingKeepsValuesZonesOutlaysAndForeignCharacters)
 {
     TempFiles files;
@@ -122,6 +153,8 @@ TEST(PriceBaseDocument, BadFilesGiveTheirMessages)
     const Case cases[] = {
         {"noxml.xml", "not xml at all", u"Содержание файла не распознано \n"_s},
         {"truncated.xml", "<Document DocumentType=\"x\"><Chapters>", u"Содержание файла не распознано \n"_s},
+        {"cut.xml", "<Document DocumentType=\"" + base.toLatin1() + "\" Type=\"ERs\"><Chapters><Row Number=\"1\"/><Row",
+         u"Содержание файла не распознано \n"_s},
         {"notype.xml", "<Document/>", u"Содержание файла не распознано \n"_s},
         {"unknown.xml", "<Document DocumentType=\"{0}\"/>", u"Неизвестный тип документа XML \n"_s},
         {"tag.xml", "<Document DocumentType=\"" + base.toLatin1() + "\" Type=\"ERs\"><NoteList/></Document>",
@@ -135,6 +168,7 @@ TEST(PriceBaseDocument, BadFilesGiveTheirMessages)
         writeBytes(files.path(c.name), c.content);
         TQv_Document doc;
         const QString message = thrownMessage([&] { doc.ReadFromXML(files.path(c.name), false, true, false, false); });
+        EXPECT_TRUE(doc.DataIsEmpty()); // a file that is no XML is refused before anything is read
         if (c.message.isEmpty())
             EXPECT_TRUE(message.contains(files.path(c.name)) && message.contains(u"DTD"_s)) << message.toStdString();
         else if (c.message.endsWith(QLatin1Char('\n')))
