@@ -18,12 +18,21 @@ TNameTable::TNameTable(TStringArray names) : m_names(std::move(names))
         if (m_firstInvalid < 0 && !isValidXmlName(n))
             m_firstInvalid = i;
     }
+    // Built once m_utf8 is complete: its texts no longer move.
+    for (int i = 0; i < count(); ++i)
+        m_utf8Index.emplace(std::string_view(m_utf8[std::size_t(i)].constData(), std::size_t(m_utf8[std::size_t(i)].size())), i);
 }
 
 int TNameTable::indexOf(const QString &name) const
 {
     const auto it = m_index.constFind(name);
     return it == m_index.constEnd() ? -1 : it.value();
+}
+
+int TNameTable::indexOf(std::string_view utf8) const
+{
+    const auto it = m_utf8Index.find(utf8);
+    return it == m_utf8Index.end() ? -1 : it->second;
 }
 
 TNames makeNames(const TStringArray &names, int highIndex)

@@ -7,6 +7,8 @@
 #include <QString>
 #include <QStringView>
 #include <memory>
+#include <string_view>
+#include <unordered_map>
 #include <vector>
 
 // An immutable list of attribute or option names, shared by every item of a kind, with a first-match
@@ -24,6 +26,8 @@ public:
     const QByteArray &utf8(int index) const { return m_utf8[std::size_t(index)]; }
     // The index of the first entry equal to name, or -1.
     int indexOf(const QString &name) const;
+    // The same for a name in UTF-8, as a reader gives it.
+    int indexOf(std::string_view utf8) const;
     // Whether the entry at index is exactly "Options" (composed from the flags when unassigned).
     bool isOptions(int index) const { return m_isOptions[std::size_t(index)]; }
     // The indexes of the entries named exactly "Options", ascending.
@@ -39,6 +43,7 @@ private:
     std::vector<bool> m_isOptions;
     std::vector<int> m_optionsIndexes;
     QHash<QString, int> m_index;
+    std::unordered_map<std::string_view, int> m_utf8Index; // views into m_utf8
     bool m_hasDuplicates = false;
     int m_firstInvalid = -1;
 };

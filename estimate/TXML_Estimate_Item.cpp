@@ -4,6 +4,7 @@
 #include "EstimateMessages.h"
 #include "AttributeText.h"
 #include "Exception.h"
+#include "XmlNodeReader.h"
 
 namespace {
 
@@ -14,10 +15,6 @@ const TTextNormalisation &estimateNormalisation()
     static const TTextNormalisation rules{TCharSet().addRange(0, 15).add(30).add(31).add(160).add(176), TCharSet{150, 173}};
     return rules;
 }
-
-// Above this many XML attributes an element is read by looking each item attribute up by name,
-// which keeps reading linear in the element's size.
-constexpr int kScanAttributeLimit = 64;
 
 } // namespace
 
@@ -198,20 +195,29 @@ void TXML_Estimate_Item::WriteStartToStream(XmlStreamWriter &out)
 
 XmlNode TXML_Estimate_Item::ReadFromNode(XmlNode Node)
 {
-    return readNode(Node, 0);
-}
-
-XmlNode TXML_Estimate_Item::readNode(XmlNode Node, int /*depth*/)
-{
     if (Node.isNull())
         throw Exception(EstimateMessages::noNode());
-    if (Node.name() != FName)
-        return XmlNode();
-    ReadAttributes(Node);
-    return Node;
+    XmlNodeReader reader(Node, QString());
+    reader.next();
+    return readElement(reader, 0) ? Node : XmlNode();
 }
 
-void TXML_Estimate_Item::ReadAttributes(XmlNode Node)
+bool TXML_Estimate_Item::readElement(XmlReader &reader, int /*depth*/)
+{
+    const bool read = readStart(reader);
+    reader.skipElement(); // an item reads no children
+    return read;
+}
+
+bool TXML_Estimate_Item::readStart(const XmlReader &reader)
+{
+    if (reader.name() != std::string_view(FNameUtf8.constData(), std::size_t(FNameUtf8.size())))
+        return false;
+    ReadAttributes(reader);
+    return true;
+}
+
+void TXML_Estimate_Item::ReadAttributes(const XmlReader &reader)
 {
     if (!FAttrNames)
         return;
@@ -222,18 +228,20 @@ void TXML_Estimate_Item::ReadAttributes(XmlNode Node)
             ReadOptions(value);
         StoreValue(index, Variant::ansiText(std::move(value)));
     };
-    const int xmlCount = Node.attributeCount();
-    if (!FAttrNames->hasDuplicates() && xmlCount <= kScanAttributeLimit) {
+    if (!FAttrNames->hasDuplicates()) {
+        const int xmlCount = reader.attributeCount();
         for (int j = 0; j < xmlCount; ++j) {
-            const int index = FAttrNames->indexOf(Node.attributeName(j));
+            const int index = FAttrNames->indexOf(reader.attributeName(j));
             if (index >= 0)
-                store(index, Node.attributeValue(j));
+                store(index, reader.attributeValue(j));
         }
     } else {
+        // Every entry of a repeated name takes the value.
         for (int i = 0; i < AttributeCount(); ++i) {
-            const QString &name = FAttrNames->name(i);
-            if (Node.hasAttribute(name))
-                store(i, Node.attribute(name));
+            const QByteArray &name = FAttrNames->utf8(i);
+            const int j = reader.attributeIndex(std::string_view(name.constData(), std::size_t(name.size())));
+            if (j >= 0)
+                store(i, reader.attributeValue(j));
         }
     }
 }
