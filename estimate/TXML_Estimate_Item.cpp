@@ -16,6 +16,19 @@ const TTextNormalisation &estimateNormalisation()
     return rules;
 }
 
+// Whether the "Options" text sets the flag name: the text is the name, or holds it with a space
+// before or after it.
+bool namesOption(QStringView text, QStringView name)
+{
+    if (text == name)
+        return true;
+    const qsizetype length = name.size();
+    for (qsizetype at = text.indexOf(name); at >= 0; at = text.indexOf(name, at + 1))
+        if ((at > 0 && text[at - 1] == u' ') || (at + length < text.size() && text[at + length] == u' '))
+            return true;
+    return false;
+}
+
 } // namespace
 
 TXML_Estimate_Item::TXML_Estimate_Item(TXML_Estimate_Document *aDocument) : FQv_Estimate(aDocument) {}
@@ -228,8 +241,8 @@ void TXML_Estimate_Item::ReadAttributes(const XmlReader &reader)
             ReadOptions(value);
         StoreValue(index, Variant::ansiText(std::move(value)));
     };
+    const int xmlCount = reader.attributeCount();
     if (!FAttrNames->hasDuplicates()) {
-        const int xmlCount = reader.attributeCount();
         for (int j = 0; j < xmlCount; ++j) {
             const int index = FAttrNames->indexOf(reader.attributeName(j));
             if (index >= 0)
@@ -252,9 +265,7 @@ void TXML_Estimate_Item::ReadOptions(const QString &text)
     if (!FOptionsNames)
         return;
     const int count = std::min(FOptionsNames->count(), int(FOptions.size()));
-    for (int flag = 0; flag < count; ++flag) {
-        const QString &name = FOptionsNames->name(flag);
-        if (text == name || text.contains(QLatin1Char(' ') + name) || text.contains(name + QLatin1Char(' ')))
+    for (int flag = 0; flag < count; ++flag)
+        if (namesOption(text, FOptionsNames->name(flag)))
             FOptions.set(std::size_t(flag));
-    }
 }
