@@ -46,6 +46,8 @@ public:
         }
     }
     void clear() { m_slots.clear(); }
+    // Room for n values without growing.
+    void reserve(std::size_t n) { m_slots.reserve(n); }
     bool empty() const { return m_slots.empty(); }
     std::vector<Slot>::const_iterator begin() const { return m_slots.begin(); }
     std::vector<Slot>::const_iterator end() const { return m_slots.end(); }

@@ -242,6 +242,7 @@ void TXML_Estimate_Item::ReadAttributes(const XmlReader &reader)
         StoreValue(index, Variant::ansiText(std::move(value)));
     };
     const int xmlCount = reader.attributeCount();
+    FAttributes.reserve(std::size_t(std::min(xmlCount, AttributeCount())));
     if (!FAttrNames->hasDuplicates()) {
         for (int j = 0; j < xmlCount; ++j) {
             const int index = FAttrNames->indexOf(reader.attributeName(j));
