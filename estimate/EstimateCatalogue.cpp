@@ -1,7 +1,6 @@
 #include "EstimateCatalogue.h"
 
 #include <initializer_list>
-#include <unordered_map>
 
 namespace {
 
@@ -118,15 +117,15 @@ std::vector<TEstimateElementKind> buildCatalogue()
 // Element names are ASCII and short: a name looked up as UTF-16 is narrowed into a buffer of this size.
 constexpr qsizetype kLongestElementName = 32;
 
-const std::unordered_map<std::string_view, int> &catalogueIndex()
+const TUtf8NameIndex &catalogueIndex()
 {
-    static const std::unordered_map<std::string_view, int> index = [] {
-        std::unordered_map<std::string_view, int> h;
+    static const TUtf8NameIndex index = [] {
+        TUtf8NameIndex h;
         const auto &rows = estimateCatalogue();
         for (int i = 0; i < int(rows.size()); ++i) {
             const QByteArray &name = rows[std::size_t(i)].ElementUtf8;
             Q_ASSERT(name.size() <= kLongestElementName);
-            h.emplace(std::string_view(name.constData(), std::size_t(name.size())), i);
+            h.add(std::string_view(name.constData(), std::size_t(name.size())), i);
         }
         return h;
     }();
@@ -148,9 +147,8 @@ const TEstimateElementKind &estimateElementKind(EstimateElement kind)
 
 const TEstimateElementKind *findEstimateElementKind(std::string_view utf8)
 {
-    const auto &index = catalogueIndex();
-    const auto it = index.find(utf8);
-    return it == index.end() ? nullptr : &estimateCatalogue()[std::size_t(it->second)];
+    const int row = catalogueIndex().find(utf8);
+    return row < 0 ? nullptr : &estimateCatalogue()[std::size_t(row)];
 }
 
 const TEstimateElementKind *findEstimateElementKind(QStringView name)
