@@ -101,7 +101,8 @@ public:
     // Reads every attribute from Node when Node's name equals Name (an absent one becomes Unassigned;
     // a present one is stored as read, as 8-bit text with every character kept; "Options" also sets
     // the flags) and returns Node; returns a null node, reading nothing, when the names differ.
-    // A container reads its children as readElement does. Throws "Не определен узел" for a null Node.
+    // A container then reads the children it recognises (see readElement). Throws "Не определен узел"
+    // for a null Node.
     virtual XmlNode ReadFromNode(XmlNode Node);
 
     // This item as a container, or null.
@@ -121,7 +122,6 @@ protected:
     // Reads the attributes when the element's name is Name; returns whether it was.
     bool readStart(const XmlReader &reader);
     friend class TXML_Estimate_Container;
-    friend class TXML_Estimate_Document;
 
 private:
     // Values are kept sparse: a document holds many positions with a few of their 25 attributes set.
