@@ -1,5 +1,27 @@
 #include "NameTable.h"
 
+#include <algorithm>
+#include <utility>
+
+void TUtf8NameIndex::add(std::string_view name, int value)
+{
+    if (find(name) >= 0)
+        return;
+    if ((m_count + 1) * 2 > m_slots.size()) {
+        std::vector<Slot> old = std::exchange(m_slots, std::vector<Slot>(std::max<std::size_t>(16, m_slots.size() * 2)));
+        m_count = 0;
+        for (const Slot &slot : old)
+            if (slot.value >= 0)
+                add(slot.name, slot.value);
+    }
+    const std::size_t mask = m_slots.size() - 1;
+    std::size_t at = hashOf(name) & mask;
+    while (m_slots[at].value >= 0)
+        at = (at + 1) & mask;
+    m_slots[at] = Slot{name, value};
+    ++m_count;
+}
+
 TNameTable::TNameTable(TStringArray names) : m_names(std::move(names))
 {
     m_utf8.reserve(std::size_t(m_names.size()));
@@ -18,12 +40,20 @@ TNameTable::TNameTable(TStringArray names) : m_names(std::move(names))
         if (m_firstInvalid < 0 && !isValidXmlName(n))
             m_firstInvalid = i;
     }
+    // Built once m_utf8 is complete: its texts no longer move.
+    for (int i = 0; i < count(); ++i)
+        m_utf8Index.add(std::string_view(m_utf8[std::size_t(i)].constData(), std::size_t(m_utf8[std::size_t(i)].size())), i);
 }
 
 int TNameTable::indexOf(const QString &name) const
 {
     const auto it = m_index.constFind(name);
     return it == m_index.constEnd() ? -1 : it.value();
+}
+
+int TNameTable::indexOf(std::string_view utf8) const
+{
+    return m_utf8Index.find(utf8);
 }
 
 TNames makeNames(const TStringArray &names, int highIndex)

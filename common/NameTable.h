@@ -7,7 +7,49 @@
 #include <QString>
 #include <QStringView>
 #include <memory>
+#include <string_view>
 #include <vector>
+
+// A look-up of UTF-8 names for readers, which meet the same few names again and again: open
+// addressing over a table at most half full, hashed on the length and three bytes.
+class TUtf8NameIndex
+{
+public:
+    // Adds name with value, unless the name is already there (the first value stays). The text of
+    // name must outlive the index.
+    void add(std::string_view name, int value);
+    // The value of name, or -1.
+    int find(std::string_view name) const
+    {
+        if (m_slots.empty())
+            return -1;
+        const std::size_t mask = m_slots.size() - 1;
+        for (std::size_t at = hashOf(name) & mask;; at = (at + 1) & mask) {
+            const Slot &slot = m_slots[at];
+            if (slot.value < 0)
+                return -1;
+            if (slot.name == name)
+                return slot.value;
+        }
+    }
+
+private:
+    struct Slot
+    {
+        std::string_view name;
+        int value = -1;
+    };
+    static std::size_t hashOf(std::string_view name)
+    {
+        if (name.empty())
+            return 0;
+        const auto byte = [&name](std::size_t i) { return std::size_t(static_cast<unsigned char>(name[i])); };
+        const std::size_t h = ((name.size() * 131 + byte(0)) * 131 + byte(name.size() / 2)) * 131 + byte(name.size() - 1);
+        return (h * 0x9E3779B97F4A7C15ull) >> 40;
+    }
+    std::vector<Slot> m_slots;
+    std::size_t m_count = 0;
+};
 
 // An immutable list of attribute or option names, shared by every item of a kind, with a first-match
 // look-up by name. Names are matched exactly, case-sensitively.
@@ -24,6 +66,8 @@ public:
     const QByteArray &utf8(int index) const { return m_utf8[std::size_t(index)]; }
     // The index of the first entry equal to name, or -1.
     int indexOf(const QString &name) const;
+    // The same for a name in UTF-8, as a reader gives it.
+    int indexOf(std::string_view utf8) const;
     // Whether the entry at index is exactly "Options" (composed from the flags when unassigned).
     bool isOptions(int index) const { return m_isOptions[std::size_t(index)]; }
     // The indexes of the entries named exactly "Options", ascending.
@@ -39,6 +83,7 @@ private:
     std::vector<bool> m_isOptions;
     std::vector<int> m_optionsIndexes;
     QHash<QString, int> m_index;
+    TUtf8NameIndex m_utf8Index; // views into m_utf8
     bool m_hasDuplicates = false;
     int m_firstInvalid = -1;
 };

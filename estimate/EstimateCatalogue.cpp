@@ -114,13 +114,19 @@ std::vector<TEstimateElementKind> buildCatalogue()
     return result;
 }
 
-const QHash<QString, int> &catalogueIndex()
+// Element names are ASCII and short: a name looked up as UTF-16 is narrowed into a buffer of this size.
+constexpr qsizetype kLongestElementName = 32;
+
+const TUtf8NameIndex &catalogueIndex()
 {
-    static const QHash<QString, int> index = [] {
-        QHash<QString, int> h;
+    static const TUtf8NameIndex index = [] {
+        TUtf8NameIndex h;
         const auto &rows = estimateCatalogue();
-        for (int i = 0; i < int(rows.size()); ++i)
-            h.insert(rows[std::size_t(i)].Element, i);
+        for (int i = 0; i < int(rows.size()); ++i) {
+            const QByteArray &name = rows[std::size_t(i)].ElementUtf8;
+            Q_ASSERT(name.size() <= kLongestElementName);
+            h.add(std::string_view(name.constData(), std::size_t(name.size())), i);
+        }
         return h;
     }();
     return index;
@@ -139,9 +145,22 @@ const TEstimateElementKind &estimateElementKind(EstimateElement kind)
     return estimateCatalogue()[std::size_t(kind)];
 }
 
+const TEstimateElementKind *findEstimateElementKind(std::string_view utf8)
+{
+    const int row = catalogueIndex().find(utf8);
+    return row < 0 ? nullptr : &estimateCatalogue()[std::size_t(row)];
+}
+
 const TEstimateElementKind *findEstimateElementKind(QStringView name)
 {
-    const auto &index = catalogueIndex();
-    const auto it = index.constFind(name.toString());
-    return it == index.constEnd() ? nullptr : &estimateCatalogue()[std::size_t(it.value())];
+    if (name.size() > kLongestElementName)
+        return nullptr;
+    char ascii[kLongestElementName];
+    for (qsizetype i = 0; i < name.size(); ++i) {
+        const char16_t c = name[i].unicode();
+        if (c >= 0x80)
+            return nullptr;
+        ascii[i] = char(c);
+    }
+    return findEstimateElementKind(std::string_view(ascii, std::size_t(name.size())));
 }

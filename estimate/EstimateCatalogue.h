@@ -8,6 +8,7 @@
 #include <QString>
 #include <QStringView>
 #include <memory>
+#include <string_view>
 #include <vector>
 
 // Every element kind of an estimate document, one per element name of the catalogue.
@@ -57,5 +58,7 @@ struct TEstimateElementKind
 const TEstimateElementKind &estimateElementKind(EstimateElement kind);
 // The catalogue row whose element name is name, or nullptr.
 const TEstimateElementKind *findEstimateElementKind(QStringView name);
+// The same for a name in UTF-8, as a reader gives it.
+const TEstimateElementKind *findEstimateElementKind(std::string_view utf8);
 // All rows, in the order of EstimateElement.
 const std::vector<TEstimateElementKind> &estimateCatalogue();

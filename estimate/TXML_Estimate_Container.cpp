@@ -8,7 +8,6 @@
 #include "TXML_Estimate_Index.h"
 #include "TXML_Estimate_Position.h"
 
-#include <QHash>
 #include <algorithm>
 #include <cmath>
 #include <typeinfo>
@@ -45,15 +44,29 @@ constexpr EstimateElement kContainerElements[kEstContainerKindCount] = {
     EstimateElement::IndexesAddOns,
 };
 
-const QHash<QString, TQv_Est_Container> &containerKindsByName()
+// What a container does with a child element of a catalogue kind when reading.
+struct ReadRole
 {
-    static const QHash<QString, TQv_Est_Container> kinds = [] {
-        QHash<QString, TQv_Est_Container> h;
+    TQv_Est_Container container = ecUnknow; // a container of this kind, unless ecUnknow
+    bool position = false;
+    int resource = -1; // a TQv_Est_Resource, or -1
+    int price = -1;    // a TQv_Est_Price, or -1
+};
+
+const ReadRole &readRole(EstimateElement element)
+{
+    static const std::vector<ReadRole> roles = [] {
+        std::vector<ReadRole> r(estimateCatalogue().size());
         for (int k = 1; k < kEstContainerKindCount; ++k)
-            h.insert(estimateElementKind(kContainerElements[k]).Element, TQv_Est_Container(k));
-        return h;
+            r[std::size_t(kContainerElements[k])].container = TQv_Est_Container(k);
+        r[std::size_t(EstimateElement::Position)].position = true;
+        for (TQv_Est_Resource k : {rtTzr, rtTzm, rtMch, rtMat})
+            r[std::size_t(int(EstimateElement::Tzr) + int(k))].resource = k;
+        for (TQv_Est_Price k : {prtPriceBase, prtPriceCurr, prtPriceWSP})
+            r[std::size_t(int(EstimateElement::PriceBase) + int(k))].price = k;
+        return r;
     }();
-    return kinds;
+    return roles[std::size_t(element)];
 }
 
 bool isSet(const TXML_Estimate_Item *item, const QString &name)
@@ -120,7 +133,8 @@ const QString &ContainerElementName(TQv_Est_Container kind)
 
 TQv_Est_Container ContainerKindByName(const QString &name)
 {
-    return containerKindsByName().value(name, ecUnknow);
+    const TEstimateElementKind *row = findEstimateElementKind(name);
+    return row ? readRole(row->Kind).container : ecUnknow;
 }
 
 int CompareItemsByNumbers(const TXML_Estimate_Item *A, const TXML_Estimate_Item *B)
@@ -509,42 +523,51 @@ void TXML_Estimate_Container::WriteChildrenToStream(XmlStreamWriter &out)
         child->WriteToStream(out);
 }
 
-XmlNode TXML_Estimate_Container::ReadFromNode(XmlNode Node)
-{
-    return readNode(Node, 0);
-}
-
-XmlNode TXML_Estimate_Container::readNode(XmlNode Node, int depth)
+bool TXML_Estimate_Container::readElement(XmlReader &reader, int depth)
 {
     // Every level is a recursive call: a hostile file must not be able to exhaust the stack.
     if (depth > kMaxReadDepth)
         throw Exception(EstimateMessages::nestingTooDeep(kMaxReadDepth));
-    const XmlNode out = TXML_Estimate_Item::readNode(Node, depth);
-    if (out.isNull())
-        return out;
+    if (!readStart(reader)) {
+        reader.skipElement();
+        return false;
+    }
+    readChildren(reader, depth);
+    return true;
+}
+
+void TXML_Estimate_Container::readChildren(XmlReader &reader, int depth)
+{
     TXML_Estimate_Position *ownerPosition =
         FContainerType == ecResources && Parent() ? Parent()->asPosition() : nullptr;
     TXML_Estimate_Position *selfPosition = asPosition();
-    for (XmlNode child = out.firstChild(); !child.isNull(); child = child.nextSibling()) {
-        if (!child.isElement())
+    for (;;) {
+        switch (reader.next()) {
+        case XmlReader::Node::StartElement:
+            break;
+        case XmlReader::Node::Text:
             continue;
-        const QString name = child.name();
-        if (const TQv_Est_Container kind = ContainerKindByName(name); kind != ecUnknow) {
+        case XmlReader::Node::EndElement:
+        case XmlReader::Node::End:
+            return;
+        }
+        const TEstimateElementKind *row = findEstimateElementKind(reader.name());
+        static const ReadRole none;
+        const ReadRole &role = row ? readRole(row->Kind) : none;
+        if (role.container != ecUnknow) {
             TXML_Estimate_Container *container = AddChapter();
-            container->SetContainerType(kind);
-            container->readNode(child, depth + 1);
-        }
-        if (name == QLatin1String("Position")) {
+            container->SetContainerType(role.container);
+            container->readElement(reader, depth + 1);
+        } else if (role.position) {
             auto position = std::make_unique<TXML_Estimate_Position>(Estimate());
-            position->readNode(child, depth + 1);
+            position->readElement(reader, depth + 1);
             Add(std::move(position));
+        } else if (ownerPosition && role.resource >= 0) {
+            ownerPosition->AddResource(TQv_Est_Resource(role.resource))->readElement(reader, depth + 1);
+        } else if (selfPosition && role.price >= 0) {
+            selfPosition->AddPrice(TQv_Est_Price(role.price))->readElement(reader, depth + 1);
+        } else {
+            reader.skipElement();
         }
-        TQv_Est_Resource resource;
-        if (ownerPosition && ResourceKindByName(name, resource))
-            ownerPosition->AddResource(resource)->readNode(child, depth + 1);
-        TQv_Est_Price price;
-        if (selfPosition && PriceKindByName(name, price))
-            selfPosition->AddPrice(price)->readNode(child, depth + 1);
     }
-    return out;
 }

@@ -146,10 +146,6 @@ public:
 
     // The item's element, then every enabled child inside it.
     XmlNode WriteToNode(XmlNode ParentNode) override;
-    // The item's attributes, then the children it recognises: containers of kinds 1 to 25 (made with
-    // AddChapter and SetContainerType), "Position", resource lines in a position's "Resources" and
-    // prices in a position. Other children are ignored. Throws on nesting deeper than 256 levels.
-    XmlNode ReadFromNode(XmlNode Node) override;
 
     TXML_Estimate_Container *asContainer() override { return this; }
     const TXML_Estimate_Container *asContainer() const override { return this; }
@@ -158,7 +154,10 @@ public:
     static constexpr int kMaxReadDepth = 256;
 
 protected:
-    XmlNode readNode(XmlNode Node, int depth) override;
+    // The item's attributes, then the children it recognises: containers of kinds 1 to 25 (made with
+    // AddChapter and SetContainerType), "Position", resource lines in a position's "Resources" and
+    // prices in a position. Other children are passed over. Throws on nesting deeper than 256 levels.
+    bool readElement(XmlReader &reader, int depth) override;
     // Reports ElementName to the document's OnContainerReplenish, when there is a handler.
     void NotifyReplenish(const QString &ElementName) const;
     // Makes an item of a catalogue kind with this container's Estimate.
@@ -170,6 +169,8 @@ protected:
 
 private:
     void WriteChildrenToStream(XmlStreamWriter &out) override;
+    // Reads the children up to the container's end element.
+    void readChildren(XmlReader &reader, int depth);
     using Compare = int (*)(const TXML_Estimate_Item *, const TXML_Estimate_Item *);
     void SortWith(Compare compare);
     void Adopt(TXML_Estimate_Item *aObject);

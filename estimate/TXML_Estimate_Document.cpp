@@ -3,12 +3,14 @@
 #include "EstimateMessages.h"
 #include "Exception.h"
 #include "XmlDocument.h"
+#include "XmlFileReader.h"
 
 #include <QStringList>
 #include <condition_variable>
 #include <deque>
 #include <exception>
 #include <mutex>
+#include <optional>
 #include <thread>
 #include <utility>
 #include <vector>
@@ -201,18 +203,36 @@ void TXML_Estimate_Document::WriteToXMLWhileFilling(const QString &FileName,
     });
 }
 
+namespace {
+
+// Reads file through to its end: whether it is well-formed XML.
+bool wellFormed(const QString &fileName)
+{
+    try {
+        XmlFileReader reader(fileName);
+        while (reader.next() != XmlReader::Node::End) {
+        }
+        return true;
+    } catch (const Exception &) {
+        return false;
+    }
+}
+
+} // namespace
+
 void TXML_Estimate_Document::ReadFromXML(const QString &FileName)
 {
-    XmlDocument dom;
+    // Read as a stream: a tree of a large file would cost several times the file's size.
+    std::optional<XmlFileReader> reader;
     try {
-        dom.loadFromFile(FileName);
+        reader.emplace(FileName);
+        reader->next();
     } catch (const Exception &) {
         // Missing, unreadable or not XML at all: the same refusal as a file of another kind.
         throw Exception(EstimateMessages::fileNotRecognised(FileName));
     }
-    const XmlNode root = dom.documentElement();
-    if (!root.hasAttribute(QStringLiteral("DocumentType"))
-        || root.attribute(QStringLiteral("DocumentType")) != EstimateDocumentTypeId())
+    static const std::string_view documentType("DocumentType");
+    if (!reader->hasAttribute(documentType) || reader->attribute(documentType) != EstimateDocumentTypeId())
         throw Exception(EstimateMessages::fileNotRecognised(FileName));
 
     // Read into a list of our own first, so that a failure leaves the current chapters in place. The
@@ -226,13 +246,23 @@ void TXML_Estimate_Document::ReadFromXML(const QString &FileName)
             TContainerReplenishEvent &event;
             TContainerReplenishEvent saved;
             ~Restore() { event = std::move(saved); }
-        } restore{FOnContainerReplenish, std::exchange(FOnContainerReplenish, [&added](TXML_Estimate_Document *, const QString &name) {
-                      added << name;
-                  })};
+        } restore{FOnContainerReplenish, std::exchange(FOnContainerReplenish, nullptr)};
+        if (restore.saved)
+            FOnContainerReplenish = [&added](TXML_Estimate_Document *, const QString &name) { added << name; };
         try {
-            for (const XmlNode &chapters : root.selectNodes(QStringLiteral("Chapters")))
-                incoming.ReadFromNode(chapters);
+            for (XmlReader::Node node = reader->next(); node != XmlReader::Node::End; node = reader->next()) {
+                if (node != XmlReader::Node::StartElement)
+                    continue;
+                // The root's "Chapters" children; all else is passed over, but read through to the end.
+                if (reader->name() == "Chapters")
+                    incoming.readElement(*reader, 0);
+                else
+                    reader->skipElement();
+            }
         } catch (const Exception &e) {
+            // A file that is not well-formed is refused as a whole, whatever fault reading met first.
+            if (!wellFormed(FileName))
+                throw Exception(EstimateMessages::fileNotRecognised(FileName));
             throw Exception(e.message() + QLatin1Char('\n') + FileName);
         }
     }

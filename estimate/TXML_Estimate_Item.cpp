@@ -4,6 +4,7 @@
 #include "EstimateMessages.h"
 #include "AttributeText.h"
 #include "Exception.h"
+#include "XmlNodeReader.h"
 
 namespace {
 
@@ -15,9 +16,18 @@ const TTextNormalisation &estimateNormalisation()
     return rules;
 }
 
-// Above this many XML attributes an element is read by looking each item attribute up by name,
-// which keeps reading linear in the element's size.
-constexpr int kScanAttributeLimit = 64;
+// Whether the "Options" text sets the flag name: the text is the name, or holds it with a space
+// before or after it.
+bool namesOption(QStringView text, QStringView name)
+{
+    if (text == name)
+        return true;
+    const qsizetype length = name.size();
+    for (qsizetype at = text.indexOf(name); at >= 0; at = text.indexOf(name, at + 1))
+        if ((at > 0 && text[at - 1] == u' ') || (at + length < text.size() && text[at + length] == u' '))
+            return true;
+    return false;
+}
 
 } // namespace
 
@@ -198,20 +208,29 @@ void TXML_Estimate_Item::WriteStartToStream(XmlStreamWriter &out)
 
 XmlNode TXML_Estimate_Item::ReadFromNode(XmlNode Node)
 {
-    return readNode(Node, 0);
-}
-
-XmlNode TXML_Estimate_Item::readNode(XmlNode Node, int /*depth*/)
-{
     if (Node.isNull())
         throw Exception(EstimateMessages::noNode());
-    if (Node.name() != FName)
-        return XmlNode();
-    ReadAttributes(Node);
-    return Node;
+    XmlNodeReader reader(Node, QString());
+    reader.next();
+    return readElement(reader, 0) ? Node : XmlNode();
 }
 
-void TXML_Estimate_Item::ReadAttributes(XmlNode Node)
+bool TXML_Estimate_Item::readElement(XmlReader &reader, int /*depth*/)
+{
+    const bool read = readStart(reader);
+    reader.skipElement(); // an item reads no children
+    return read;
+}
+
+bool TXML_Estimate_Item::readStart(const XmlReader &reader)
+{
+    if (reader.name() != std::string_view(FNameUtf8.constData(), std::size_t(FNameUtf8.size())))
+        return false;
+    ReadAttributes(reader);
+    return true;
+}
+
+void TXML_Estimate_Item::ReadAttributes(const XmlReader &reader)
 {
     if (!FAttrNames)
         return;
@@ -222,18 +241,21 @@ void TXML_Estimate_Item::ReadAttributes(XmlNode Node)
             ReadOptions(value);
         StoreValue(index, Variant::ansiText(std::move(value)));
     };
-    const int xmlCount = Node.attributeCount();
-    if (!FAttrNames->hasDuplicates() && xmlCount <= kScanAttributeLimit) {
+    const int xmlCount = reader.attributeCount();
+    FAttributes.reserve(std::size_t(std::min(xmlCount, AttributeCount())));
+    if (!FAttrNames->hasDuplicates()) {
         for (int j = 0; j < xmlCount; ++j) {
-            const int index = FAttrNames->indexOf(Node.attributeName(j));
+            const int index = FAttrNames->indexOf(reader.attributeName(j));
             if (index >= 0)
-                store(index, Node.attributeValue(j));
+                store(index, reader.attributeValue(j));
         }
     } else {
+        // Every entry of a repeated name takes the value.
         for (int i = 0; i < AttributeCount(); ++i) {
-            const QString &name = FAttrNames->name(i);
-            if (Node.hasAttribute(name))
-                store(i, Node.attribute(name));
+            const QByteArray &name = FAttrNames->utf8(i);
+            const int j = reader.attributeIndex(std::string_view(name.constData(), std::size_t(name.size())));
+            if (j >= 0)
+                store(i, reader.attributeValue(j));
         }
     }
 }
@@ -244,9 +266,7 @@ void TXML_Estimate_Item::ReadOptions(const QString &text)
     if (!FOptionsNames)
         return;
     const int count = std::min(FOptionsNames->count(), int(FOptions.size()));
-    for (int flag = 0; flag < count; ++flag) {
-        const QString &name = FOptionsNames->name(flag);
-        if (text == name || text.contains(QLatin1Char(' ') + name) || text.contains(name + QLatin1Char(' ')))
+    for (int flag = 0; flag < count; ++flag)
+        if (namesOption(text, FOptionsNames->name(flag)))
             FOptions.set(std::size_t(flag));
-    }
 }

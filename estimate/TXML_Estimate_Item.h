@@ -5,6 +5,7 @@
 #include "SparseValues.h"
 #include "Variant.h"
 #include "XmlDocument.h"
+#include "XmlReader.h"
 #include "XmlStreamWriter.h"
 
 #include <QString>
@@ -100,7 +101,8 @@ public:
     // Reads every attribute from Node when Node's name equals Name (an absent one becomes Unassigned;
     // a present one is stored as read, as 8-bit text with every character kept; "Options" also sets
     // the flags) and returns Node; returns a null node, reading nothing, when the names differ.
-    // Throws "Не определен узел" for a null Node.
+    // A container then reads the children it recognises (see readElement). Throws "Не определен узел"
+    // for a null Node.
     virtual XmlNode ReadFromNode(XmlNode Node);
 
     // This item as a container, or null.
@@ -113,8 +115,12 @@ public:
     virtual bool isDocument() const { return false; }
 
 protected:
-    // ReadFromNode at a nesting depth; containers refuse files nested too deeply.
-    virtual XmlNode readNode(XmlNode Node, int depth);
+    // Reads the item from the element whose start reader stands on, as ReadFromNode does, at a nesting
+    // depth (containers refuse files nested too deeply), and leaves reader on the element's end.
+    // Returns false, the element passed over, when its name is not Name.
+    virtual bool readElement(XmlReader &reader, int depth);
+    // Reads the attributes when the element's name is Name; returns whether it was.
+    bool readStart(const XmlReader &reader);
     friend class TXML_Estimate_Container;
 
 private:
@@ -122,7 +128,7 @@ private:
     using TAttributeValue = TSparseValues::Slot;
     const Variant *FindValue(int index) const;
     void StoreValue(int index, Variant value);
-    void ReadAttributes(XmlNode Node);
+    void ReadAttributes(const XmlReader &reader);
     void ReadOptions(const QString &text);
     void ComposeOptions(int index);
     // Writes the children of a container; items have none.

@@ -131,18 +131,21 @@ TXML_Estimate_Position::TXML_Estimate_Position(TXML_Estimate_Document *aDocument
 
 TXML_Estimate_Position *TXML_Estimate_Position::AddResource(TQv_Est_Resource ResourceType)
 {
+    // Made once: every labour line shares these texts.
+    static const Variant tzrCode(u"1-0-0"), tzrCaption(u"Затраты труда рабочих"), tzmCode(u"2"),
+        tzmCaption(u"Затраты труда машинистов"), labourUnits(u"чел.час");
     TXML_Estimate_Container *resources = Containers(ecResources, true);
     auto made = std::make_unique<TXML_Estimate_Position>(Estimate());
     made->SetName(ResourceElementName(ResourceType));
     TXML_Estimate_Position *line = resources->AddItem(std::move(made));
     if (ResourceType == rtTzr) {
-        line->SetAttribute(PositionAttr::Code, Variant(u"1-0-0"));
-        line->SetAttribute(PositionAttr::Caption, Variant(u"Затраты труда рабочих"));
-        line->SetAttribute(PositionAttr::Units, Variant(u"чел.час"));
+        line->SetAttribute(PositionAttr::Code, tzrCode);
+        line->SetAttribute(PositionAttr::Caption, tzrCaption);
+        line->SetAttribute(PositionAttr::Units, labourUnits);
     } else if (ResourceType == rtTzm) {
-        line->SetAttribute(PositionAttr::Code, Variant(u"2"));
-        line->SetAttribute(PositionAttr::Caption, Variant(u"Затраты труда машинистов"));
-        line->SetAttribute(PositionAttr::Units, Variant(u"чел.час"));
+        line->SetAttribute(PositionAttr::Code, tzmCode);
+        line->SetAttribute(PositionAttr::Caption, tzmCaption);
+        line->SetAttribute(PositionAttr::Units, labourUnits);
     }
     NotifyReplenish(line->Name());
     return line;

@@ -1,5 +1,5 @@
 // The conversions between estimates and price-base data documents, each beside its reference in the
-// same run:
+// same run (and the reading of the estimate as a whole process, in MB/s):
 //   estimate from-pricebase of the 200,000-row price-base file   vs  pricebase rewrite of it
 //   estimate to-pricebase of a 100,000-position estimate          vs  reading that estimate
 // In-process figures come from forked children (so each has its own memory); whole processes are
@@ -212,6 +212,9 @@ int main(int argc, char *argv[])
         ratio("  the same in CPU time", first[1].cpu, first[0].cpu, 1.5);
     }
     if (second.size() == 2) {
+        const double megabytes = double(QFileInfo(estimateFile).size()) / 1e6;
+        std::printf("%-58s %7.1f MB/s wall %7.1f MB/s CPU (at least 50)\n", "reading the estimate, whole process",
+                    megabytes / second[0].wall, megabytes / second[0].cpu);
         ratio("specexport-cli estimate to-pricebase / reading the estimate", second[1].wall, second[0].wall, 2.0);
         ratio("  the same in CPU time", second[1].cpu, second[0].cpu, 2.0);
     }

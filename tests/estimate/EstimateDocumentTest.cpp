@@ -1,6 +1,7 @@
 #include "EstimateTestSupport.h"
 
 #include "RegionalSettings.h"
+#include "TestSupport.h"
 
 #include <QTemporaryDir>
 #include <functional>
@@ -253,6 +254,14 @@ TEST(EstimateDocument, UnrecognisedFilesAreRefusedAndChangeNothing)
     QFile empty(f.path("empty.xml"));
     ASSERT_TRUE(empty.open(QIODevice::WriteOnly));
     empty.close();
+    // Faults after chapters that were read, and after a nesting that reading refuses: the file is
+    // refused as not well-formed all the same.
+    const QByteArray start = "<Document DocumentType=\"{2B0470FD-477C-4359-9F34-EEBE36B7D340}\"><Chapters>";
+    ASSERT_TRUE(writeFile(f.path("late_fault.xml"),
+                          start + "<Chapter Caption=\"A\"><Position Number=\"1\"/></Chapter></Chapters><Signs></Document>"));
+    ASSERT_TRUE(writeFile(f.path("deep_then_fault.xml"),
+                          start + QByteArray("<Chapter>").repeated(300) + QByteArray("</Chapter>").repeated(300)
+                              + "</Chapters></Document><Document/>"));
     const QString files[] = {
         f.path("missing.xml"),
         f.path("empty.xml"),
@@ -260,14 +269,61 @@ TEST(EstimateDocument, UnrecognisedFilesAreRefusedAndChangeNothing)
         testData("other_document_type.xml"),
         testData("no_document_type.xml"),
         testData("entity_declarations.xml"),
+        f.path("late_fault.xml"),
+        f.path("deep_then_fault.xml"),
     };
     for (const QString &file : files) {
         TXML_Estimate_Document document;
         document.Chapters()->AddChapter()->SetAttribute(0, Variant(u"kept"));
         const QString before = writtenXml(document);
+        ReplenishLog log(document);
         EXPECT_EQ(thrownMessage([&] { document.ReadFromXML(file); }),
                   QStringLiteral("Содержание файла не распознано \n") + file);
         EXPECT_EQ(writtenXml(document), before) << file.toStdString();
+        EXPECT_TRUE(log.names.isEmpty()) << file.toStdString();
+    }
+}
+
+TEST(EstimateDocument, ReadingAFileEqualsReadingItsTree)
+{
+    FileFixture f;
+    ASSERT_TRUE(writeFile(f.path("mixed.xml"), R"(<?xml version="1.0" encoding="UTF-8"?>
+<!-- an estimate -->
+<Document Generator="g" DocumentType="{2B0470FD-477C-4359-9F34-EEBE36B7D340}">
+  <Chapters>
+    <Chapter Caption="A &amp; B&#10;line	tab
+next" SysID=" 1 ">text<![CDATA[<x>]]><?pi x?>
+      <Position Number="1" Options="Deleted Added" Caption="&lt;x&gt; &#x416;"><PriceBase Value="1,5"/>
+        <Unknown><Position Number="lost"/></Unknown><PriceBase PZ="2"/>
+        <Resources><Tzr Quantity="2"/><Sign/><Mat Code="101"><PriceCurr Value="3"/></Mat></Resources>
+        <Resources><Tzm/></Resources></Position>
+      <Header Caption="h"/>
+    </Chapter>
+    <Indexes IndexesMode="2"><Position Number="2"/></Indexes>
+  </Chapters>
+  <Signs><Sign Caption="s"/></Signs>
+  <Chapters><Chapter Caption="C"/></Chapters>
+</Document>
+)"));
+    TXML_Estimate_Document written;
+    fillLikeTheExport(written);
+    written.WriteToXML(f.path("export.xml"));
+
+    for (const char *name : {"mixed.xml", "export.xml"}) {
+        TXML_Estimate_Document fromFile;
+        ReplenishLog fileLog(fromFile);
+        fromFile.ReadFromXML(f.path(name));
+
+        TXML_Estimate_Document fromTree;
+        ReplenishLog treeLog(fromTree);
+        XmlDocument tree;
+        tree.loadFromFile(f.path(name));
+        for (const XmlNode &chapters : tree.documentElement().selectNodes(QStringLiteral("Chapters")))
+            EXPECT_EQ(fromTree.Chapters()->ReadFromNode(chapters), chapters);
+
+        EXPECT_EQ(writtenXml(*fromFile.Chapters()), writtenXml(*fromTree.Chapters())) << name;
+        EXPECT_EQ(fileLog.names, treeLog.names) << name;
+        EXPECT_FALSE(fileLog.names.isEmpty()) << name;
     }
 }
 

@@ -139,13 +139,22 @@ TEST(EstimateCatalogue, NamesAreUniqueValidXmlAndFoundByName)
 {
     for (const TEstimateElementKind &row : estimateCatalogue()) {
         EXPECT_EQ(findEstimateElementKind(row.Element), &row) << row.Element.toStdString();
+        EXPECT_EQ(findEstimateElementKind(row.ElementUtf8.toStdString()), &row) << row.Element.toStdString();
         EXPECT_TRUE(isValidXmlName(row.Element));
         if (row.Attributes) {
             EXPECT_FALSE(row.Attributes->hasDuplicates()) << row.Element.toStdString();
             EXPECT_EQ(row.Attributes->firstInvalidXmlName(), -1) << row.Element.toStdString();
+            for (int i = 0; i < row.Attributes->count(); ++i)
+                EXPECT_EQ(row.Attributes->indexOf(row.Attributes->utf8(i).toStdString()), i);
         }
     }
-    EXPECT_EQ(findEstimateElementKind(u"position"), nullptr);
+    for (const char16_t *other : {u"position", u"", u"Positio", u"Positionn", u"Позиция", u"PositionPositionPositionPositionPosition"}) {
+        EXPECT_EQ(findEstimateElementKind(other), nullptr);
+        EXPECT_EQ(findEstimateElementKind(QString::fromUtf16(other).toStdString()), nullptr);
+        EXPECT_EQ(estimateElementKind(EstimateElement::Position).Attributes->indexOf(QString::fromUtf16(other).toStdString()), -1);
+    }
+    // The first of a repeated name is found.
+    EXPECT_EQ(makeNames({u"a", u"b", u"a"})->indexOf(std::string_view("a")), 0);
 }
 
 TEST(EstimateCatalogue, XmlNameCheck)
