@@ -581,7 +581,7 @@ void TQV_Item::ReportProgress(int stepCount) const
         progress(stepCount, FQv_Document->XMLRowCount());
 }
 
-std::vector<std::pair<int, QString>> TQV_Item::WrittenAttributes(bool MakePrefixGroup) const
+TQV_Item::TWrittenAttributes TQV_Item::WrittenAttributes(bool MakePrefixGroup) const
 {
     const TPriceBaseSettings &settings = priceBaseSettings();
     const TQv_XMLDocumentType type = DocumentType();
@@ -610,7 +610,7 @@ std::vector<std::pair<int, QString>> TQV_Item::WrittenAttributes(bool MakePrefix
             return true;
         return sharedTitle && index == 5;
     };
-    std::vector<std::pair<int, QString>> written;
+    TWrittenAttributes written;
     const auto consider = [&](int index, const Variant &value) {
         QString text = excluded(index) ? QString() : ::AttributeText(value);
         if (text.isEmpty() && !settings.WriteEmptyAttributes)
@@ -645,7 +645,7 @@ XmlNode TQV_Item::WriteToNode(XmlNode ParentNode, bool CheckAttributes, bool Mak
         throw Exception(PriceBaseMessages::noParentNode());
     if (!isDocument() && !isValidXmlName(FName))
         throw Exception(PriceBaseMessages::invalidXmlName(FName));
-    const std::vector<std::pair<int, QString>> written = WrittenAttributes(MakePrefixGroup);
+    const TWrittenAttributes written = WrittenAttributes(MakePrefixGroup);
     XmlNode result = ParentNode;
     if (written.empty() && CheckAttributes && ClassKind() != TQvClass::Outlay)
         return result;
@@ -665,10 +665,10 @@ bool TQV_Item::StartStreamElement(XmlStreamWriter &out, bool CheckAttributes, bo
 {
     if (!isValidXmlName(FName))
         throw Exception(PriceBaseMessages::invalidXmlName(FName));
-    const std::vector<std::pair<int, QString>> written = WrittenAttributes(MakePrefixGroup);
+    const TWrittenAttributes written = WrittenAttributes(MakePrefixGroup);
     if (written.empty() && CheckAttributes && ClassKind() != TQvClass::Outlay)
         return false;
-    out.startElement(FName.toUtf8());
+    out.startElement(FName);
     for (const auto &[index, text] : written)
         out.attribute(FAttrNames->utf8(index), text);
     if (!priceBaseSettings().WriteStructureOnly)

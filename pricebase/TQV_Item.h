@@ -10,6 +10,7 @@
 #include "XmlStreamWriter.h"
 
 #include <QString>
+#include <QVarLengthArray>
 #include <memory>
 #include <vector>
 
@@ -184,7 +185,8 @@ protected:
     // The zone count of the document (items of its Zones container), 0 without a document.
     int DocumentZoneCount() const;
     // The attributes that writing puts out (index, text), with the code prefix where it applies.
-    std::vector<std::pair<int, QString>> WrittenAttributes(bool MakePrefixGroup) const;
+    using TWrittenAttributes = QVarLengthArray<std::pair<int, QString>, 16>;
+    TWrittenAttributes WrittenAttributes(bool MakePrefixGroup) const;
     // Whether writing leaves out an internal item (a zero cost in a document of at most one zone).
     bool SkipsInternalItem(const TQV_Item &item) const;
     // Streams the item's own element (start, attributes, internal items) and returns whether one was

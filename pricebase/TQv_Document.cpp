@@ -354,7 +354,7 @@ std::unique_ptr<XmlDocument> TQv_Document::WriteToXmlDocument(bool MakePrefixGro
 
 bool TQv_Document::StreamDocument(XmlStreamWriter &out, bool MakePrefixGroup)
 {
-    out.startElement((Name().isEmpty() ? QStringLiteral("Document") : Name()).toUtf8());
+    out.startElement(Name().isEmpty() ? QStringLiteral("Document") : Name());
     if (Enabled())
         for (const auto &[index, text] : WrittenAttributes(false))
             out.attribute(AttributeNames()->utf8(index), text);
