@@ -15,6 +15,10 @@ QString AttributeText(const Variant &value);
 // one such character would make the whole file unreadable to a strict reader.
 QString WithoutForbiddenControls(QString text);
 
+// AttributeText without the forbidden controls: what an attribute is written as. A stored text that
+// neither changes is handed back after one look at each character.
+QString WrittenAttributeText(const Variant &value);
+
 // The character sets of the text normalisation of stored attribute values.
 struct TTextNormalisation
 {

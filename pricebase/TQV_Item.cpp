@@ -610,14 +610,22 @@ TQV_Item::TWrittenAttributes TQV_Item::WrittenAttributes(bool MakePrefixGroup) c
             return true;
         return sharedTitle && index == 5;
     };
+    const auto writtenText = [&](int index, const Variant &value) {
+        if (excluded(index))
+            return QString();
+        if (index != 1 || prefix.isEmpty())
+            return WrittenAttributeText(value);
+        QString text = ::AttributeText(value);
+        if (!text.isEmpty() && !text.contains(prefix))
+            text.prepend(prefix);
+        return WithoutForbiddenControls(std::move(text));
+    };
     TWrittenAttributes written;
     const auto consider = [&](int index, const Variant &value) {
-        QString text = excluded(index) ? QString() : ::AttributeText(value);
+        QString text = writtenText(index, value);
         if (text.isEmpty() && !settings.WriteEmptyAttributes)
             return;
-        if (index == 1 && !prefix.isEmpty() && !text.isEmpty() && !text.contains(prefix))
-            text.prepend(prefix);
-        written.emplace_back(index, WithoutForbiddenControls(std::move(text)));
+        written.emplace_back(index, std::move(text));
     };
     if (settings.WriteEmptyAttributes) {
         for (int i = 0; i < AttributeCount(); ++i) {
