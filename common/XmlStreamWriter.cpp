@@ -10,6 +10,8 @@ namespace {
 
 // Output goes to the sink in pieces of this size (a value larger than it in one piece of its own).
 constexpr qsizetype kBufferSize = 1 << 16;
+// A large file is handed to the disk in steps of this size while it is written.
+constexpr qint64 kWriteBackStep = 8 << 20;
 
 // The most bytes one UTF-16 unit of a value can take when written: "&quot;".
 constexpr qsizetype kMaxBytesPerUnit = 6;
@@ -241,7 +243,15 @@ void XmlStreamWriter::writeFile(const QString &fileName, XmlEncoding encoding,
                                 const std::function<void(XmlStreamWriter &)> &write)
 {
     saveFileWhole(fileName, [&](QIODevice &file) {
-        XmlStreamWriter writer(encoding, [&file](QByteArrayView piece) { file.write(piece.data(), piece.size()); });
+        qint64 notWrittenBack = 0;
+        XmlStreamWriter writer(encoding, [&file, &notWrittenBack](QByteArrayView piece) {
+            file.write(piece.data(), piece.size());
+            notWrittenBack += piece.size();
+            if (notWrittenBack >= kWriteBackStep) {
+                startWritingBack(file);
+                notWrittenBack = 0;
+            }
+        });
         write(writer);
         writer.finish();
     });
