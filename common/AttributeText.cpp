@@ -123,7 +123,7 @@ QString WithoutForbiddenControls(QString text)
     return text;
 }
 
-QString WrittenAttributeText(const Variant &value)
+QStringView WrittenAttributeText(const Variant &value, QString &made)
 {
     if (value.isText()) {
         const QString &text = value.asText();
@@ -135,7 +135,8 @@ QString WrittenAttributeText(const Variant &value)
                 && std::all_of(text.utf16(), text.utf16() + text.size(), plain)))
             return text;
     }
-    return WithoutForbiddenControls(AttributeText(value));
+    made = WithoutForbiddenControls(AttributeText(value));
+    return made;
 }
 
 namespace {

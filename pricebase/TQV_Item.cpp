@@ -610,22 +610,26 @@ TQV_Item::TWrittenAttributes TQV_Item::WrittenAttributes(bool MakePrefixGroup) c
             return true;
         return sharedTitle && index == 5;
     };
-    const auto writtenText = [&](int index, const Variant &value) {
+    const auto writtenText = [&](int index, const Variant &value, QString &made) -> QStringView {
         if (excluded(index))
-            return QString();
+            return {};
         if (index != 1 || prefix.isEmpty())
-            return WrittenAttributeText(value);
-        QString text = ::AttributeText(value);
-        if (!text.isEmpty() && !text.contains(prefix))
-            text.prepend(prefix);
-        return WithoutForbiddenControls(std::move(text));
+            return WrittenAttributeText(value, made);
+        made = ::AttributeText(value);
+        if (!made.isEmpty() && !made.contains(prefix))
+            made.prepend(prefix);
+        made = WithoutForbiddenControls(std::move(made));
+        return made;
     };
     TWrittenAttributes written;
     const auto consider = [&](int index, const Variant &value) {
-        QString text = writtenText(index, value);
-        if (text.isEmpty() && !settings.WriteEmptyAttributes)
+        TWrittenAttribute attribute;
+        attribute.Index = index;
+        attribute.Text = writtenText(index, value, attribute.Made);
+        if (attribute.Text.isEmpty() && !settings.WriteEmptyAttributes)
             return;
-        written.emplace_back(index, std::move(text));
+        // Moving keeps Made's characters where they are, so the view stays valid.
+        written.push_back(std::move(attribute));
     };
     if (settings.WriteEmptyAttributes) {
         for (int i = 0; i < AttributeCount(); ++i) {
@@ -658,8 +662,8 @@ XmlNode TQV_Item::WriteToNode(XmlNode ParentNode, bool CheckAttributes, bool Mak
     if (written.empty() && CheckAttributes && ClassKind() != TQvClass::Outlay)
         return result;
     XmlNode element = isDocument() ? ParentNode : ParentNode.appendElement(FName);
-    for (const auto &[index, text] : written)
-        element.setAttribute(FAttrNames->utf8(index).constData(), text);
+    for (const TWrittenAttribute &attribute : written)
+        element.setAttribute(FAttrNames->utf8(attribute.Index).constData(), attribute.Text.toString());
     if (!isDocument())
         result = element;
     if (!priceBaseSettings().WriteStructureOnly && result != ParentNode)
@@ -677,8 +681,8 @@ bool TQV_Item::StartStreamElement(XmlStreamWriter &out, bool CheckAttributes, bo
     if (written.empty() && CheckAttributes && ClassKind() != TQvClass::Outlay)
         return false;
     out.startElement(FName);
-    for (const auto &[index, text] : written)
-        out.attribute(FAttrNames->utf8(index), text);
+    for (const TWrittenAttribute &attribute : written)
+        out.attribute(FAttrNames->utf8(attribute.Index), attribute.Text);
     if (!priceBaseSettings().WriteStructureOnly)
         for (const auto &item : FInternalItems)
             if (!SkipsInternalItem(*item))

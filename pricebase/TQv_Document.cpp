@@ -356,8 +356,8 @@ bool TQv_Document::StreamDocument(XmlStreamWriter &out, bool MakePrefixGroup)
 {
     out.startElement(Name().isEmpty() ? QStringLiteral("Document") : Name());
     if (Enabled())
-        for (const auto &[index, text] : WrittenAttributes(false))
-            out.attribute(AttributeNames()->utf8(index), text);
+        for (const TWrittenAttribute &attribute : WrittenAttributes(false))
+            out.attribute(AttributeNames()->utf8(attribute.Index), attribute.Text);
     if (FDocumentType == xdtBaseData && !priceBaseSettings().WriteStructureOnly) {
         Zones()->WriteToStream(out, false, false);
         ResourceBulletin()->WriteToStream(out, false, false);
