@@ -4,6 +4,7 @@
 #include "CommandLine.h"
 #include "Exception.h"
 #include "FileNames.h"
+#include "KeptUntilExit.h"
 #include "QvClasses_v2.h"
 #include "QvEstimateClasses.h"
 #include "SaveFileSet.h"
@@ -13,21 +14,13 @@
 
 namespace {
 
-// The command's documents, kept until the process ends: its memory then goes back to the system
-// whole, much faster than freeing hundreds of thousands of items one by one. They stay reachable, so
-// a leak check does not count them.
+// The command's documents, kept until the process ends.
 struct TKeptDocuments
 {
-    std::unique_ptr<TXML_Estimate_Document> estimate = std::make_unique<TXML_Estimate_Document>();
-    std::unique_ptr<TQv_Document> source = std::make_unique<TQv_Document>();
+    TXML_Estimate_Document estimate;
+    TQv_Document source;
     std::vector<std::unique_ptr<TQv_Document>> converted;
 };
-
-TKeptDocuments &keptUntilExit()
-{
-    static auto *kept = new TKeptDocuments;
-    return *kept;
-}
 
 int runFromPriceBase(const TEstimateCommand &command)
 {
@@ -37,7 +30,7 @@ int runFromPriceBase(const TEstimateCommand &command)
     if (!command.workKinds.isEmpty() && !QFileInfo(command.workKinds).isFile())
         throw UsageError(QStringLiteral("--work-kinds: файл %1 не найден").arg(command.workKinds));
 
-    TQv_Document &source = *keptUntilExit().source;
+    TQv_Document &source = keptUntilExit<TKeptDocuments>().source;
     source.ReadFromXML(command.file, false, false, false, false);
     if (source.GetDocumentType() != xdtBaseData)
         throw Exception(QStringLiteral("Файл %1 не является документом данных нормативной базы").arg(command.file));
@@ -48,7 +41,7 @@ int runFromPriceBase(const TEstimateCommand &command)
                             .arg(command.zone)
                             .arg(zones));
 
-    TXML_Estimate_Document &estimate = *keptUntilExit().estimate;
+    TXML_Estimate_Document &estimate = keptUntilExit<TKeptDocuments>().estimate;
     estimate.ReadFromCommonFormat(&source, command.basePriceLevel, command.zone, command.workKinds);
     estimate.WriteToXML(command.outputFile);
     return 0;
@@ -59,9 +52,9 @@ int runToPriceBase(const TEstimateCommand &command)
     if (!QFileInfo(command.outputDir).isDir())
         throw UsageError(QStringLiteral("--out-dir: папка %1 не найдена").arg(command.outputDir));
 
-    TXML_Estimate_Document &estimate = *keptUntilExit().estimate;
+    TXML_Estimate_Document &estimate = keptUntilExit<TKeptDocuments>().estimate;
     estimate.ReadFromXML(command.file);
-    std::vector<std::unique_ptr<TQv_Document>> &documents = keptUntilExit().converted;
+    std::vector<std::unique_ptr<TQv_Document>> &documents = keptUntilExit<TKeptDocuments>().converted;
     {
         ProgressDisplay progress;
         estimate.SetOnPositionConvert([&progress](TXML_Estimate_Document *, int index, int count, bool &) {

@@ -4,6 +4,7 @@
 #include "CommandLine.h"
 #include "Exception.h"
 #include "FileNames.h"
+#include "KeptUntilExit.h"
 #include "QvClasses_v2.h"
 #include "RegionalSettings.h"
 #include "SaveFileSet.h"
@@ -220,7 +221,7 @@ int runFromPriceList(const TPriceBaseCommand &command, TQv_Document &document, R
     if (!folder.exists())
         throw Exception(QStringLiteral("Папка %1 не найдена").arg(command.outputDir));
     readFile(command.file, document, progress);
-    std::vector<std::unique_ptr<TQv_Document>> documents;
+    std::vector<std::unique_ptr<TQv_Document>> &documents = keptUntilExit<std::vector<std::unique_ptr<TQv_Document>>>();
     bool converted = false;
     try {
         converted = document.ConvertToCommonFormat(documents, command.convertBasePrice);
@@ -256,26 +257,15 @@ int runPriceBaseCommand(const TPriceBaseCommand &command)
     }
     ReadingProgress progress;
     priceBaseSettings().Progress = [&progress](int step, int total) { progress.step(step, total); };
-    auto document = std::make_unique<TQv_Document>();
-    int code = 0;
+    TQv_Document &document = keptUntilExit<TQv_Document>();
     switch (command.kind) {
     case TPriceBaseCommand::Info:
-        code = runInfo(command, *document);
-        break;
+        return runInfo(command, document);
     case TPriceBaseCommand::ToPriceList:
-        code = runToPriceList(command, *document, progress);
-        break;
+        return runToPriceList(command, document, progress);
     case TPriceBaseCommand::FromPriceList:
-        code = runFromPriceList(command, *document, progress);
-        break;
+        return runFromPriceList(command, document, progress);
     default:
-        code = runRewrite(command, *document, progress);
-        break;
+        return runRewrite(command, document, progress);
     }
-    // The process ends next: freeing a document of millions of items one by one would only delay
-    // that, so it is left for the system to reclaim (it stays reachable, as leak checks expect).
-    // A static object would be destroyed at exit: the holder itself is never freed.
-    static auto *keptUntilExit = new std::unique_ptr<TQv_Document>();
-    *keptUntilExit = std::move(document);
-    return code;
 }

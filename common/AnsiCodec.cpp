@@ -158,6 +158,11 @@ QByteArray fromUnicode(QStringView text, bool *lossless)
     return out;
 }
 
+const std::array<std::uint8_t, 65536> &byteTable()
+{
+    return reverseTable();
+}
+
 QByteArray fromUtf8XmlMarkup(QByteArrayView utf8)
 {
     const auto &t = reverseTable();

@@ -3,6 +3,8 @@
 #include <QByteArray>
 #include <QString>
 #include <QStringView>
+#include <array>
+#include <cstdint>
 
 // Table-driven windows-1251 <-> UTF-16/UTF-8, the 8-bit code page of the price-base files.
 namespace Cp1251 {
@@ -16,5 +18,8 @@ QByteArray fromUnicode(QStringView text, bool *lossless = nullptr);
 // Encodes UTF-8 text that is XML markup; a character that windows-1251 lacks is written as a
 // character reference "&#N;". Invalid UTF-8 sequences become U+FFFD's reference.
 QByteArray fromUtf8XmlMarkup(QByteArrayView utf8);
+// The byte of every BMP character, 0 where windows-1251 has none (U+0000 too): for writers that
+// encode straight into a buffer of their own.
+const std::array<std::uint8_t, 65536> &byteTable();
 
 }

@@ -3,6 +3,7 @@
 #include "CommonUtils.h"
 #include "RegionalSettings.h"
 
+#include <algorithm>
 #include <charconv>
 #include <cmath>
 #include <cstring>
@@ -120,6 +121,22 @@ QString WithoutForbiddenControls(QString text)
         if (forbidden(d[i].unicode()))
             d[i] = QLatin1Char(' ');
     return text;
+}
+
+QStringView WrittenAttributeText(const Variant &value, QString &made)
+{
+    if (value.isText()) {
+        const QString &text = value.asText();
+        const auto plain = [](char16_t c) {
+            return c < 0x100 ? c >= 0x20 && c != u'?' && c != 0xA0 : c < 0xFFFE;
+        };
+        if (text.isEmpty()
+            || (!isTrimmed(text.front()) && !isTrimmed(text.back())
+                && std::all_of(text.utf16(), text.utf16() + text.size(), plain)))
+            return text;
+    }
+    made = WithoutForbiddenControls(AttributeText(value));
+    return made;
 }
 
 namespace {

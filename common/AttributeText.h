@@ -15,6 +15,11 @@ QString AttributeText(const Variant &value);
 // one such character would make the whole file unreadable to a strict reader.
 QString WithoutForbiddenControls(QString text);
 
+// AttributeText without the forbidden controls: what an attribute is written as. A stored text that
+// neither changes is shown as it is, after one look at each character; any other text is made in
+// made, and the view shows that.
+QStringView WrittenAttributeText(const Variant &value, QString &made);
+
 // The character sets of the text normalisation of stored attribute values.
 struct TTextNormalisation
 {

@@ -4,7 +4,9 @@
 
 #include <QByteArray>
 #include <QString>
+#include <QStringView>
 #include <functional>
+#include <string>
 #include <vector>
 
 // Writes XML element by element without building a tree, in the form XmlDocument saves: the
@@ -21,8 +23,9 @@ public:
 
     // Opens an element (UTF-8 name) inside the current one.
     void startElement(const QByteArray &name);
-    // Adds an attribute to the element just opened (before any child).
-    void attribute(const QByteArray &name, const QString &value);
+    void startElement(QStringView name);
+    // Adds an attribute (UTF-8 name) to the element just opened (before any child).
+    void attribute(const QByteArray &name, QStringView value);
     // Closes the current element.
     void endElement();
     // How many elements have been started so far.
@@ -37,13 +40,21 @@ public:
                           const std::function<void(XmlStreamWriter &)> &write);
 
 private:
+    // Where size more bytes can be written; what is buffered goes to the sink first when they would not fit.
+    char *room(qsizetype size);
+    void write(QByteArrayView bytes);
     void closeStartTag();
+    void openElement(QByteArrayView writtenName);
+    void writeAttribute(QByteArrayView writtenName, QStringView value);
     void flush();
 
     XmlEncoding m_encoding;
     std::function<void(QByteArrayView)> m_sink;
-    QByteArray m_buffer;
-    std::vector<QByteArray> m_open;
+    std::vector<char> m_buffer;
+    qsizetype m_used = 0;
+    // The names of the open elements as written, one after another, and where each begins.
+    std::string m_openNames;
+    std::vector<std::size_t> m_openNameStarts;
     bool m_startTagOpen = false;
     long long m_elementCount = 0;
     bool m_finished = false;

@@ -625,7 +625,7 @@ void TQV_Item::ReportProgress(int stepCount) const
         progress(stepCount, FQv_Document->XMLRowCount());
 }
 
-std::vector<std::pair<int, QString>> TQV_Item::WrittenAttributes(bool MakePrefixGroup) const
+TQV_Item::TWrittenAttributes TQV_Item::WrittenAttributes(bool MakePrefixGroup) const
 {
     const TPriceBaseSettings &settings = priceBaseSettings();
     const TQv_XMLDocumentType type = DocumentType();
@@ -654,14 +654,26 @@ std::vector<std::pair<int, QString>> TQV_Item::WrittenAttributes(bool MakePrefix
             return true;
         return sharedTitle && index == 5;
     };
-    std::vector<std::pair<int, QString>> written;
+    const auto writtenText = [&](int index, const Variant &value, QString &made) -> QStringView {
+        if (excluded(index))
+            return {};
+        if (index != 1 || prefix.isEmpty())
+            return WrittenAttributeText(value, made);
+        made = ::AttributeText(value);
+        if (!made.isEmpty() && !made.contains(prefix))
+            made.prepend(prefix);
+        made = WithoutForbiddenControls(std::move(made));
+        return made;
+    };
+    TWrittenAttributes written;
     const auto consider = [&](int index, const Variant &value) {
-        QString text = excluded(index) ? QString() : ::AttributeText(value);
-        if (text.isEmpty() && !settings.WriteEmptyAttributes)
+        TWrittenAttribute attribute;
+        attribute.Index = index;
+        attribute.Text = writtenText(index, value, attribute.Made);
+        if (attribute.Text.isEmpty() && !settings.WriteEmptyAttributes)
             return;
-        if (index == 1 && !prefix.isEmpty() && !text.isEmpty() && !text.contains(prefix))
-            text.prepend(prefix);
-        written.emplace_back(index, WithoutForbiddenControls(std::move(text)));
+        // Moving keeps Made's characters where they are, so the view stays valid.
+        written.push_back(std::move(attribute));
     };
     if (settings.WriteEmptyAttributes) {
         for (int i = 0; i < AttributeCount(); ++i) {
@@ -689,13 +701,13 @@ XmlNode TQV_Item::WriteToNode(XmlNode ParentNode, bool CheckAttributes, bool Mak
         throw Exception(PriceBaseMessages::noParentNode());
     if (!isDocument() && !isValidXmlName(FName))
         throw Exception(PriceBaseMessages::invalidXmlName(FName));
-    const std::vector<std::pair<int, QString>> written = WrittenAttributes(MakePrefixGroup);
+    const TWrittenAttributes written = WrittenAttributes(MakePrefixGroup);
     XmlNode result = ParentNode;
     if (written.empty() && CheckAttributes && ClassKind() != TQvClass::Outlay)
         return result;
     XmlNode element = isDocument() ? ParentNode : ParentNode.appendElement(FName);
-    for (const auto &[index, text] : written)
-        element.setAttribute(FAttrNames->utf8(index).constData(), text);
+    for (const TWrittenAttribute &attribute : written)
+        element.setAttribute(FAttrNames->utf8(attribute.Index).constData(), attribute.Text.toString());
     if (!isDocument())
         result = element;
     if (!priceBaseSettings().WriteStructureOnly && result != ParentNode)
@@ -709,12 +721,12 @@ bool TQV_Item::StartStreamElement(XmlStreamWriter &out, bool CheckAttributes, bo
 {
     if (!isValidXmlName(FName))
         throw Exception(PriceBaseMessages::invalidXmlName(FName));
-    const std::vector<std::pair<int, QString>> written = WrittenAttributes(MakePrefixGroup);
+    const TWrittenAttributes written = WrittenAttributes(MakePrefixGroup);
     if (written.empty() && CheckAttributes && ClassKind() != TQvClass::Outlay)
         return false;
-    out.startElement(FName.toUtf8());
-    for (const auto &[index, text] : written)
-        out.attribute(FAttrNames->utf8(index), text);
+    out.startElement(FName);
+    for (const TWrittenAttribute &attribute : written)
+        out.attribute(FAttrNames->utf8(attribute.Index), attribute.Text);
     if (!priceBaseSettings().WriteStructureOnly)
         for (const auto &item : FInternalItems)
             if (!SkipsInternalItem(*item))

@@ -11,6 +11,7 @@
 #include "XmlStreamWriter.h"
 
 #include <QString>
+#include <QVarLengthArray>
 #include <memory>
 #include <vector>
 
@@ -196,8 +197,16 @@ protected:
     virtual std::unique_ptr<TQV_Item> MakeSameClass(TQv_Document *aDocument) const;
     // The zone count of the document (items of its Zones container), 0 without a document.
     int DocumentZoneCount() const;
-    // The attributes that writing puts out (index, text), with the code prefix where it applies.
-    std::vector<std::pair<int, QString>> WrittenAttributes(bool MakePrefixGroup) const;
+    // An attribute that writing puts out: Text shows the stored text, or Made when it had to be made.
+    struct TWrittenAttribute
+    {
+        int Index = 0;
+        QStringView Text;
+        QString Made;
+    };
+    // The attributes that writing puts out, with the code prefix where it applies.
+    using TWrittenAttributes = QVarLengthArray<TWrittenAttribute, 16>;
+    TWrittenAttributes WrittenAttributes(bool MakePrefixGroup) const;
     // Whether writing leaves out an internal item (a zero cost in a document of at most one zone).
     bool SkipsInternalItem(const TQV_Item &item) const;
     // Streams the item's own element (start, attributes, internal items) and returns whether one was

@@ -378,10 +378,10 @@ std::unique_ptr<XmlDocument> TQv_Document::WriteToXmlDocument(bool MakePrefixGro
 
 bool TQv_Document::StreamDocument(XmlStreamWriter &out, bool MakePrefixGroup)
 {
-    out.startElement((Name().isEmpty() ? QStringLiteral("Document") : Name()).toUtf8());
+    out.startElement(Name().isEmpty() ? QStringLiteral("Document") : Name());
     if (Enabled())
-        for (const auto &[index, text] : WrittenAttributes(false))
-            out.attribute(AttributeNames()->utf8(index), text);
+        for (const TWrittenAttribute &attribute : WrittenAttributes(false))
+            out.attribute(AttributeNames()->utf8(attribute.Index), attribute.Text);
     if (FDocumentType == xdtBaseData && !priceBaseSettings().WriteStructureOnly) {
         Zones()->WriteToStream(out, false, false);
         ResourceBulletin()->WriteToStream(out, false, false);

@@ -83,12 +83,17 @@ TEST(XmlStreamWriter, WritesWhatTheTreeSaves)
     for (XmlEncoding encoding : {XmlEncoding::Utf8, XmlEncoding::Windows1251}) {
         XmlDocument tree(encoding, q("Document"));
         XmlNode root = tree.documentElement();
-        const QString value = q("x&y<z>\"q\" 't'\t\r\n Ж😀 ") + QChar(0xD800) + q("ь") + QChar(0xDC00) + QChar(0x20AC);
+        const QString value = q("x&y<z>\"q\" 't'\t\r\n Ж😀 ä\uFFFD") + QChar(0xD800) + q("ь") + QChar(0xDC00) + QChar(0x20AC);
+        // Longer than what the writer buffers before passing it on.
+        const QString longValue(100000, QChar(0x0416));
         root.setAttribute("A", value);
         XmlNode rows = root.appendElement("Rows");
         rows.appendElement("Row").setAttribute("N", q("1"));
         rows.appendElement("Row");
-        root.appendElement("Empty");
+        XmlNode named = root.appendElement(q("Строка"));
+        named.setAttribute(q("Имя"), longValue);
+        named.appendElement("Empty");
+        root.appendElement(q("Ряд"));
 
         QByteArray streamed;
         XmlStreamWriter out(encoding, [&](QByteArrayView piece) { streamed.append(piece); });
@@ -101,7 +106,12 @@ TEST(XmlStreamWriter, WritesWhatTheTreeSaves)
         out.startElement("Row");
         out.endElement();
         out.endElement();
+        out.startElement(q("Строка"));
+        out.attribute(q("Имя").toUtf8(), longValue);
         out.startElement("Empty");
+        out.endElement();
+        out.endElement();
+        out.startElement(q("Ряд").toUtf8());
         out.finish(); // closes what is open
         EXPECT_EQ(streamed, tree.saveToBytes()) << int(encoding);
     }
