@@ -241,11 +241,14 @@ Variant FindOpenWorkbook(const QString &FileName)
 
 namespace {
 
-Workbook &openWorkbookOf(const Variant &WB, const QString &what)
+// what() names what was asked in the message; it is made only when the workbook is not open, since
+// some questions are asked for every row.
+template <typename What>
+Workbook &openWorkbookOf(const Variant &WB, What &&what)
 {
     const std::shared_ptr<Workbook> workbook = workbookOf(WB);
     if (!workbook || !workbook->isOpen())
-        throw Exception(QStringLiteral("Книга не открыта: нельзя узнать %1").arg(what));
+        throw Exception(QStringLiteral("Книга не открыта: нельзя узнать %1").arg(what()));
     return *workbook;
 }
 
@@ -253,19 +256,20 @@ Workbook &openWorkbookOf(const Variant &WB, const QString &what)
 
 long long MergeAreaCellCount(const Variant &WB, const QString &SheetName, int Row, int Column)
 {
-    Workbook &workbook = openWorkbookOf(WB, QStringLiteral("объединение ячейки %1 листа «%2»")
-                                               .arg(cellAddress(Row, Column), SheetName));
+    Workbook &workbook = openWorkbookOf(WB, [&] {
+        return QStringLiteral("объединение ячейки %1 листа «%2»").arg(cellAddress(Row, Column), SheetName);
+    });
     return workbook.worksheet(SheetName).cells(Row, Column).mergeArea().cellCount();
 }
 
 QStringList WorksheetNames(const Variant &WB)
 {
-    return openWorkbookOf(WB, QStringLiteral("её листы")).worksheetNames();
+    return openWorkbookOf(WB, [] { return QStringLiteral("её листы"); }).worksheetNames();
 }
 
 TSheetLayout SheetLayout(const Variant &WB, const QString &SheetName)
 {
-    Workbook &workbook = openWorkbookOf(WB, QStringLiteral("вид листа «%1»").arg(SheetName));
+    Workbook &workbook = openWorkbookOf(WB, [&] { return QStringLiteral("вид листа «%1»").arg(SheetName); });
     const SheetData &data = workbook.worksheet(SheetName).data();
     TSheetLayout layout;
     for (const RowData &row : data.rows) {
