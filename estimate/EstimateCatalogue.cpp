@@ -114,10 +114,12 @@ std::vector<TEstimateElementKind> buildCatalogue()
     return result;
 }
 
-const QHash<QString, int> &catalogueIndex()
+// Keyed by views of the catalogue's own names, which live as long as the program, so that a lookup
+// needs no copy of the name.
+const QHash<QStringView, int> &catalogueIndex()
 {
-    static const QHash<QString, int> index = [] {
-        QHash<QString, int> h;
+    static const QHash<QStringView, int> index = [] {
+        QHash<QStringView, int> h;
         const auto &rows = estimateCatalogue();
         for (int i = 0; i < int(rows.size()); ++i)
             h.insert(rows[std::size_t(i)].Element, i);
@@ -142,6 +144,6 @@ const TEstimateElementKind &estimateElementKind(EstimateElement kind)
 const TEstimateElementKind *findEstimateElementKind(QStringView name)
 {
     const auto &index = catalogueIndex();
-    const auto it = index.constFind(name.toString());
+    const auto it = index.constFind(name);
     return it == index.constEnd() ? nullptr : &estimateCatalogue()[std::size_t(it.value())];
 }
