@@ -126,19 +126,35 @@ void scanPart(const ZipArchive &zip, const QString &part, const QString &context
     ZipArchive::Stream stream(zip, part);
     PieceReader pieces(stream);
     XmlScanner scanner(context);
-    std::string buffer;
-    buffer.reserve(2 * PieceReader::pieceSize);
+    // The scanner reads each piece where it was inflated; only the bytes of a token cut by the end of a
+    // piece move, into the free space before the next one.
+    std::string current, next;
+    const char *begin = nullptr, *end = nullptr;
     auto refill = [&] {
-        // The bytes of a token cut by the end of the piece move to the front.
-        buffer.erase(0, scanner.consumed());
-        const bool more = pieces.appendNext(buffer);
-        scanner.feed(buffer.data(), buffer.data() + buffer.size(), !more);
+        const char *rest = begin ? begin + scanner.consumed() : nullptr;
+        const size_t restSize = rest ? size_t(end - rest) : 0;
+        if (!pieces.next(next)) {
+            scanner.feed(rest, end, true);
+            return;
+        }
+        if (restSize <= PieceReader::headroom) {
+            char *at = next.data() + PieceReader::headroom - restSize;
+            if (restSize > 0)
+                std::memcpy(at, rest, restSize);
+            begin = at;
+        } else {
+            next.replace(0, PieceReader::headroom, rest, restSize);
+            begin = next.data();
+        }
+        end = next.data() + next.size();
+        std::swap(current, next);
+        scanner.feed(begin, end, false);
     };
     refill();
-    if (buffer.size() >= 2 && ((uchar(buffer[0]) == 0xFF && uchar(buffer[1]) == 0xFE) || (uchar(buffer[0]) == 0xFE && uchar(buffer[1]) == 0xFF))) {
-        std::string whole = buffer;
-        while (pieces.appendNext(whole)) {
-        }
+    if (end - begin >= 2 && ((uchar(begin[0]) == 0xFF && uchar(begin[1]) == 0xFE) || (uchar(begin[0]) == 0xFE && uchar(begin[1]) == 0xFF))) {
+        std::string whole(begin, end);
+        while (pieces.next(next))
+            whole.append(next, PieceReader::headroom);
         const QByteArray utf8 = toUtf8Part(QByteArray(whole.data(), qsizetype(whole.size())));
         XmlScanner wholeScanner(utf8.constData(), utf8.constData() + utf8.size(), context);
         for (XmlScanner::Token token; (token = wholeScanner.next()) != XmlScanner::Token::End;)
