@@ -113,6 +113,8 @@ public:
     virtual bool isDocument() const { return false; }
 
 protected:
+    // Sets Name to the element name of a catalogue kind, as SetName would.
+    void SetCatalogueName(const TEstimateElementKind &kind);
     // ReadFromNode at a nesting depth; containers refuse files nested too deeply.
     virtual XmlNode readNode(XmlNode Node, int depth);
     friend class TXML_Estimate_Container;
