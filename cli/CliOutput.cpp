@@ -15,9 +15,14 @@ ProgressDisplay::ProgressDisplay() : m_enabled(isatty(STDERR_FILENO) == 1)
     m_clock.start();
 }
 
+bool ProgressDisplay::due(bool force) const
+{
+    return m_enabled && (force || m_clock.elapsed() - m_lastShown >= 100);
+}
+
 void ProgressDisplay::show(const QString &text, bool force)
 {
-    if (!m_enabled || (!force && m_clock.elapsed() - m_lastShown < 100))
+    if (!due(force))
         return;
     m_lastShown = m_clock.elapsed();
     printTo(stderr, QStringLiteral("\r\x1b[K") + text);

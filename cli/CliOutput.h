@@ -18,6 +18,8 @@ public:
     ProgressDisplay &operator=(const ProgressDisplay &) = delete;
 
     void show(const QString &text, bool force = false);
+    // Whether show() would print now: a caller that shows a line for every step makes its text only then.
+    bool due(bool force = false) const;
     void clear();
 
 private:

@@ -84,9 +84,11 @@ int runExport(const TCliCommand &command)
     int rowsDone = 0;
     // The last row is always shown.
     const auto showRows = [&](bool force) {
+        force = force || rowsDone >= rowCount;
+        if (!progress.due(force))
+            return;
         const int percent = rowCount > 0 ? int(100LL * rowsDone / rowCount) : 100;
-        progress.show(QStringLiteral("Строка %1 из %2 (%3%)").arg(rowsDone).arg(rowCount).arg(percent),
-                      force || rowsDone >= rowCount);
+        progress.show(QStringLiteral("Строка %1 из %2 (%3%)").arg(rowsDone).arg(rowCount).arg(percent), force);
     };
     TExportHooks hooks;
     hooks.showStatus = [&progress](const QString &text) {

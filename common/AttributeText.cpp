@@ -6,69 +6,12 @@
 #include <algorithm>
 #include <charconv>
 #include <cmath>
-#include <cstring>
 
 namespace {
 
 bool isTrimmed(QChar c)
 {
     return c == u'\n' || c == u'\r' || c == u' ' || c == u'?' || c == QChar(0xA0);
-}
-
-// The general number format (15 significant digits, no trailing zeros, fixed-point for exponents
-// -5 to 14, otherwise "dE±n") built in one buffer. Finite, non-zero values only.
-QString generalNumber(double value, QChar separator)
-{
-    char sci[40];
-    const auto [end, error] = std::to_chars(sci, sci + sizeof sci, std::fabs(value), std::chars_format::scientific, 14);
-    if (error != std::errc())
-        return formatGeneralNumber(value, separator);
-    const char *e = static_cast<const char *>(std::memchr(sci, 'e', std::size_t(end - sci)));
-    int exponent = 0;
-    std::from_chars(e + (e[1] == '+' ? 2 : 1), end, exponent);
-    char digits[16];
-    int count = 0;
-    for (const char *p = sci; p < e; ++p)
-        if (*p != '.')
-            digits[count++] = *p;
-    while (count > 1 && digits[count - 1] == '0')
-        --count;
-
-    char16_t out[48];
-    int n = 0;
-    const auto put = [&](char c) { out[n++] = char16_t(c); };
-    if (value < 0)
-        put('-');
-    if (exponent >= 15 || exponent < -5) {
-        put(digits[0]);
-        if (count > 1) {
-            out[n++] = separator.unicode();
-            for (int i = 1; i < count; ++i)
-                put(digits[i]);
-        }
-        put('E');
-        char exp[8];
-        const auto r = std::to_chars(exp, exp + sizeof exp, exponent);
-        for (const char *p = exp; p < r.ptr; ++p)
-            put(*p);
-    } else if (exponent < 0) {
-        put('0');
-        out[n++] = separator.unicode();
-        for (int i = 0; i < -exponent - 1; ++i)
-            put('0');
-        for (int i = 0; i < count; ++i)
-            put(digits[i]);
-    } else {
-        const int intDigits = exponent + 1;
-        for (int i = 0; i < intDigits; ++i)
-            put(i < count ? digits[i] : '0');
-        if (count > intDigits) {
-            out[n++] = separator.unicode();
-            for (int i = intDigits; i < count; ++i)
-                put(digits[i]);
-        }
-    }
-    return QString(reinterpret_cast<const QChar *>(out), n);
 }
 
 } // namespace
@@ -98,7 +41,7 @@ QString AttributeText(const Variant &value)
             return QStringLiteral("0");
         if (std::fabs(number) < 1e15 && number == std::trunc(number))
             return QString::number(static_cast<qint64>(number));
-        return generalNumber(number, separator);
+        return formatGeneralNumber(number, separator);
     }
     default:
         if (value.isInteger())

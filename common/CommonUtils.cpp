@@ -34,11 +34,14 @@ QString VarToCleanStr(const Variant &value, bool trimLeft, bool trimRight)
     if (!value.toText(text))
         return QString();
     text = ReplaceChars(text, replacedBySpace(), QLatin1Char(' '));
-    if (trimLeft)
-        text = TrimLeftChars(text, trimmedByClean());
-    if (trimRight)
-        text = TrimRightChars(text, trimmedByClean());
-    return text;
+    // Both ends in one cut: a text spaced at both ends (as captions are) is copied once.
+    const TCharSet &trimmed = trimmedByClean();
+    qsizetype b = 0, e = text.size();
+    while (trimLeft && b < e && trimmed.contains(text[b]))
+        ++b;
+    while (trimRight && e > b && trimmed.contains(text[e - 1]))
+        --e;
+    return b == 0 && e == text.size() ? text : text.mid(b, e - b);
 }
 
 double VarToFloatDef(const Variant &value, double defaultValue)

@@ -4,6 +4,7 @@
 #include <QDate>
 #include <QDateTime>
 #include <QTime>
+#include <algorithm>
 #include <charconv>
 #include <cmath>
 #include <cstdio>
@@ -123,47 +124,67 @@ QString formatGeneralNumber(double value, QChar decimalSeparator, int precision)
     precision = std::clamp(precision, 1, 17);
 
     // Round to `precision` significant digits once; the digits and the decimal exponent follow from that.
+    // Numbers are written for every cell shown or exported, so the text is put together in one buffer.
+    // The shortest digits that read back as the value are cheap to find; when there are at most 15 of
+    // them they are also the value rounded to `precision` (<= 15) digits, since a normal double lies
+    // closer to them than half a step of 15 significant digits.
     char buf[64];
-    const auto printed = std::to_chars(buf, buf + sizeof buf - 1, std::fabs(value), std::chars_format::scientific,
-                                       precision - 1);
+    auto printed = std::to_chars(buf, buf + sizeof buf - 1, std::fabs(value), std::chars_format::scientific);
+    const char *e = std::find(buf, printed.ptr, 'e');
+    const long shortestDigits = (e - buf) - (e - buf > 1 ? 1 : 0); // without the point
+    if (precision > 15 || shortestDigits > precision || !std::isnormal(value))
+        printed = std::to_chars(buf, buf + sizeof buf - 1, std::fabs(value), std::chars_format::scientific, precision - 1);
     *printed.ptr = 0;
-    const char *e = std::strchr(buf, 'e');
+    e = std::strchr(buf, 'e');
     const int exponent = std::atoi(e + 1);
-    QByteArray digits;
+    char digits[24];
+    int digitCount = 0;
     for (const char *p = buf; p < e; ++p)
         if (*p >= '0' && *p <= '9')
-            digits.append(*p);
-    while (digits.size() > 1 && digits.endsWith('0'))
-        digits.chop(1);
+            digits[digitCount++] = *p;
+    while (digitCount > 1 && digits[digitCount - 1] == '0')
+        --digitCount;
 
-    QString out;
+    // At most a sign, 17 digits, 15 zeros, a separator and "E-324".
+    char16_t out[48];
+    int n = 0;
+    auto put = [&](const char *from, int count) {
+        for (int i = 0; i < count; ++i)
+            out[n++] = char16_t(from[i]);
+    };
+    auto zeros = [&](int count) {
+        for (int i = 0; i < count; ++i)
+            out[n++] = u'0';
+    };
     if (value < 0)
-        out += QLatin1Char('-');
+        out[n++] = u'-';
     if (exponent >= 15 || exponent < -5) {
-        out += QLatin1Char(digits[0]);
-        if (digits.size() > 1) {
-            out += decimalSeparator;
-            out += QLatin1String(digits.mid(1));
+        out[n++] = char16_t(digits[0]);
+        if (digitCount > 1) {
+            out[n++] = decimalSeparator.unicode();
+            put(digits + 1, digitCount - 1);
         }
-        out += QLatin1Char('E');
-        out += QString::number(exponent);
+        out[n++] = u'E';
+        char exponentText[8];
+        const auto end = std::to_chars(exponentText, exponentText + sizeof exponentText, exponent).ptr;
+        put(exponentText, int(end - exponentText));
     } else if (exponent < 0) {
-        out += QLatin1Char('0');
-        out += decimalSeparator;
-        out += QString(-exponent - 1, QLatin1Char('0'));
-        out += QLatin1String(digits);
+        out[n++] = u'0';
+        out[n++] = decimalSeparator.unicode();
+        zeros(-exponent - 1);
+        put(digits, digitCount);
     } else {
         const int intDigits = exponent + 1;
-        if (digits.size() <= intDigits) {
-            out += QLatin1String(digits);
-            out += QString(intDigits - digits.size(), QLatin1Char('0'));
+        if (digitCount <= intDigits) {
+            put(digits, digitCount);
+            zeros(intDigits - digitCount);
         } else {
-            out += QLatin1String(digits.left(intDigits));
-            out += decimalSeparator;
-            out += QLatin1String(digits.mid(intDigits));
+            put(digits, intDigits);
+            out[n++] = decimalSeparator.unicode();
+            put(digits + intDigits, digitCount - intDigits);
         }
     }
-    return out;
+    return QString(reinterpret_cast<const QChar *>(out), n);
 }
 
 bool parseRegionalNumber(QStringView text, double &out)

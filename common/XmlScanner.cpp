@@ -257,7 +257,8 @@ bool XmlScanner::skipPast(std::string_view terminator)
 bool XmlScanner::attribute(std::string_view localName, std::string_view &value) const
 {
     for (const Attribute &a : m_attributes) {
-        if (a.name == localName) {
+        // Names of one letter are common: the first letter settles most comparisons without a call.
+        if (a.name.size() == localName.size() && (localName.empty() || a.name[0] == localName[0]) && a.name == localName) {
             value = a.value;
             return true;
         }

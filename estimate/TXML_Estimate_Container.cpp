@@ -302,8 +302,10 @@ void TXML_Estimate_Container::SetContainerType(TQv_Est_Container Value)
             InitAttributes(row.Attributes);
         if (Value == ecParameters)
             InitOptions(row.Options);
+        SetCatalogueName(row);
+    } else {
+        SetName(ContainerElementName(Value));
     }
-    SetName(ContainerElementName(Value));
 }
 
 TXML_Estimate_Container *TXML_Estimate_Container::Containers(TQv_Est_Container Index, bool AddContainer)

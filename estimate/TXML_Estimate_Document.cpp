@@ -50,8 +50,10 @@ bool holdsNestedDocument(const TXML_Estimate_Container &container)
     return false;
 }
 
-// Writes the chapters handed over and frees them on a second thread, in order, while the next ones
-// are made. Nothing else reads or changes a chapter once it is handed over.
+// Writes the chapters handed over on a second thread, in order, while the next ones are made; they are
+// freed by the thread that made them, at its next hand-over, which keeps the writer (the slower of the
+// two) to writing and lets memory go back where it was taken. Nothing else reads or changes a chapter
+// once it is handed over.
 class ChapterWriter
 {
 public:
@@ -64,12 +66,16 @@ public:
     // what writing an earlier chapter threw.
     void add(std::unique_ptr<TXML_Estimate_Item> chapter)
     {
-        std::unique_lock lock(m_mutex);
-        m_changed.wait(lock, [this] { return m_queue.size() < kWaiting || m_error; });
-        if (m_error)
-            std::rethrow_exception(m_error);
-        m_queue.push_back(std::move(chapter));
-        m_changed.notify_all();
+        std::vector<std::unique_ptr<TXML_Estimate_Item>> written;
+        {
+            std::unique_lock lock(m_mutex);
+            m_changed.wait(lock, [this] { return m_queue.size() < kWaiting || m_error; });
+            if (m_error)
+                std::rethrow_exception(m_error);
+            m_queue.push_back(std::move(chapter));
+            written.swap(m_written);
+            m_changed.notify_all();
+        }
     }
     // Waits until every chapter handed over is written; rethrows what writing threw.
     void finish()
@@ -97,7 +103,8 @@ private:
             }
             try {
                 chapter->WriteToStream(m_out);
-                chapter.reset();
+                std::lock_guard lock(m_mutex);
+                m_written.push_back(std::move(chapter));
             } catch (...) {
                 std::lock_guard lock(m_mutex);
                 m_error = std::current_exception();
@@ -121,6 +128,7 @@ private:
     std::mutex m_mutex;
     std::condition_variable m_changed;
     std::deque<std::unique_ptr<TXML_Estimate_Item>> m_queue;
+    std::vector<std::unique_ptr<TXML_Estimate_Item>> m_written; // freed by add() or with the writer
     std::exception_ptr m_error;
     bool m_stopping = false;
     std::thread m_thread; // last: starts once the rest is ready

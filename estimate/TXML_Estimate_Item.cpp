@@ -72,8 +72,13 @@ void TXML_Estimate_Item::InitKind(EstimateElement kind)
     InitAttributes(row.Attributes);
     if (row.Options)
         InitOptions(row.Options);
-    FName = row.Element;
-    FNameUtf8 = row.ElementUtf8;
+    SetCatalogueName(row);
+}
+
+void TXML_Estimate_Item::SetCatalogueName(const TEstimateElementKind &kind)
+{
+    FName = kind.Element;
+    FNameUtf8 = kind.ElementUtf8;
     FNameValid = true;
 }
 

@@ -115,6 +115,8 @@ public:
     virtual bool isDocument() const { return false; }
 
 protected:
+    // Sets Name to the element name of a catalogue kind, as SetName would.
+    void SetCatalogueName(const TEstimateElementKind &kind);
     // Reads the item from the element whose start reader stands on, as ReadFromNode does, at a nesting
     // depth (containers refuse files nested too deeply), and leaves reader on the element's end.
     // Returns false, the element passed over, when its name is not Name.

@@ -136,7 +136,7 @@ TXML_Estimate_Position *TXML_Estimate_Position::AddResource(TQv_Est_Resource Res
         tzmCaption(u"Затраты труда машинистов"), labourUnits(u"чел.час");
     TXML_Estimate_Container *resources = Containers(ecResources, true);
     auto made = std::make_unique<TXML_Estimate_Position>(Estimate());
-    made->SetName(ResourceElementName(ResourceType));
+    made->InitKind(resourceElement(ResourceType)); // a position's attributes under the line's name
     TXML_Estimate_Position *line = resources->AddItem(std::move(made));
     if (ResourceType == rtTzr) {
         line->SetAttribute(PositionAttr::Code, tzrCode);

@@ -26,6 +26,14 @@ PieceReader::~PieceReader()
     }
 }
 
+size_t PieceReader::fill(std::string &piece)
+{
+    piece.resize(headroom + pieceSize);
+    const qint64 got = m_stream.read(piece.data() + headroom, qint64(pieceSize));
+    piece.resize(headroom + size_t(got));
+    return size_t(got);
+}
+
 void PieceReader::work()
 {
     try {
@@ -38,9 +46,7 @@ void PieceReader::work()
                     m_spare.pop_back();
                 }
             }
-            piece.resize(pieceSize);
-            const qint64 got = m_stream.read(piece.data(), qint64(piece.size()));
-            piece.resize(size_t(got));
+            const size_t got = fill(piece);
             std::unique_lock lock(m_mutex);
             m_changed.wait(lock, [this] { return m_stop || m_ready.size() < piecesAhead; });
             if (m_stop)
@@ -61,19 +67,14 @@ void PieceReader::work()
     }
 }
 
-bool PieceReader::appendNext(std::string &out)
+bool PieceReader::next(std::string &piece)
 {
-    if (!m_worker.joinable()) {
-        const size_t old = out.size();
-        out.resize(old + pieceSize);
-        const qint64 got = m_stream.read(out.data() + old, qint64(pieceSize));
-        out.resize(old + size_t(got));
-        return got > 0;
-    }
+    if (!m_worker.joinable())
+        return fill(piece) > 0;
     std::unique_lock lock(m_mutex);
     m_changed.wait(lock, [this] { return !m_ready.empty() || m_done; });
     if (!m_ready.empty()) {
-        out += m_ready.front();
+        std::swap(piece, m_ready.front());
         m_spare.push_back(std::move(m_ready.front()));
         m_ready.pop_front();
         m_changed.notify_all();

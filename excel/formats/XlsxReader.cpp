@@ -42,6 +42,14 @@ std::string_view localName(const char *name)
     return colon == std::string_view::npos ? n : n.substr(colon + 1);
 }
 
+// Whether a scanned name is the literal: the length decides most comparisons, and the rest is compared
+// inline, which matters for the few names met for every cell.
+template <size_t N>
+bool isName(std::string_view name, const char (&literal)[N])
+{
+    return name.size() == N - 1 && std::memcmp(name.data(), literal, N - 1) == 0;
+}
+
 pugi::xml_node childNamed(pugi::xml_node parent, std::string_view local)
 {
     for (pugi::xml_node n = parent.first_child(); n; n = n.next_sibling()) {
@@ -126,19 +134,35 @@ void scanPart(const ZipArchive &zip, const QString &part, const QString &context
     ZipArchive::Stream stream(zip, part);
     PieceReader pieces(stream);
     XmlScanner scanner(context);
-    std::string buffer;
-    buffer.reserve(2 * PieceReader::pieceSize);
+    // The scanner reads each piece where it was inflated; only the bytes of a token cut by the end of a
+    // piece move, into the free space before the next one.
+    std::string current, next;
+    const char *begin = nullptr, *end = nullptr;
     auto refill = [&] {
-        // The bytes of a token cut by the end of the piece move to the front.
-        buffer.erase(0, scanner.consumed());
-        const bool more = pieces.appendNext(buffer);
-        scanner.feed(buffer.data(), buffer.data() + buffer.size(), !more);
+        const char *rest = begin ? begin + scanner.consumed() : nullptr;
+        const size_t restSize = rest ? size_t(end - rest) : 0;
+        if (!pieces.next(next)) {
+            scanner.feed(rest, end, true);
+            return;
+        }
+        if (restSize <= PieceReader::headroom) {
+            char *at = next.data() + PieceReader::headroom - restSize;
+            if (restSize > 0)
+                std::memcpy(at, rest, restSize);
+            begin = at;
+        } else {
+            next.replace(0, PieceReader::headroom, rest, restSize);
+            begin = next.data();
+        }
+        end = next.data() + next.size();
+        std::swap(current, next);
+        scanner.feed(begin, end, false);
     };
     refill();
-    if (buffer.size() >= 2 && ((uchar(buffer[0]) == 0xFF && uchar(buffer[1]) == 0xFE) || (uchar(buffer[0]) == 0xFE && uchar(buffer[1]) == 0xFF))) {
-        std::string whole = buffer;
-        while (pieces.appendNext(whole)) {
-        }
+    if (end - begin >= 2 && ((uchar(begin[0]) == 0xFF && uchar(begin[1]) == 0xFE) || (uchar(begin[0]) == 0xFE && uchar(begin[1]) == 0xFF))) {
+        std::string whole(begin, end);
+        while (pieces.next(next))
+            whole.append(next, PieceReader::headroom);
         const QByteArray utf8 = toUtf8Part(QByteArray(whole.data(), qsizetype(whole.size())));
         XmlScanner wholeScanner(utf8.constData(), utf8.constData() + utf8.size(), context);
         for (XmlScanner::Token token; (token = wholeScanner.next()) != XmlScanner::Token::End;)
@@ -374,32 +398,32 @@ void XlsxReader::readSharedStrings()
     auto handle = [&](XmlScanner &scanner, XmlScanner::Token token) {
         if (token == XmlScanner::Token::StartElement) {
             std::string_view name = scanner.name();
-            if (name == "sst") {
+            if (isName(name, "sst")) {
                 std::string_view count;
                 qint64 n = 0;
                 // The declared count is a hint, bounded so that a forged one costs little.
                 if (scanner.attribute("uniqueCount", count) && parseNumber(count, n) && n > 0)
                     m_sharedStrings.reserve(size_t(std::min<qint64>(n, 1 << 20)));
-            } else if (name == "si") {
+            } else if (isName(name, "si")) {
                 inItem = true;
                 text.clear();
-            } else if (name == "rPh") {
+            } else if (isName(name, "rPh")) {
                 ++phoneticDepth;
-            } else if (name == "t" && inItem) {
+            } else if (isName(name, "t") && inItem) {
                 inText = true;
             }
         } else if (token == XmlScanner::Token::EndElement) {
             std::string_view name = scanner.name();
-            if (name == "si" && inItem) {
+            if (isName(name, "si") && inItem) {
                 if (qint64(m_sharedStrings.size()) >= maxSharedStrings)
                     throw Exception(ExcelMessages::tooManySharedStrings(m_sourceName, m_sharedStringsPart, maxSharedStrings));
                 m_sharedStrings.push_back(decodeText(text));
                 inItem = false;
                 phoneticDepth = 0;
-            } else if (name == "rPh") {
+            } else if (isName(name, "rPh")) {
                 if (phoneticDepth > 0)
                     --phoneticDepth;
-            } else if (name == "t") {
+            } else if (isName(name, "t")) {
                 inText = false;
             }
         } else if (token == XmlScanner::Token::Text && inItem && inText && phoneticDepth == 0) {
@@ -618,18 +642,18 @@ void XlsxReader::parseSheet(const QString &part, SheetData &sheet, const QString
         std::string_view name = scanner.name();
         if (token == XmlScanner::Token::StartElement) {
             if (inCell) {
-                if (name == "v") {
+                if (isName(name, "v")) {
                     inValue = true;
                     cell.hasValue = true;
-                } else if (name == "is") {
+                } else if (isName(name, "is")) {
                     inInline = true;
                     cell.hasInline = true;
-                } else if (name == "rPh") {
+                } else if (isName(name, "rPh")) {
                     ++phoneticDepth;
-                } else if (name == "t") {
+                } else if (isName(name, "t")) {
                     inText = true;
                 }
-            } else if (inRow && name == "c") {
+            } else if (inRow && isName(name, "c")) {
                 inCell = true;
                 cell.hasValue = cell.hasInline = false;
                 cell.value.clear();
@@ -659,7 +683,7 @@ void XlsxReader::parseSheet(const QString &part, SheetData &sheet, const QString
                     cell.style = -1;
                 if (scanner.attribute("t", text))
                     cell.type = cellType(text);
-            } else if (inSheetData && name == "row") {
+            } else if (inSheetData && isName(name, "row")) {
                 // A row left open (a malformed part) ends where the next begins.
                 if (inRow)
                     finishRow();
@@ -679,11 +703,11 @@ void XlsxReader::parseSheet(const QString &part, SheetData &sheet, const QString
                 if (scanner.attribute("hidden", text))
                     row.hidden = isTrue(text);
                 rowCellsSorted = true;
-            } else if (name == "sheetData") {
+            } else if (isName(name, "sheetData")) {
                 inSheetData = true;
-            } else if (name == "cols") {
+            } else if (isName(name, "cols")) {
                 inCols = true;
-            } else if (inCols && name == "col") {
+            } else if (inCols && isName(name, "col")) {
                 std::string_view text;
                 int first = 0, last = 0;
                 // A column of width 0 is as hidden as one marked so.
@@ -698,9 +722,9 @@ void XlsxReader::parseSheet(const QString &part, SheetData &sheet, const QString
                     if (first <= last)
                         hiddenColumnRanges.emplace_back(first, last);
                 }
-            } else if (name == "mergeCells") {
+            } else if (isName(name, "mergeCells")) {
                 inMerges = true;
-            } else if (inMerges && name == "mergeCell") {
+            } else if (inMerges && isName(name, "mergeCell")) {
                 std::string_view text;
                 if (scanner.attribute("ref", text)) {
                     CellRange range;
@@ -711,26 +735,26 @@ void XlsxReader::parseSheet(const QString &part, SheetData &sheet, const QString
             }
         } else {
             if (inCell) {
-                if (name == "c") {
+                if (isName(name, "c")) {
                     finishCell();
                     inCell = inValue = inInline = inText = false;
-                } else if (name == "v") {
+                } else if (isName(name, "v")) {
                     inValue = false;
-                } else if (name == "is") {
+                } else if (isName(name, "is")) {
                     inInline = false;
-                } else if (name == "rPh") {
+                } else if (isName(name, "rPh")) {
                     if (phoneticDepth > 0)
                         --phoneticDepth;
-                } else if (name == "t") {
+                } else if (isName(name, "t")) {
                     inText = false;
                 }
-            } else if (inRow && name == "row") {
+            } else if (inRow && isName(name, "row")) {
                 finishRow();
-            } else if (name == "sheetData") {
+            } else if (isName(name, "sheetData")) {
                 inSheetData = false;
-            } else if (name == "cols") {
+            } else if (isName(name, "cols")) {
                 inCols = false;
-            } else if (name == "mergeCells") {
+            } else if (isName(name, "mergeCells")) {
                 inMerges = false;
             }
         }

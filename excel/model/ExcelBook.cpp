@@ -242,11 +242,14 @@ Variant FindOpenWorkbook(const QString &FileName)
 
 namespace {
 
-Workbook &openWorkbookOf(const Variant &WB, const QString &what)
+// what() names what was asked in the message; it is made only when the workbook is not open, since
+// some questions are asked for every row.
+template <typename What>
+Workbook &openWorkbookOf(const Variant &WB, What &&what)
 {
     const std::shared_ptr<Workbook> workbook = workbookOf(WB);
     if (!workbook || !workbook->isOpen())
-        throw Exception(ExcelMessages::workbookNotOpen(what));
+        throw Exception(ExcelMessages::workbookNotOpen(what()));
     return *workbook;
 }
 
@@ -254,18 +257,18 @@ Workbook &openWorkbookOf(const Variant &WB, const QString &what)
 
 long long MergeAreaCellCount(const Variant &WB, const QString &SheetName, int Row, int Column)
 {
-    Workbook &workbook = openWorkbookOf(WB, ExcelMessages::askedMergeArea(Row, Column, SheetName));
+    Workbook &workbook = openWorkbookOf(WB, [&] { return ExcelMessages::askedMergeArea(Row, Column, SheetName); });
     return workbook.worksheet(SheetName).cells(Row, Column).mergeArea().cellCount();
 }
 
 QStringList WorksheetNames(const Variant &WB)
 {
-    return openWorkbookOf(WB, ExcelMessages::askedSheetNames()).worksheetNames();
+    return openWorkbookOf(WB, [] { return ExcelMessages::askedSheetNames(); }).worksheetNames();
 }
 
 TSheetLayout SheetLayout(const Variant &WB, const QString &SheetName)
 {
-    Workbook &workbook = openWorkbookOf(WB, ExcelMessages::askedSheetLayout(SheetName));
+    Workbook &workbook = openWorkbookOf(WB, [&] { return ExcelMessages::askedSheetLayout(SheetName); });
     const SheetData &data = workbook.worksheet(SheetName).data();
     TSheetLayout layout;
     for (const RowData &row : data.rows) {

@@ -16,6 +16,8 @@ TEST(ValueText, GeneralNumberFormat)
         {123456789012345, "123456789012345"}, {1e15, "1E15"}, {1.5e20, "1,5E20"},
         {0.00001, "0,00001"}, {0.000012345, "0,000012345"}, {0.000001, "1E-6"}, {-2.5e-7, "-2,5E-7"},
         {100, "100"}, {1234.5, "1234,5"}, {999999999999999.9, "1E15"},
+        // Values whose shortest exact digits are more than 15, and a subnormal one.
+        {0.1 + 0.2, "0,3"}, {9007199254740993.0, "9,00719925474099E15"}, {5e-324, "4,94065645841247E-324"},
     };
     for (const Case &c : cases)
         EXPECT_EQ(formatGeneralNumber(c.value, QLatin1Char(',')), q(c.expected)) << c.value;

@@ -448,11 +448,18 @@ TEST(MergeIndex, FindsTheMergedRangeOfACell)
 
 TEST(XlsxReader, ReadsPartsLargerThanOnePieceWhateverFallsOnTheBoundaries)
 {
-    // About 1.5 MB of worksheet: tokens of every kind cross the boundaries of the pieces read.
+    // About 3 MB of worksheet: tokens of every kind cross the boundaries of the pieces read, some texts
+    // longer than the space kept before a piece and one longer than a piece.
+    auto text = [](int r) {
+        const int length = r == 10000 ? 600000 : r % 3000 == 0 ? 20000 + r : 0;
+        return length > 0 ? QString(length, QLatin1Char('x')) : QStringLiteral("a&bж");
+    };
     QByteArray rows;
     for (int r = 1; r <= 20000; ++r) {
+        const QString t = text(r);
+        const QByteArray stored = t.startsWith(QLatin1Char('x')) ? t.toUtf8() : QByteArray("a&amp;b&#1078;");
         rows += "<row r=\"" + QByteArray::number(r) + "\"><c r=\"A" + QByteArray::number(r) + "\"><v>" + QByteArray::number(r)
-              + ".5</v></c><!-- note --><c r=\"B" + QByteArray::number(r) + "\" t=\"inlineStr\"><is><t>a&amp;b&#1078;</t>"
+              + ".5</v></c><!-- note --><c r=\"B" + QByteArray::number(r) + "\" t=\"inlineStr\"><is><t>" + stored + "</t>"
               + "</is></c><c r=\"C" + QByteArray::number(r) + "\" t=\"str\"><v><![CDATA[<" + QByteArray::number(r) + ">]]></v></c></row>";
     }
     auto sheet = readOnlySheet(TestPackage::workbook(TestPackage::worksheet(rows)));
@@ -460,7 +467,7 @@ TEST(XlsxReader, ReadsPartsLargerThanOnePieceWhateverFallsOnTheBoundaries)
     for (const RowData &row : sheet->rows) {
         ASSERT_EQ(row.cells.size(), 3u) << row.row;
         ASSERT_EQ(row.cells[0].value, Variant(row.row + 0.5)) << row.row;
-        ASSERT_EQ(row.cells[1].value, Variant::oleText(QStringLiteral("a&bж"))) << row.row;
+        ASSERT_EQ(row.cells[1].value, Variant::oleText(text(row.row))) << row.row;
         ASSERT_EQ(row.cells[2].value, Variant::oleText(QStringLiteral("<%1>").arg(row.row))) << row.row;
     }
 }
