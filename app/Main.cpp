@@ -411,7 +411,7 @@ void TForm1::setTabOrderAsOnScreen()
 
 void TForm1::FormCreate()
 {
-    const TExportSettings settings = loadExportSettings(m_settingsFileName);
+    const ExportSettings settings = loadExportSettings(m_settingsFileName);
     udFirstRow->setPosition(settings.firstRow);
     chbIncludeResource->setChecked(settings.includeResource);
     setDataTypeIndex(settings.dataTypeIndex);
@@ -438,9 +438,9 @@ void TForm1::FormCreate()
         Edit1->setText(m_windowSettings.lastWorkbook);
 }
 
-TExportSettings TForm1::currentSettings() const
+ExportSettings TForm1::currentSettings() const
 {
-    TExportSettings settings;
+    ExportSettings settings;
     settings.firstRow = udFirstRow->position();
     settings.includeResource = chbIncludeResource->isChecked();
     settings.dataTypeIndex = dataTypeIndex();
@@ -763,13 +763,13 @@ void TForm1::actExecuteExecute()
     executeTo(fileName);
 }
 
-TExportRequest TForm1::currentRequest() const
+ExportRequest TForm1::currentRequest() const
 {
     // The run takes the columns as the edits last gave them (0 for a cleared edit) and the first row
     // as typed.
-    TExportSettings choices = currentSettings();
+    ExportSettings choices = currentSettings();
     choices.columns = ColumnNumbers;
-    TExportRequest request = makeExportRequest(choices, workbookFileName(), ComboBox1->currentText(), QString());
+    ExportRequest request = makeExportRequest(choices, workbookFileName(), ComboBox1->currentText(), QString());
     request.firstRow = VarToInt64Def(Variant(edFirstRow->text()), 1);
     return request;
 }
@@ -785,7 +785,7 @@ void TForm1::loadPreview()
     }
     QApplication::setOverrideCursor(Qt::WaitCursor);
     try {
-        m_previewModel->setSheet(std::make_unique<TSheetPreview>(fileName, sheetName), currentRequest());
+        m_previewModel->setSheet(std::make_unique<SheetPreview>(fileName, sheetName), currentRequest());
         applyPreviewSpans();
         // Wide enough for the longest class text; measuring the column would classify every row.
         m_preview->setColumnWidth(0, m_preview->fontMetrics().horizontalAdvance(QStringLiteral("ресурсная строка → 0000")) + 12);
@@ -801,14 +801,14 @@ void TForm1::loadPreview()
 void TForm1::applyPreviewSpans()
 {
     m_preview->clearSpans();
-    const TSheetPreview *sheet = m_previewModel->sheet();
+    const SheetPreview *sheet = m_previewModel->sheet();
     if (!sheet)
         return;
     // Rows are listed from row 1 on, so a row's list index is its number - 1; column 0 holds the class.
     const int rows = sheet->rowCount();
     const int columns = sheet->columnCount();
     int shown = 0;
-    for (const TCellArea &merge : sheet->merges()) {
+    for (const CellArea &merge : sheet->merges()) {
         if (merge.FirstRow > rows || merge.FirstColumn > columns || ++shown > maxPreviewSpans)
             continue;
         const int rowSpan = std::min(merge.LastRow, rows) - merge.FirstRow + 1;
@@ -861,10 +861,10 @@ void TForm1::executeTo(const QString &fileName)
 {
     if (ProcessFlag)
         return;
-    TExportRequest request = currentRequest();
+    ExportRequest request = currentRequest();
     request.outputFileName = fileName;
 
-    TExportHooks hooks;
+    ExportHooks hooks;
     hooks.showStatus = [this](const QString &text) {
         if (text.isEmpty()) {
             StatusBar->clearMessage();
@@ -894,10 +894,10 @@ void TForm1::executeTo(const QString &fileName)
         cellMessages << cellMessageLine(request.workbookFileName, cell, message);
     };
 
-    std::optional<TExportSummary> summary;
+    std::optional<ExportSummary> summary;
     QString error;
     try {
-        summary = TExportRun(request, hooks).execute(ProcessFlag);
+        summary = ExportRun(request, hooks).execute(ProcessFlag);
     } catch (const Exception &e) {
         error = e.message();
     } catch (const std::exception &e) {

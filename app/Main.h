@@ -21,7 +21,7 @@ class QScrollArea;
 class QTableView;
 class TPreviewModel;
 class TRunReportDialog;
-struct TExportRequest;
+struct ExportRequest;
 class QStatusBar;
 class QTimer;
 
@@ -56,7 +56,7 @@ public:
     // The file the save dialog proposes for the chosen workbook and sheet.
     QString proposedOutputFileName() const;
     // The run request of the controls as they stand (no output file).
-    TExportRequest currentRequest() const;
+    ExportRequest currentRequest() const;
     // The preview's table, and the kind of data a click on its column header assigned.
     TPreviewModel *previewModel() const { return m_previewModel; }
     QTableView *preview() const { return m_preview; }
@@ -125,7 +125,7 @@ private:
     // Writes Setting.ini; false (after a message) when that failed.
     bool FormDestroy();
     // The choices as Setting.ini keeps them: the up-downs' positions, the check boxes, the radio groups.
-    TExportSettings currentSettings() const;
+    ExportSettings currentSettings() const;
     void ShowColumnLetter(TUpDown *upDown, int value);
     int tagOf(QObject *control) const;
     void showMessage(const QString &message);
@@ -133,7 +133,7 @@ private:
     QString m_settingsFileName;
     std::function<void(const QString &)> m_messageHandler;
     std::function<QString()> m_saveFileNameProvider;
-    TWindowSettings m_windowSettings;
+    WindowSettings m_windowSettings;
     bool m_settingsWritten = false;
     bool m_closeAfterRun = false;
 

@@ -40,18 +40,18 @@ TPreviewModel::TPreviewModel(QObject *parent) : QAbstractTableModel(parent)
 
 TPreviewModel::~TPreviewModel() = default;
 
-void TPreviewModel::setSheet(std::unique_ptr<TSheetPreview> sheet, const TExportRequest &request)
+void TPreviewModel::setSheet(std::unique_ptr<SheetPreview> sheet, const ExportRequest &request)
 {
     beginResetModel();
     m_classes.reset();
     m_sheet = std::move(sheet);
     m_request = request;
     if (m_sheet)
-        m_classes = std::make_unique<TSheetClassification>(m_sheet->sheet(), m_request, m_sheet->mergeCount());
+        m_classes = std::make_unique<SheetClassification>(m_sheet->sheet(), m_request, m_sheet->mergeCount());
     endResetModel();
 }
 
-void TPreviewModel::setRequest(const TExportRequest &request)
+void TPreviewModel::setRequest(const ExportRequest &request)
 {
     m_request = request;
     if (!m_sheet)
@@ -59,16 +59,16 @@ void TPreviewModel::setRequest(const TExportRequest &request)
     // A first row below 1 cannot come from the window; an empty classification is shown then.
     m_classes.reset();
     if (request.firstRow >= 1)
-        m_classes = std::make_unique<TSheetClassification>(m_sheet->sheet(), m_request, m_sheet->mergeCount());
+        m_classes = std::make_unique<SheetClassification>(m_sheet->sheet(), m_request, m_sheet->mergeCount());
     if (rowCount() > 0) {
         Q_EMIT dataChanged(index(0, 0), index(rowCount() - 1, columnCount() - 1));
         Q_EMIT headerDataChanged(Qt::Horizontal, 0, columnCount() - 1);
     }
 }
 
-const TRowClass &TPreviewModel::rowClass(int row) const
+const RowClass &TPreviewModel::rowClass(int row) const
 {
-    static const TRowClass none;
+    static const RowClass none;
     return m_classes ? m_classes->at(row) : none;
 }
 
@@ -104,7 +104,7 @@ QVariant TPreviewModel::data(const QModelIndex &index, int role) const
     const int row = index.row();
     const int column = index.column(); // 0: the class, then the sheet's columns from 1
     if (column == 0) {
-        const TRowClass &c = rowClass(row);
+        const RowClass &c = rowClass(row);
         switch (role) {
         case Qt::DisplayRole:
             return c.kind == TRowKind::Skipped ? rowKindText(c.kind) : rowClassText(c);
@@ -132,7 +132,7 @@ QVariant TPreviewModel::data(const QModelIndex &index, int role) const
         return text.replace(QLatin1Char('\n'), QStringLiteral(" ¶ "));
     }
     case Qt::ToolTipRole: {
-        if (const TCellArea *merge = m_sheet->mergeAt(excelRow.RowIndex(), column)) {
+        if (const CellArea *merge = m_sheet->mergeAt(excelRow.RowIndex(), column)) {
             return QStringLiteral("Объединено: %1:%2")
                 .arg(CellAddress(merge->FirstRow, merge->FirstColumn), CellAddress(merge->LastRow, merge->LastColumn));
         }

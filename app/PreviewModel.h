@@ -6,7 +6,7 @@
 #include <QAbstractTableModel>
 #include <memory>
 
-class TSheetPreview;
+class SheetPreview;
 
 // The chosen sheet as a table for the preview: first what the export makes of each row under the
 // current settings, then the sheet's cells under their column letters, with the worksheet's row
@@ -20,12 +20,12 @@ public:
     ~TPreviewModel() override;
 
     // Shows sheet (null: an empty table) classified under request.
-    void setSheet(std::unique_ptr<TSheetPreview> sheet, const TExportRequest &request);
+    void setSheet(std::unique_ptr<SheetPreview> sheet, const ExportRequest &request);
     // Classifies the rows again under request; the rows and cells stay.
-    void setRequest(const TExportRequest &request);
-    const TSheetPreview *sheet() const { return m_sheet.get(); }
+    void setRequest(const ExportRequest &request);
+    const SheetPreview *sheet() const { return m_sheet.get(); }
     // The class of the row at list index.
-    const TRowClass &rowClass(int row) const;
+    const RowClass &rowClass(int row) const;
 
     int rowCount(const QModelIndex &parent = QModelIndex()) const override;
     int columnCount(const QModelIndex &parent = QModelIndex()) const override;
@@ -37,7 +37,7 @@ private:
     QString kindsOfColumn(int column) const;
     bool columnMapped(int column) const;
 
-    std::unique_ptr<TSheetPreview> m_sheet;
-    TExportRequest m_request;
-    std::unique_ptr<TSheetClassification> m_classes;
+    std::unique_ptr<SheetPreview> m_sheet;
+    ExportRequest m_request;
+    std::unique_ptr<SheetClassification> m_classes;
 };

@@ -14,11 +14,11 @@ class TRunReportDialog : public QDialog
 {
     Q_OBJECT
 public:
-    TRunReportDialog(const QString &fileName, const TExportSummary &summary, const QStringList &cellMessages,
+    TRunReportDialog(const QString &fileName, const ExportSummary &summary, const QStringList &cellMessages,
                      QWidget *parent = nullptr);
 
     // The one-line account of the run for the status bar.
-    static QString summaryText(const QString &fileName, const TExportSummary &summary);
+    static QString summaryText(const QString &fileName, const ExportSummary &summary);
 
 private:
     QString m_fileName;

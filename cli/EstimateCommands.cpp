@@ -73,7 +73,7 @@ int runToPriceBase(const TEstimateCommand &command)
         names << document->AttributeText(BaseDocumentAttr::TypeName) + document->AttributeText(BaseDocumentAttr::Number);
     const QDir dir(command.outputDir);
     const QString input = comparablePath(command.file);
-    std::vector<TFileToSave> files;
+    std::vector<FileToSave> files;
     QStringList written;
     const QStringList fileNames = uniqueSafeFileNames(names);
     for (std::size_t i = 0; i < documents.size(); ++i) {

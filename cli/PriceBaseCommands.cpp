@@ -125,7 +125,7 @@ void checkOutputIsNoInput(const QString &option, const QString &outputFile, cons
 
 void useWritingSwitches(const TPriceBaseCommand &command)
 {
-    TPriceBaseSettings &settings = priceBaseSettings();
+    PriceBaseSettings &settings = priceBaseSettings();
     settings.Progress = nullptr;
     settings.WriteStructureOnly = command.structureOnly;
     settings.WriteEmptyAttributes = command.writeEmptyAttributes;
@@ -233,14 +233,14 @@ int runFromPriceList(const TPriceBaseCommand &command, TQv_Document &document, R
         throw Exception(QStringLiteral("В прайс-листе %1 нет рабочих, машин и материалов; файлы не записаны").arg(command.file));
 
     useWritingSwitches(command);
-    std::vector<TFileToSave> files;
+    std::vector<FileToSave> files;
     for (const auto &part : documents) {
         const QByteArray bytes = part->WriteToXmlDocument(false, true)->saveToBytes();
         files.push_back({outputFor(part->BaseDataType()), [bytes](QIODevice &device) { device.write(bytes); }});
     }
     saveFilesWhole(files);
     QString written;
-    for (const TFileToSave &file : files)
+    for (const FileToSave &file : files)
         written += file.fileName + QLatin1Char('\n');
     printTo(stdout, written);
     return 0;

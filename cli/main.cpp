@@ -32,9 +32,9 @@ int runSheets(const TCliCommand &command)
 }
 
 // The run request of an export or a preview: Setting.ini (when given) with the options over it.
-TExportRequest requestFor(const TCliCommand &command)
+ExportRequest requestFor(const TCliCommand &command)
 {
-    TExportSettings settings;
+    ExportSettings settings;
     if (!command.settingsFile.isEmpty()) {
         if (!QFileInfo(command.settingsFile).isFile())
             throw UsageError(QStringLiteral("--settings: файл %1 не найден").arg(command.settingsFile));
@@ -51,7 +51,7 @@ TExportRequest requestFor(const TCliCommand &command)
         if (number > 0)
             settings.columns[kind] = number;
     }
-    TExportRequest request = makeExportRequest(settings, command.workbook, command.sheet, command.outputFile);
+    ExportRequest request = makeExportRequest(settings, command.workbook, command.sheet, command.outputFile);
     if (command.firstRow)
         request.firstRow = *command.firstRow;
     if (command.decimalSeparator)
@@ -68,7 +68,7 @@ TExportRequest requestFor(const TCliCommand &command)
 int runPreview(const TCliCommand &command)
 {
     QStringList cellMessages;
-    const QByteArray table = TRowReport::preview(requestFor(command), command.previewRows, cellMessages);
+    const QByteArray table = RowReport::preview(requestFor(command), command.previewRows, cellMessages);
     for (const QString &message : cellMessages)
         printTo(stderr, QStringLiteral("specexport-cli: ") + message + QLatin1Char('\n'));
     std::fwrite(table.constData(), 1, std::size_t(table.size()), stdout);
@@ -77,7 +77,7 @@ int runPreview(const TCliCommand &command)
 
 int runExport(const TCliCommand &command)
 {
-    const TExportRequest request = requestFor(command);
+    const ExportRequest request = requestFor(command);
 
     ProgressDisplay progress;
     int rowCount = 0;
@@ -90,7 +90,7 @@ int runExport(const TCliCommand &command)
         const int percent = rowCount > 0 ? int(100LL * rowsDone / rowCount) : 100;
         progress.show(QStringLiteral("Строка %1 из %2 (%3%)").arg(rowsDone).arg(rowCount).arg(percent), force);
     };
-    TExportHooks hooks;
+    ExportHooks hooks;
     hooks.showStatus = [&progress](const QString &text) {
         if (text.isEmpty())
             progress.clear();
@@ -111,16 +111,16 @@ int runExport(const TCliCommand &command)
         progress.clear();
         printTo(stderr, QStringLiteral("specexport-cli: ") + cellMessageLine(request.workbookFileName, cell, message) + QLatin1Char('\n'));
     };
-    std::optional<TRowReport> report;
+    std::optional<RowReport> report;
     if (!command.reportFile.isEmpty()) {
         checkOutputFolderWritable(command.reportFile);
         report.emplace();
-        hooks.rowClassified = [&report](const TExcelRow &row, const TRowClass &rowClass) {
+        hooks.rowClassified = [&report](const TExcelRow &row, const RowClass &rowClass) {
             report->add(row.RowIndex(), rowClass);
         };
     }
     bool processFlag = false;
-    TExportRun(request, hooks).execute(processFlag);
+    ExportRun(request, hooks).execute(processFlag);
     if (report)
         report->save(command.reportFile);
     return 0;

@@ -86,7 +86,7 @@ namespace {
 
 // Whether normalising text would leave it as it is: no character to replace or cut, no doubled
 // space, not empty and not "-". Most texts read from files are such.
-bool alreadyNormal(const QString &text, const TTextNormalisation &rules)
+bool alreadyNormal(const QString &text, const TextNormalisation &rules)
 {
     if (text.isEmpty() || text == QLatin1String("-") || text.front() == u' ' || text.back() == u' ')
         return false;
@@ -103,7 +103,7 @@ bool alreadyNormal(const QString &text, const TTextNormalisation &rules)
 
 } // namespace
 
-Variant NormalisedText(const Variant &value, const TTextNormalisation &rules)
+Variant NormalisedText(const Variant &value, const TextNormalisation &rules)
 {
     static const TCharSet blanks{9, 32, 160};
     if (value.isText() && alreadyNormal(value.asText(), rules))

@@ -21,7 +21,7 @@ QString WithoutForbiddenControls(QString text);
 QStringView WrittenAttributeText(const Variant &value, QString &made);
 
 // The character sets of the text normalisation of stored attribute values.
-struct TTextNormalisation
+struct TextNormalisation
 {
     // Characters that become spaces.
     TCharSet Spaced;
@@ -32,4 +32,4 @@ struct TTextNormalisation
 // A text value as items store it: the cleaned text, the Spaced characters turned into spaces and the
 // Dashes into "-", spaces collapsed, tabs, spaces and no-break spaces cut at both ends; Unassigned
 // when nothing or only "-" is left, else native text.
-Variant NormalisedText(const Variant &value, const TTextNormalisation &rules);
+Variant NormalisedText(const Variant &value, const TextNormalisation &rules);

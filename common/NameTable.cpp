@@ -22,7 +22,7 @@ void TUtf8NameIndex::add(std::string_view name, int value)
     ++m_count;
 }
 
-TNameTable::TNameTable(TStringArray names) : m_names(std::move(names))
+NameTable::NameTable(TStringArray names) : m_names(std::move(names))
 {
     m_utf8.reserve(std::size_t(m_names.size()));
     m_isOptions.reserve(std::size_t(m_names.size()));
@@ -45,13 +45,13 @@ TNameTable::TNameTable(TStringArray names) : m_names(std::move(names))
         m_utf8Index.add(std::string_view(m_utf8[std::size_t(i)].constData(), std::size_t(m_utf8[std::size_t(i)].size())), i);
 }
 
-int TNameTable::indexOf(const QString &name) const
+int NameTable::indexOf(const QString &name) const
 {
     const auto it = m_index.constFind(name);
     return it == m_index.constEnd() ? -1 : it.value();
 }
 
-int TNameTable::indexOf(std::string_view utf8) const
+int NameTable::indexOf(std::string_view utf8) const
 {
     return m_utf8Index.find(utf8);
 }
@@ -61,7 +61,7 @@ TNames makeNames(const TStringArray &names, int highIndex)
     if (names.isEmpty())
         return nullptr;
     const qsizetype count = highIndex < 0 ? names.size() : std::min<qsizetype>(names.size(), qsizetype(highIndex) + 1);
-    return std::make_shared<const TNameTable>(names.mid(0, count));
+    return std::make_shared<const NameTable>(names.mid(0, count));
 }
 
 TNames makeNames(std::initializer_list<const char16_t *> names)

@@ -53,10 +53,10 @@ private:
 
 // An immutable list of attribute or option names, shared by every item of a kind, with a first-match
 // look-up by name. Names are matched exactly, case-sensitively.
-class TNameTable
+class NameTable
 {
 public:
-    explicit TNameTable(TStringArray names);
+    explicit NameTable(TStringArray names);
 
     const TStringArray &names() const { return m_names; }
     int count() const { return int(m_names.size()); }
@@ -89,7 +89,7 @@ private:
 };
 
 // Shared handle to a name table; null stands for "no names".
-using TNames = std::shared_ptr<const TNameTable>;
+using TNames = std::shared_ptr<const NameTable>;
 
 // A name table from the first highIndex + 1 names of names (all of them for -1); null when empty.
 TNames makeNames(const TStringArray &names, int highIndex = -1);

@@ -89,10 +89,10 @@ void rollBack(std::vector<TPending> &pending)
 
 } // namespace
 
-void saveFilesWhole(const std::vector<TFileToSave> &files)
+void saveFilesWhole(const std::vector<FileToSave> &files)
 {
     std::vector<TPending> pending;
-    for (const TFileToSave &file : files) {
+    for (const FileToSave &file : files) {
         auto written = temporaryBeside(file.fileName, "new");
         if (!written->open())
             cannotWrite(file.fileName, written->errorString());

@@ -6,7 +6,7 @@
 #include <vector>
 
 // One file of a set that is written together.
-struct TFileToSave
+struct FileToSave
 {
     QString fileName;
     std::function<void(QIODevice &)> write;
@@ -17,4 +17,4 @@ struct TFileToSave
 // exception from a write function, or a file that cannot be written, leaves every existing file as it
 // was and no new one behind. A name that is a symbolic link is replaced, never written through.
 // Throws Exception "Не удалось записать файл <name>: <reason>".
-void saveFilesWhole(const std::vector<TFileToSave> &files);
+void saveFilesWhole(const std::vector<FileToSave> &files);

@@ -6,7 +6,7 @@
 
 // Values by index, kept sparse: only the assigned ones, by ascending index. Documents hold many items
 // that have a few of their attributes set.
-class TSparseValues
+class SparseValues
 {
 public:
     struct Slot

@@ -3,10 +3,10 @@
 #include "ColumnRules.h"
 #include "RegionalSettings.h"
 
-TExportRequest makeExportRequest(const TExportSettings &choices, const QString &workbookFileName,
+ExportRequest makeExportRequest(const ExportSettings &choices, const QString &workbookFileName,
                                  const QString &sheetName, const QString &outputFileName)
 {
-    TExportRequest request;
+    ExportRequest request;
     request.workbookFileName = workbookFileName;
     request.sheetName = sheetName;
     request.firstRow = choices.firstRow;

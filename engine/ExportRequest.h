@@ -8,7 +8,7 @@
 
 // What one export needs: the workbook and sheet, the first data row, the run's column table, the
 // choices of the window and the decimal separator of the numbers written.
-struct TExportRequest
+struct ExportRequest
 {
     // The workbook file (.xls or .xlsx, recognised by content).
     QString workbookFileName;
@@ -33,5 +33,5 @@ struct TExportRequest
 // The request for the sheet of a workbook written to outputFileName with the choices Setting.ini
 // keeps: the first data row, price level, data type and resource option as chosen, the column table
 // of the columns that are checked and available (runColumnTable), the regional decimal separator.
-TExportRequest makeExportRequest(const TExportSettings &choices, const QString &workbookFileName,
+ExportRequest makeExportRequest(const ExportSettings &choices, const QString &workbookFileName,
                                  const QString &sheetName, const QString &outputFileName);

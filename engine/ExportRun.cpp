@@ -30,8 +30,8 @@ double CellFirstLineToFloat(const QString &firstLine)
 class RowScan
 {
 public:
-    RowScan(const TExportRequest &request, const TRowClassifier &classifier, TXML_Estimate_Document &document,
-            TExportSummary &summary)
+    RowScan(const ExportRequest &request, const RowClassifier &classifier, TXML_Estimate_Document &document,
+            ExportSummary &summary)
         : m_request(request), m_classifier(classifier), m_document(document), m_summary(summary)
     {
     }
@@ -77,7 +77,7 @@ public:
         ++m_summary.headers;
     }
 
-    void position(const TExcelRow &row, const TRowClass &rowClass);
+    void position(const TExcelRow &row, const RowClass &rowClass);
 
     // The last chapter that no later row can change, or null: a chapter is finished once neither the
     // current chapter nor the current position (the one a resource line would join) lies in it or after it.
@@ -91,20 +91,20 @@ public:
     }
 
 private:
-    void resourceLine(const TExcelRow &row, const TRowClass &rowClass, TXML_Estimate_Position &p, TQv_Est_Price priceKind);
+    void resourceLine(const TExcelRow &row, const RowClass &rowClass, TXML_Estimate_Position &p, TQv_Est_Price priceKind);
     void ratePosition(const TExcelRow &row, TXML_Estimate_Position &p, TQv_Est_Price priceKind);
 
-    const TExportRequest &m_request;
-    const TRowClassifier &m_classifier;
+    const ExportRequest &m_request;
+    const RowClassifier &m_classifier;
     TXML_Estimate_Document &m_document;
-    TExportSummary &m_summary;
+    ExportSummary &m_summary;
     TXML_Estimate_Container *m_chapter = nullptr;
     TXML_Estimate_Position *m_position = nullptr;
     TXML_Estimate_Position *m_previous = nullptr;
     int m_chapterCounter = 1;
 };
 
-void RowScan::position(const TExcelRow &row, const TRowClass &rowClass)
+void RowScan::position(const TExcelRow &row, const RowClass &rowClass)
 {
     ensureChapter();
     m_previous = m_position;
@@ -168,7 +168,7 @@ void RowScan::position(const TExcelRow &row, const TRowClass &rowClass)
 }
 
 // Adds the row as a resource line to the previous position; the row's own position is removed again.
-void RowScan::resourceLine(const TExcelRow &row, const TRowClass &rowClass, TXML_Estimate_Position &p, TQv_Est_Price priceKind)
+void RowScan::resourceLine(const TExcelRow &row, const RowClass &rowClass, TXML_Estimate_Position &p, TQv_Est_Price priceKind)
 {
     TXML_Estimate_Position &q = *m_previous; // the classifier makes no resource line before a position
     TXML_Estimate_Position *line = q.AddResource(rowClass.resourceKind);
@@ -238,12 +238,12 @@ QString cellMessageLine(const QString &workbookFileName, const QString &cell, co
     return QStringLiteral("%1, %2: %3").arg(QFileInfo(workbookFileName).fileName(), cell, message);
 }
 
-TExportRun::TExportRun(TExportRequest request, TExportHooks hooks)
+ExportRun::ExportRun(ExportRequest request, ExportHooks hooks)
     : m_request(std::move(request)), m_hooks(std::move(hooks))
 {
 }
 
-TExportSummary TExportRun::execute(bool &processFlag)
+ExportSummary ExportRun::execute(bool &processFlag)
 {
     auto pump = [this] {
         if (m_hooks.processEvents)
@@ -255,7 +255,7 @@ TExportSummary TExportRun::execute(bool &processFlag)
         pump();
     };
 
-    TExportSummary summary;
+    ExportSummary summary;
     RegionalSettings regional = regionalSettings();
     if (!m_request.decimalSeparator.isNull())
         regional.decimalSeparator = m_request.decimalSeparator;
@@ -316,12 +316,12 @@ TExportSummary TExportRun::execute(bool &processFlag)
             auto mergeCount = [&workbook, &sheetName](int row, int column) {
                 return MergeAreaCellCount(workbook, sheetName, row, column);
             };
-            TRowClassifier classifier(m_request, columnCount, mergeCount); // refuses a first row below 1
+            RowClassifier classifier(m_request, columnCount, mergeCount); // refuses a first row below 1
             if (m_hooks.startProgress)
                 m_hooks.startProgress(rowCount);
 
             if (m_hooks.rowClassified) {
-                TRowClass before;
+                RowClass before;
                 before.reason = TSkipReason::BeforeFirstRow;
                 for (long long n = 0; n < std::min<long long>(firstRow - 1, rowCount); ++n)
                     m_hooks.rowClassified(*rows.Items(int(n)), before);
@@ -329,7 +329,7 @@ TExportSummary TExportRun::execute(bool &processFlag)
             RowScan scan(m_request, classifier, *document, summary);
             for (long long n = firstRow - 1; n < rowCount; ++n) {
                 const TExcelRow &row = *rows.Items(int(n));
-                const TRowClass rowClass = classifier.classify(row);
+                const RowClass rowClass = classifier.classify(row);
                 if (m_hooks.rowClassified)
                     m_hooks.rowClassified(row, rowClass);
                 switch (rowClass.kind) {

@@ -6,10 +6,10 @@
 #include <functional>
 
 class TExcelRow;
-struct TRowClass;
+struct RowClass;
 
 // How a run reports to its host; every hook may be left empty.
-struct TExportHooks
+struct ExportHooks
 {
     // Shows a status text; an empty text hides the status display.
     std::function<void(const QString &text)> showStatus;
@@ -25,7 +25,7 @@ struct TExportHooks
     std::function<void(const QString &message, const QString &cell)> cellMessage;
     // What the run makes of each row, in sheet order: the rows above the first data row, then every
     // row the scan reaches (not those after "Стоп").
-    std::function<void(const TExcelRow &row, const TRowClass &rowClass)> rowClassified;
+    std::function<void(const TExcelRow &row, const RowClass &rowClass)> rowClassified;
 };
 
 // How the window and the command line list a cell that could not be read: "book.xlsx, B14: " and the
@@ -33,7 +33,7 @@ struct TExportHooks
 QString cellMessageLine(const QString &workbookFileName, const QString &cell, const QString &message);
 
 // What a finished run made.
-struct TExportSummary
+struct ExportSummary
 {
     int chapters = 0;
     int headers = 0;
@@ -51,19 +51,19 @@ struct TExportSummary
 
 // The export run: reads the chosen sheet of the workbook once, turns its rows into chapters, headers,
 // positions, prices and resource lines of an estimate document and writes the estimate XML file.
-class TExportRun
+class ExportRun
 {
 public:
-    TExportRun(TExportRequest request, TExportHooks hooks = {});
+    ExportRun(ExportRequest request, ExportHooks hooks = {});
 
     // Runs the export. processFlag is set for the length of the run (busy cursor through
     // BeginWaitCursor/EndWaitCursor) and tested after each scanned row: clearing it from an event ends
     // the scan early and what was built is still written. Throws Exception with the reason when the
     // workbook cannot be read, the sheet is missing, the first row is below 1 or the file cannot be
     // written; no file is written then, and an existing file stays as it was.
-    TExportSummary execute(bool &processFlag);
+    ExportSummary execute(bool &processFlag);
 
 private:
-    TExportRequest m_request;
-    TExportHooks m_hooks;
+    ExportRequest m_request;
+    ExportHooks m_hooks;
 };

@@ -32,7 +32,7 @@ int radioIndex(long long value)
 
 } // namespace
 
-TColumnNumbers TExportSettings::defaultColumns()
+TColumnNumbers ExportSettings::defaultColumns()
 {
     TColumnNumbers columns{};
     for (int i = 0; i < SpecColumnCount; ++i)
@@ -40,18 +40,18 @@ TColumnNumbers TExportSettings::defaultColumns()
     return columns;
 }
 
-TColumnFlags TExportSettings::allChecked()
+TColumnFlags ExportSettings::allChecked()
 {
     TColumnFlags flags{};
     flags.fill(true);
     return flags;
 }
 
-TExportSettings loadExportSettings(const QString &fileName)
+ExportSettings loadExportSettings(const QString &fileName)
 {
     IniFile ini;
     ini.load(fileName);
-    TExportSettings s;
+    ExportSettings s;
     s.firstRow = clampInt(ini.integer(secFirstRow, keyValue, 1), 1, 32767);
     s.includeResource = ini.integer(secIncludeResource, keyValue, 0) != 0;
     s.dataTypeIndex = radioIndex(ini.integer(secDataType, keyDataType, 0));
@@ -64,7 +64,7 @@ TExportSettings loadExportSettings(const QString &fileName)
     return s;
 }
 
-void saveExportSettings(const QString &fileName, const TExportSettings &settings)
+void saveExportSettings(const QString &fileName, const ExportSettings &settings)
 {
     IniFile ini;
     ini.load(fileName);
@@ -72,7 +72,7 @@ void saveExportSettings(const QString &fileName, const TExportSettings &settings
     ini.save(fileName);
 }
 
-void storeExportSettings(IniFile &ini, const TExportSettings &settings)
+void storeExportSettings(IniFile &ini, const ExportSettings &settings)
 {
     ini.setValue(secFirstRow, keyValue, QString::number(settings.firstRow));
     ini.setValue(secIncludeResource, keyValue, settings.includeResource ? QStringLiteral("1") : QStringLiteral("0"));

@@ -7,7 +7,7 @@
 class IniFile;
 
 // What Setting.ini keeps between sessions: the choices of the main window.
-struct TExportSettings
+struct ExportSettings
 {
     // Worksheet row number of the first data row, 1 to 32767.
     int firstRow = 1;
@@ -29,12 +29,12 @@ struct TExportSettings
 // Reads Setting.ini. A missing file, section or key, or a value that is not a whole number, gives the
 // default; a stored column 0 reads as 1, and numbers outside the controls' ranges come to the nearer
 // end (columns 1 to 26, first row 1 to 32767); an item index outside its radio group reads as 0.
-TExportSettings loadExportSettings(const QString &fileName);
+ExportSettings loadExportSettings(const QString &fileName);
 // Writes every section and key of Setting.ini (Booleans as 1 and 0), keeping other entries of an
 // existing file. The file is replaced whole or not at all; throws Exception naming the file.
-void saveExportSettings(const QString &fileName, const TExportSettings &settings);
+void saveExportSettings(const QString &fileName, const ExportSettings &settings);
 // Sets every section and key of the settings in ini, as saveExportSettings writes them.
-void storeExportSettings(IniFile &ini, const TExportSettings &settings);
+void storeExportSettings(IniFile &ini, const ExportSettings &settings);
 // Where the program keeps Setting.ini: beside the executable when that folder is writable, otherwise
 // in the user's configuration folder.
 QString defaultSettingsFileName();

@@ -82,7 +82,7 @@ QString skipReasonText(TSkipReason reason)
     return QString();
 }
 
-QString rowClassText(const TRowClass &c)
+QString rowClassText(const RowClass &c)
 {
     switch (c.kind) {
     case TRowKind::Chapter:
@@ -99,14 +99,14 @@ QString rowClassText(const TRowClass &c)
     return rowKindText(c.kind) + QStringLiteral(": ") + skipReasonText(c.reason);
 }
 
-TRowClassifier::TRowClassifier(const TExportRequest &request, int columnCount, TMergeCount mergeCount)
+RowClassifier::RowClassifier(const ExportRequest &request, int columnCount, TMergeCount mergeCount)
     : m_request(request), m_columnCount(columnCount), m_mergeCount(std::move(mergeCount))
 {
     if (request.firstRow < 1)
         throw Exception(QStringLiteral("Номер первой строки данных должен быть не меньше 1, задан %1").arg(request.firstRow));
 }
 
-QString TRowClassifier::firstLine(const TExcelRow &row, TSpecColumn k) const
+QString RowClassifier::firstLine(const TExcelRow &row, TSpecColumn k) const
 {
     if (!mapped(k))
         return QString();
@@ -118,7 +118,7 @@ QString TRowClassifier::firstLine(const TExcelRow &row, TSpecColumn k) const
     return firstLineOf(row.CellText(index).asText());
 }
 
-bool TRowClassifier::isEmpty(const TExcelRow &row) const
+bool RowClassifier::isEmpty(const TExcelRow &row) const
 {
     // Mapped columns beyond the sheet's columns are not looked at.
     for (int k = 0; k < SpecColumnCount; ++k) {
@@ -129,7 +129,7 @@ bool TRowClassifier::isEmpty(const TExcelRow &row) const
     return true;
 }
 
-void TRowClassifier::ensureChapter(TRowClass &result)
+void RowClassifier::ensureChapter(RowClass &result)
 {
     if (m_chapter > 0)
         return;
@@ -139,9 +139,9 @@ void TRowClassifier::ensureChapter(TRowClass &result)
     m_lastCode.reset();
 }
 
-TRowClass TRowClassifier::classify(const TExcelRow &row)
+RowClass RowClassifier::classify(const TExcelRow &row)
 {
-    TRowClass result;
+    RowClass result;
     if (isEmpty(row)) {
         result.reason = TSkipReason::Empty;
         result.chapter = m_chapter;
@@ -205,7 +205,7 @@ TRowClass TRowClassifier::classify(const TExcelRow &row)
 }
 
 // Whether a rates row is a resource line of the position before, and which.
-bool TRowClassifier::resourceLine(const TExcelRow &row, TRowClass &result) const
+bool RowClassifier::resourceLine(const TExcelRow &row, RowClass &result) const
 {
     if (!m_request.includeResource || !mapped(scCaption) || !mapped(scUnit) || !(mapped(scCode) || mapped(scNumber)))
         return false;
@@ -244,24 +244,24 @@ bool TRowClassifier::resourceLine(const TExcelRow &row, TRowClass &result) const
     return true;
 }
 
-TSheetClassification::TSheetClassification(const TExcelSheet &sheet, const TExportRequest &request, TMergeCount mergeCount)
+SheetClassification::SheetClassification(const TExcelSheet &sheet, const ExportRequest &request, TMergeCount mergeCount)
     : m_sheet(sheet), m_firstIndex(request.firstRow - 1), m_classifier(request, sheet.ColumnCount(), std::move(mergeCount))
 {
 }
 
-const TRowClass &TSheetClassification::at(int index)
+const RowClass &SheetClassification::at(int index)
 {
     const TExcelRows &rows = m_sheet.Rows();
     while (int(m_classes.size()) <= index && int(m_classes.size()) < rows.Count()) {
         const int n = int(m_classes.size());
         if (n < m_firstIndex) {
-            TRowClass before;
+            RowClass before;
             before.reason = TSkipReason::BeforeFirstRow;
             m_classes.push_back(before);
         } else {
             m_classes.push_back(m_classifier.classify(*rows.Items(n)));
         }
     }
-    static const TRowClass outside;
+    static const RowClass outside;
     return index >= 0 && index < int(m_classes.size()) ? m_classes[size_t(index)] : outside;
 }

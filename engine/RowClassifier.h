@@ -12,7 +12,7 @@ class TExcelRow;
 class TExcelSheet;
 
 // What the export makes of one row of the sheet. The run, the preview and the command line's report all
-// take it from TRowClassifier, so they cannot disagree.
+// take it from RowClassifier, so they cannot disagree.
 enum class TRowKind { Skipped, Chapter, Header, Position, ResourceLine };
 
 // Why a row was skipped.
@@ -24,7 +24,7 @@ enum class TSkipReason {
     SingleValueNotChapter, // one value that does not open a chapter, cell A not merged over the width
 };
 
-struct TRowClass
+struct RowClass
 {
     TRowKind kind = TRowKind::Skipped;
     TSkipReason reason = TSkipReason::None;
@@ -50,7 +50,7 @@ struct TRowClass
 QString rowKindText(TRowKind kind);
 QString skipReasonText(TSkipReason reason);
 // One line: "позиция 12", "ресурсная строка → 11", "раздел 2", "пропущена: пустая строка".
-QString rowClassText(const TRowClass &rowClass);
+QString rowClassText(const RowClass &rowClass);
 
 // The number of cells of the merged area that holds the cell (row, column), 1-based; 1 when not merged.
 using TMergeCount = std::function<long long(int row, int column)>;
@@ -58,15 +58,15 @@ using TMergeCount = std::function<long long(int row, int column)>;
 // Classifies the rows of a sheet from the first data row on, in order, as the export run treats them.
 // It keeps what the rules need of the rows before (the chapter counter, whether a position exists,
 // the item a ditto mark refers to).
-class TRowClassifier
+class RowClassifier
 {
 public:
     // columnCount: the sheet's ColumnCount; mergeCount answers the merge question for cell A. Throws
     // Exception when the request's first data row is below 1.
-    TRowClassifier(const TExportRequest &request, int columnCount, TMergeCount mergeCount);
+    RowClassifier(const ExportRequest &request, int columnCount, TMergeCount mergeCount);
 
     // The next row of the scan (the first call takes the row at list index firstRow - 1).
-    TRowClass classify(const TExcelRow &row);
+    RowClass classify(const TExcelRow &row);
 
     // The first line of the cell of kind k: empty when k is not mapped or lies beyond the values.
     QString firstLine(const TExcelRow &row, TSpecColumn k) const;
@@ -74,10 +74,10 @@ public:
 
 private:
     bool isEmpty(const TExcelRow &row) const;
-    void ensureChapter(TRowClass &result);
-    bool resourceLine(const TExcelRow &row, TRowClass &result) const;
+    void ensureChapter(RowClass &result);
+    bool resourceLine(const TExcelRow &row, RowClass &result) const;
 
-    TExportRequest m_request;
+    ExportRequest m_request;
     int m_columnCount;
     TMergeCount m_mergeCount;
     int m_nextChapter = 1;
@@ -90,19 +90,19 @@ private:
 
 // The classification of every row of a sheet under one request, computed as far as it is asked for
 // (the rows on screen need only the rows above them). Rows above the first data row are skipped.
-class TSheetClassification
+class SheetClassification
 {
 public:
-    TSheetClassification(const TExcelSheet &sheet, const TExportRequest &request, TMergeCount mergeCount);
+    SheetClassification(const TExcelSheet &sheet, const ExportRequest &request, TMergeCount mergeCount);
 
     // The class of the row at list index; computes the rows up to it when needed.
-    const TRowClass &at(int index);
+    const RowClass &at(int index);
     // The number of rows classified so far.
     int computed() const { return int(m_classes.size()); }
 
 private:
     const TExcelSheet &m_sheet;
     long long m_firstIndex;
-    TRowClassifier m_classifier;
-    std::vector<TRowClass> m_classes;
+    RowClassifier m_classifier;
+    std::vector<RowClass> m_classes;
 };

@@ -27,11 +27,11 @@ QString numberOrEmpty(int n)
 
 } // namespace
 
-TRowReport::TRowReport() : m_csv("Строка,Результат,Раздел,Позиция,Причина\r\n")
+RowReport::RowReport() : m_csv("Строка,Результат,Раздел,Позиция,Причина\r\n")
 {
 }
 
-QByteArray TRowReport::line(int rowNumber, const TRowClass &c)
+QByteArray RowReport::line(int rowNumber, const RowClass &c)
 {
     const bool skipped = c.kind == TRowKind::Skipped;
     QByteArray out = QByteArray::number(rowNumber);
@@ -43,24 +43,24 @@ QByteArray TRowReport::line(int rowNumber, const TRowClass &c)
     return out + "\r\n";
 }
 
-void TRowReport::add(int rowNumber, const TRowClass &rowClass)
+void RowReport::add(int rowNumber, const RowClass &rowClass)
 {
     m_csv += line(rowNumber, rowClass);
 }
 
-QByteArray TRowReport::preview(const TExportRequest &request, int rows, QStringList &cellMessages)
+QByteArray RowReport::preview(const ExportRequest &request, int rows, QStringList &cellMessages)
 {
-    const TSheetPreview sheet(request.workbookFileName, request.sheetName);
+    const SheetPreview sheet(request.workbookFileName, request.sheetName);
     cellMessages = sheet.cellMessages();
-    TSheetClassification classes(sheet.sheet(), request, sheet.mergeCount());
-    TRowReport report;
+    SheetClassification classes(sheet.sheet(), request, sheet.mergeCount());
+    RowReport report;
     const int count = std::min(rows, sheet.rowCount());
     for (int n = 0; n < count; ++n)
         report.add(sheet.sheet().Rows().Items(n)->RowIndex(), classes.at(n));
     return report.csv();
 }
 
-void TRowReport::save(const QString &fileName) const
+void RowReport::save(const QString &fileName) const
 {
     saveFileWhole(fileName, [this](QIODevice &device) { device.write(m_csv); });
 }

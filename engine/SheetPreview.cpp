@@ -7,7 +7,7 @@
 
 #include <algorithm>
 
-TSheetPreview::TSheetPreview(const QString &workbookFileName, const QString &sheetName)
+SheetPreview::SheetPreview(const QString &workbookFileName, const QString &sheetName)
     : m_workbookFileName(workbookFileName), m_book(std::make_unique<TExcelBook>())
 {
     m_book->SetFileName(workbookFileName);
@@ -18,7 +18,7 @@ TSheetPreview::TSheetPreview(const QString &workbookFileName, const QString &she
     });
     try {
         // The layout first: reading the rows lets the worksheet's cells go.
-        m_layout = SheetLayout(workbook, sheetName);
+        m_layout = ReadSheetLayout(workbook, sheetName);
         m_sheet = m_book->ReadSheetEx(workbook, sheetName, true, true);
     } catch (...) {
         setCellMessageHandler(nullptr);
@@ -32,7 +32,7 @@ TSheetPreview::TSheetPreview(const QString &workbookFileName, const QString &she
 
     // Where merged areas overlap (a damaged file) the one that begins furthest down wins, as in the workbook.
     for (int i = 0; i < int(m_layout.Merges.size()); ++i) {
-        const TCellArea &merge = m_layout.Merges[size_t(i)];
+        const CellArea &merge = m_layout.Merges[size_t(i)];
         if (merge.FirstColumn > 1 || merge.LastRow < 1)
             continue;
         if (size_t(merge.LastRow) >= m_mergeOfA.size())
@@ -45,19 +45,19 @@ TSheetPreview::TSheetPreview(const QString &workbookFileName, const QString &she
     }
 }
 
-TSheetPreview::~TSheetPreview() = default;
+SheetPreview::~SheetPreview() = default;
 
-int TSheetPreview::rowCount() const
+int SheetPreview::rowCount() const
 {
     return m_sheet ? m_sheet->Rows().Count() : 0;
 }
 
-int TSheetPreview::columnCount() const
+int SheetPreview::columnCount() const
 {
     return m_sheet ? m_sheet->ColumnCount() : 0;
 }
 
-bool TSheetPreview::rowHidden(int index) const
+bool SheetPreview::rowHidden(int index) const
 {
     if (index < 0 || index >= rowCount())
         return false;
@@ -65,19 +65,19 @@ bool TSheetPreview::rowHidden(int index) const
     return std::binary_search(m_layout.HiddenRows.begin(), m_layout.HiddenRows.end(), row);
 }
 
-bool TSheetPreview::columnHidden(int column) const
+bool SheetPreview::columnHidden(int column) const
 {
     return std::binary_search(m_layout.HiddenColumns.begin(), m_layout.HiddenColumns.end(), column);
 }
 
-const TCellArea *TSheetPreview::mergeAt(int row, int column) const
+const CellArea *SheetPreview::mergeAt(int row, int column) const
 {
     if (column == 1) {
         const int slot = row >= 0 && size_t(row) < m_mergeOfA.size() ? m_mergeOfA[size_t(row)] : -1;
         return slot < 0 ? nullptr : &m_layout.Merges[size_t(slot)];
     }
-    const TCellArea *found = nullptr;
-    for (const TCellArea &merge : m_layout.Merges) {
+    const CellArea *found = nullptr;
+    for (const CellArea &merge : m_layout.Merges) {
         if (row >= merge.FirstRow && row <= merge.LastRow && column >= merge.FirstColumn && column <= merge.LastColumn
             && (!found || merge.FirstRow >= found->FirstRow))
             found = &merge;
@@ -85,10 +85,10 @@ const TCellArea *TSheetPreview::mergeAt(int row, int column) const
     return found;
 }
 
-TMergeCount TSheetPreview::mergeCount() const
+TMergeCount SheetPreview::mergeCount() const
 {
     return [this](int row, int column) -> long long {
-        const TCellArea *merge = mergeAt(row, column);
+        const CellArea *merge = mergeAt(row, column);
         return merge ? merge->CellCount() : 1;
     };
 }

@@ -13,15 +13,15 @@ class TExcelSheet;
 // One sheet of a workbook as the export run reads it (numbers native, hidden rows and columns kept),
 // together with what a preview shows of its layout: hidden rows and columns and merged areas. It
 // holds no workbook open.
-class TSheetPreview
+class SheetPreview
 {
 public:
     // Reads the sheet. Throws Exception naming the file when it is missing or unreadable, and the
     // sheet and the file when the workbook has no sheet of exactly that name.
-    TSheetPreview(const QString &workbookFileName, const QString &sheetName);
-    ~TSheetPreview();
-    TSheetPreview(const TSheetPreview &) = delete;
-    TSheetPreview &operator=(const TSheetPreview &) = delete;
+    SheetPreview(const QString &workbookFileName, const QString &sheetName);
+    ~SheetPreview();
+    SheetPreview(const SheetPreview &) = delete;
+    SheetPreview &operator=(const SheetPreview &) = delete;
 
     const QString &workbookFileName() const { return m_workbookFileName; }
     const TExcelSheet &sheet() const { return *m_sheet; }
@@ -32,9 +32,9 @@ public:
     // Whether column (1-based) is hidden.
     bool columnHidden(int column) const;
     // The merged area holding the cell (1-based), or null when it is not merged.
-    const TCellArea *mergeAt(int row, int column) const;
+    const CellArea *mergeAt(int row, int column) const;
     // Every merged area, as the file lists them.
-    const std::vector<TCellArea> &merges() const { return m_layout.Merges; }
+    const std::vector<CellArea> &merges() const { return m_layout.Merges; }
     // The merge question of the export run, answered from the layout read.
     TMergeCount mergeCount() const;
     // The messages about cells that could not be read (cellMessageLine).
@@ -44,7 +44,7 @@ private:
     QString m_workbookFileName;
     std::unique_ptr<TExcelBook> m_book;
     const TExcelSheet *m_sheet = nullptr;
-    TSheetLayout m_layout;
+    SheetLayout m_layout;
     // The merged area holding column A of each row (index into the merges, -1 for none): the merge
     // question is asked for cell A of every row.
     std::vector<int> m_mergeOfA;

@@ -17,7 +17,7 @@ bool storable(const QString &fileName)
 
 } // namespace
 
-void TWindowSettings::addRecentFile(const QString &fileName)
+void WindowSettings::addRecentFile(const QString &fileName)
 {
     if (fileName.isEmpty() || !storable(fileName))
         return;
@@ -27,12 +27,12 @@ void TWindowSettings::addRecentFile(const QString &fileName)
         recentFiles.removeLast();
 }
 
-TWindowSettings loadWindowSettings(const IniFile &ini)
+WindowSettings loadWindowSettings(const IniFile &ini)
 {
-    TWindowSettings s;
+    WindowSettings s;
     s.geometry = QByteArray::fromBase64(ini.value(secWindow, keyGeometry).toLatin1());
     s.lastWorkbook = ini.value(secWindow, keyLastWorkbook);
-    for (int i = 0; i < TWindowSettings::maxRecentFiles; ++i) {
+    for (int i = 0; i < WindowSettings::maxRecentFiles; ++i) {
         const QString name = ini.value(secRecent, QString::number(i));
         if (!name.isEmpty() && !s.recentFiles.contains(name))
             s.recentFiles << name;
@@ -40,10 +40,10 @@ TWindowSettings loadWindowSettings(const IniFile &ini)
     return s;
 }
 
-void storeWindowSettings(IniFile &ini, const TWindowSettings &settings)
+void storeWindowSettings(IniFile &ini, const WindowSettings &settings)
 {
     ini.setValue(secWindow, keyGeometry, QString::fromLatin1(settings.geometry.toBase64()));
     ini.setValue(secWindow, keyLastWorkbook, storable(settings.lastWorkbook) ? settings.lastWorkbook : QString());
-    for (int i = 0; i < TWindowSettings::maxRecentFiles; ++i)
+    for (int i = 0; i < WindowSettings::maxRecentFiles; ++i)
         ini.setValue(secRecent, QString::number(i), settings.recentFiles.value(i));
 }

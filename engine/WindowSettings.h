@@ -8,7 +8,7 @@ class IniFile;
 
 // What the window keeps in Setting.ini besides the export choices, in sections of its own ("Window",
 // "RecentFiles") so that the export sections stay as they are.
-struct TWindowSettings
+struct WindowSettings
 {
     // At most this many recent workbooks are kept.
     static constexpr int maxRecentFiles = 10;
@@ -26,6 +26,6 @@ struct TWindowSettings
 };
 
 // Reads the window's sections of ini; missing or damaged entries give empty values.
-TWindowSettings loadWindowSettings(const IniFile &ini);
+WindowSettings loadWindowSettings(const IniFile &ini);
 // Sets the window's sections in ini (the recent files as keys "0" to "9", unused keys emptied).
-void storeWindowSettings(IniFile &ini, const TWindowSettings &settings);
+void storeWindowSettings(IniFile &ini, const WindowSettings &settings);

@@ -11,7 +11,7 @@ TNames table(Names names)
     return makeNames(names);
 }
 
-std::vector<TEstimateElementKind> buildCatalogue()
+std::vector<EstimateElementKind> buildCatalogue()
 {
     using E = EstimateElement;
     const TNames document = table({u"Generator", u"DocumentType", u"LastModifiedDate", u"Comment"});
@@ -105,7 +105,7 @@ std::vector<TEstimateElementKind> buildCatalogue()
         {E::Sign, u"Sign", sign, nullptr},
         {E::AddZatr, u"AddZatr", addZatr, addZatrOptions},
     };
-    std::vector<TEstimateElementKind> result;
+    std::vector<EstimateElementKind> result;
     for (const Row &row : rows) {
         Q_ASSERT(int(row.kind) == int(result.size()));
         const QString element = QString::fromUtf16(row.element);
@@ -134,24 +134,24 @@ const TUtf8NameIndex &catalogueIndex()
 
 } // namespace
 
-const std::vector<TEstimateElementKind> &estimateCatalogue()
+const std::vector<EstimateElementKind> &estimateCatalogue()
 {
-    static const std::vector<TEstimateElementKind> rows = buildCatalogue();
+    static const std::vector<EstimateElementKind> rows = buildCatalogue();
     return rows;
 }
 
-const TEstimateElementKind &estimateElementKind(EstimateElement kind)
+const EstimateElementKind &estimateElementKind(EstimateElement kind)
 {
     return estimateCatalogue()[std::size_t(kind)];
 }
 
-const TEstimateElementKind *findEstimateElementKind(std::string_view utf8)
+const EstimateElementKind *findEstimateElementKind(std::string_view utf8)
 {
     const int row = catalogueIndex().find(utf8);
     return row < 0 ? nullptr : &estimateCatalogue()[std::size_t(row)];
 }
 
-const TEstimateElementKind *findEstimateElementKind(QStringView name)
+const EstimateElementKind *findEstimateElementKind(QStringView name)
 {
     if (name.size() > kLongestElementName)
         return nullptr;

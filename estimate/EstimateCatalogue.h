@@ -45,7 +45,7 @@ enum class EstimateElement {
 
 // One row of the catalogue: element name, attribute names in index order (also the order in which
 // they are written), option names in flag order. Attributes or Options are null when the kind has none.
-struct TEstimateElementKind
+struct EstimateElementKind
 {
     EstimateElement Kind;
     QString Element;
@@ -55,10 +55,10 @@ struct TEstimateElementKind
 };
 
 // The catalogue row of a kind.
-const TEstimateElementKind &estimateElementKind(EstimateElement kind);
+const EstimateElementKind &estimateElementKind(EstimateElement kind);
 // The catalogue row whose element name is name, or nullptr.
-const TEstimateElementKind *findEstimateElementKind(QStringView name);
+const EstimateElementKind *findEstimateElementKind(QStringView name);
 // The same for a name in UTF-8, as a reader gives it.
-const TEstimateElementKind *findEstimateElementKind(std::string_view utf8);
+const EstimateElementKind *findEstimateElementKind(std::string_view utf8);
 // All rows, in the order of EstimateElement.
-const std::vector<TEstimateElementKind> &estimateCatalogue();
+const std::vector<EstimateElementKind> &estimateCatalogue();

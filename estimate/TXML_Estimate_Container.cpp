@@ -133,7 +133,7 @@ const QString &ContainerElementName(TQv_Est_Container kind)
 
 TQv_Est_Container ContainerKindByName(const QString &name)
 {
-    const TEstimateElementKind *row = findEstimateElementKind(name);
+    const EstimateElementKind *row = findEstimateElementKind(name);
     return row ? readRole(row->Kind).container : ecUnknow;
 }
 
@@ -297,7 +297,7 @@ void TXML_Estimate_Container::SetContainerType(TQv_Est_Container Value)
 {
     FContainerType = Value;
     if (Value > ecUnknow && Value < kEstContainerKindCount) {
-        const TEstimateElementKind &row = estimateElementKind(kContainerElements[Value]);
+        const EstimateElementKind &row = estimateElementKind(kContainerElements[Value]);
         if (row.Attributes)
             InitAttributes(row.Attributes);
         if (Value == ecParameters)
@@ -553,7 +553,7 @@ void TXML_Estimate_Container::readChildren(XmlReader &reader, int depth)
         case XmlReader::Node::End:
             return;
         }
-        const TEstimateElementKind *row = findEstimateElementKind(reader.name());
+        const EstimateElementKind *row = findEstimateElementKind(reader.name());
         static const ReadRole none;
         const ReadRole &role = row ? readRole(row->Kind) : none;
         if (role.container != ecUnknow) {

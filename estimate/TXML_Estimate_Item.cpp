@@ -10,9 +10,9 @@ namespace {
 
 // Controls 0-15, 30, 31, the no-break space and the degree sign become spaces (16 to 29 stay);
 // the two 8-bit dash codes become a plain hyphen.
-const TTextNormalisation &estimateNormalisation()
+const TextNormalisation &estimateNormalisation()
 {
-    static const TTextNormalisation rules{TCharSet().addRange(0, 15).add(30).add(31).add(160).add(176), TCharSet{150, 173}};
+    static const TextNormalisation rules{TCharSet().addRange(0, 15).add(30).add(31).add(160).add(176), TCharSet{150, 173}};
     return rules;
 }
 
@@ -68,14 +68,14 @@ void TXML_Estimate_Item::InitOptions(TNames names)
 
 void TXML_Estimate_Item::InitKind(EstimateElement kind)
 {
-    const TEstimateElementKind &row = estimateElementKind(kind);
+    const EstimateElementKind &row = estimateElementKind(kind);
     InitAttributes(row.Attributes);
     if (row.Options)
         InitOptions(row.Options);
     SetCatalogueName(row);
 }
 
-void TXML_Estimate_Item::SetCatalogueName(const TEstimateElementKind &kind)
+void TXML_Estimate_Item::SetCatalogueName(const EstimateElementKind &kind)
 {
     FName = kind.Element;
     FNameUtf8 = kind.ElementUtf8;
@@ -85,7 +85,7 @@ void TXML_Estimate_Item::SetCatalogueName(const TEstimateElementKind &kind)
 void TXML_Estimate_Item::SetName(const QString &value)
 {
     FName = value;
-    const TEstimateElementKind *row = findEstimateElementKind(value);
+    const EstimateElementKind *row = findEstimateElementKind(value);
     FNameUtf8 = row ? row->ElementUtf8 : value.toUtf8();
     FNameValid = row || isValidXmlName(value);
 }

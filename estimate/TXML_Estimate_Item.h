@@ -116,7 +116,7 @@ public:
 
 protected:
     // Sets Name to the element name of a catalogue kind, as SetName would.
-    void SetCatalogueName(const TEstimateElementKind &kind);
+    void SetCatalogueName(const EstimateElementKind &kind);
     // Reads the item from the element whose start reader stands on, as ReadFromNode does, at a nesting
     // depth (containers refuse files nested too deeply), and leaves reader on the element's end.
     // Returns false, the element passed over, when its name is not Name.
@@ -127,7 +127,7 @@ protected:
 
 private:
     // Values are kept sparse: a document holds many positions with a few of their 25 attributes set.
-    using TAttributeValue = TSparseValues::Slot;
+    using TAttributeValue = SparseValues::Slot;
     const Variant *FindValue(int index) const;
     void StoreValue(int index, Variant value);
     void ReadAttributes(const XmlReader &reader);
@@ -141,7 +141,7 @@ private:
     template <typename F>
     void forEachWrittenAttribute(F &&write) const;
 
-    TSparseValues FAttributes;
+    SparseValues FAttributes;
     TNames FAttrNames;
     QString FName;
     QByteArray FNameUtf8; // FName as written; shared with the catalogue for its element names

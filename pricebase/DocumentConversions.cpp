@@ -100,7 +100,7 @@ bool TQv_Document::ConvertToQVPrice(int ZoneIndex, bool BasePriceToCurrPrice)
     // Every number is listed before any element changes, since numbers are made from the tree.
     TNumberList elements;
     Chapters()->EnumElementNumbers(elements, false, false, false);
-    for (const TNumberEntry &entry : elements)
+    for (const NumberEntry &entry : elements)
         makePriceLine(entry.Object->asElement(), entry.Number, ZoneIndex, BasePriceToCurrPrice, base);
 
     std::vector<TQV_ItemContainer *> folders;

@@ -1,8 +1,8 @@
 #include "PriceBaseSettings.h"
 
-TPriceBaseSettings &priceBaseSettings()
+PriceBaseSettings &priceBaseSettings()
 {
-    static TPriceBaseSettings settings;
+    static PriceBaseSettings settings;
     return settings;
 }
 
@@ -12,7 +12,7 @@ std::atomic<bool> &StopReading()
     return flag;
 }
 
-ScopedPriceBaseSettings::ScopedPriceBaseSettings(TPriceBaseSettings settings) : m_previous(priceBaseSettings())
+ScopedPriceBaseSettings::ScopedPriceBaseSettings(PriceBaseSettings settings) : m_previous(priceBaseSettings())
 {
     priceBaseSettings() = std::move(settings);
 }

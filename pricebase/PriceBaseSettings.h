@@ -8,7 +8,7 @@
 
 // The library-wide switches that steer writing and reading of every price-base document. One object
 // in force at a time; tests and the command line set it and restore it (ScopedPriceBaseSettings).
-struct TPriceBaseSettings
+struct PriceBaseSettings
 {
     // Receives, after each item read, the number of attributes and child items that the step read
     // (1 for a skipped node) and the document's XMLRowCount. Empty: no progress reports.
@@ -27,7 +27,7 @@ struct TPriceBaseSettings
 };
 
 // The settings in force (start values until changed).
-TPriceBaseSettings &priceBaseSettings();
+PriceBaseSettings &priceBaseSettings();
 
 // Set by a caller (any thread) to stop reading a file after the current top-level element;
 // cleared when reading ends.
@@ -37,11 +37,11 @@ std::atomic<bool> &StopReading();
 class ScopedPriceBaseSettings
 {
 public:
-    explicit ScopedPriceBaseSettings(TPriceBaseSettings settings);
+    explicit ScopedPriceBaseSettings(PriceBaseSettings settings);
     ~ScopedPriceBaseSettings();
     ScopedPriceBaseSettings(const ScopedPriceBaseSettings &) = delete;
     ScopedPriceBaseSettings &operator=(const ScopedPriceBaseSettings &) = delete;
 
 private:
-    TPriceBaseSettings m_previous;
+    PriceBaseSettings m_previous;
 };

@@ -25,9 +25,9 @@ namespace {
 
 // Controls 0-17, 20-26, 30, 31 and the no-break space become spaces (18, 19 and 27-29 stay); the two
 // 8-bit dash codes become a plain hyphen.
-const TTextNormalisation &priceBaseNormalisation()
+const TextNormalisation &priceBaseNormalisation()
 {
-    static const TTextNormalisation rules{TCharSet().addRange(0, 17).addRange(20, 26).add(30).add(31).add(160),
+    static const TextNormalisation rules{TCharSet().addRange(0, 17).addRange(20, 26).add(30).add(31).add(160),
                                           TCharSet{150, 173}};
     return rules;
 }
@@ -100,9 +100,9 @@ std::unique_ptr<XmlDocument> copyElement(XmlReader &reader)
 class TReadSharing
 {
 public:
-    QString value(const XmlReader &reader, int attribute, const TNameTable *table, int index)
+    QString value(const XmlReader &reader, int attribute, const NameTable *table, int index)
     {
-        Statistics &s = m_statistics[(std::uintptr_t(table) / alignof(TNameTable) + std::uintptr_t(index) * 31)
+        Statistics &s = m_statistics[(std::uintptr_t(table) / alignof(NameTable) + std::uintptr_t(index) * 31)
                                      % m_statistics.size()];
         if (s.table != table || s.index != index)
             s = Statistics{table, index};
@@ -123,7 +123,7 @@ private:
     static constexpr unsigned kSample = 64;
     struct Statistics
     {
-        const TNameTable *table = nullptr;
+        const NameTable *table = nullptr;
         int index = -1;
         unsigned tries = 0;
         unsigned hits = 0;
@@ -627,7 +627,7 @@ void TQV_Item::ReportProgress(int stepCount) const
 
 TQV_Item::TWrittenAttributes TQV_Item::WrittenAttributes(bool MakePrefixGroup) const
 {
-    const TPriceBaseSettings &settings = priceBaseSettings();
+    const PriceBaseSettings &settings = priceBaseSettings();
     const TQv_XMLDocumentType type = DocumentType();
     QString prefix;
     if (MakePrefixGroup && FQv_Document && type == xdtQvPrice

@@ -30,12 +30,12 @@ enum class TQvClass : std::uint8_t { Item, Container, Chapter, Element, Detail, 
 using TInternalItems = OwnedList<TQV_Item>;
 
 // A number with the element it belongs to (EnumElementNumbers, EnumOutlayNumbers).
-struct TNumberEntry
+struct NumberEntry
 {
     QString Number;
     TQV_Item *Object = nullptr;
 };
-using TNumberList = std::vector<TNumberEntry>;
+using TNumberList = std::vector<NumberEntry>;
 
 // One object of a price-base document: named attribute values (the names come from a table shared by
 // every item of a class and document type), an ordered list of owned internal items (costs,
@@ -237,7 +237,7 @@ protected:
 
 private:
     friend class TQV_ItemContainer;
-    using TAttributeValue = TSparseValues::Slot;
+    using TAttributeValue = SparseValues::Slot;
     struct TTags
     {
         Variant Tag;
@@ -246,7 +246,7 @@ private:
     const Variant *FindValue(int index) const;
     TQV_Item *FirstInternalItemNamed(const QString &name) const;
 
-    TSparseValues FAttributes;
+    SparseValues FAttributes;
     TNames FAttrNames;
     TInternalItems FInternalItems;
     QString FName;

@@ -535,7 +535,7 @@ void TQV_ItemContainer::EnumElementNumbers(TNumberList &Dest, bool ShortValue, b
             container->EnumElementNumbers(Dest, ShortValue, IncludeDocName, SortList);
     }
     if (SortList)
-        QuickSortList(Dest, [](const TNumberEntry &a, const TNumberEntry &b) { return compareTextRegional(a.Number, b.Number); });
+        QuickSortList(Dest, [](const NumberEntry &a, const NumberEntry &b) { return compareTextRegional(a.Number, b.Number); });
 }
 
 std::vector<int> TQV_ItemContainer::IndexElementByUnit(TNumberList &Dest) const
@@ -578,8 +578,8 @@ void TQV_ItemContainer::NormalizeNumbers(const QString &NumberMask)
         return D.isNull() ? QStringList{text} : text.split(D);
     };
     const QStringList mask = split(NumberMask);
-    const TPriceBaseSettings &settings = priceBaseSettings();
-    for (const TNumberEntry &entry : list) {
+    const PriceBaseSettings &settings = priceBaseSettings();
+    for (const NumberEntry &entry : list) {
         QString number = entry.Number;
         if (mask.size() == 1 && !D.isNull())
             number.remove(D);

@@ -73,8 +73,8 @@ int main(int argc, char **argv)
         return 1;
     }
 
-    TExportSettings settings;
-    TExportRequest request;
+    ExportSettings settings;
+    ExportRequest request;
     request.workbookFileName = xlsx;
     request.sheetName = QStringLiteral("Смета");
     request.columns = runColumnTable(settings.columns, settings.checked, dtRates, false);
@@ -82,7 +82,7 @@ int main(int argc, char **argv)
     TPreviewModel model;
     QElapsedTimer loading;
     loading.start();
-    model.setSheet(std::make_unique<TSheetPreview>(xlsx, request.sheetName), request);
+    model.setSheet(std::make_unique<SheetPreview>(xlsx, request.sheetName), request);
     const double loadMs = double(loading.nsecsElapsed()) / 1e6;
     const int rowCount = model.rowCount();
 

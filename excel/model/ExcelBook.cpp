@@ -266,11 +266,11 @@ QStringList WorksheetNames(const Variant &WB)
     return openWorkbookOf(WB, [] { return ExcelMessages::askedSheetNames(); }).worksheetNames();
 }
 
-TSheetLayout SheetLayout(const Variant &WB, const QString &SheetName)
+SheetLayout ReadSheetLayout(const Variant &WB, const QString &SheetName)
 {
     Workbook &workbook = openWorkbookOf(WB, [&] { return ExcelMessages::askedSheetLayout(SheetName); });
     const SheetData &data = workbook.worksheet(SheetName).data();
-    TSheetLayout layout;
+    SheetLayout layout;
     for (const RowData &row : data.rows) {
         if (row.hidden)
             layout.HiddenRows.push_back(row.row);

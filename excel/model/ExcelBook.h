@@ -84,24 +84,24 @@ long long MergeAreaCellCount(const Variant &WB, const QString &SheetName, int Ro
 QStringList WorksheetNames(const Variant &WB);
 
 // A rectangle of cells, 1-based and inclusive.
-struct TCellArea
+struct CellArea
 {
     int FirstRow = 0, FirstColumn = 0, LastRow = 0, LastColumn = 0;
     long long CellCount() const { return (long long)(LastRow - FirstRow + 1) * (LastColumn - FirstColumn + 1); }
 };
 // What a preview shows of a sheet besides its values.
-struct TSheetLayout
+struct SheetLayout
 {
     // 1-based, ascending.
     std::vector<int> HiddenRows;
     std::vector<int> HiddenColumns;
     // As the file lists them.
-    std::vector<TCellArea> Merges;
+    std::vector<CellArea> Merges;
 };
 // The layout of the workbook's sheet SheetName (compared without regard to case). Ask before reading
 // the sheet into the model, which lets its cells go. Throws Exception when WB holds no open workbook,
 // or naming the sheet and the file when the workbook has no sheet of that name.
-TSheetLayout SheetLayout(const Variant &WB, const QString &SheetName);
+SheetLayout ReadSheetLayout(const Variant &WB, const QString &SheetName);
 // The A1 address of a cell ("B14", "AA3"), row and column 1-based.
 QString CellAddress(int Row, int Column);
 // The letters of a 1-based column ("A", "AA"); empty outside the sheet's bounds.

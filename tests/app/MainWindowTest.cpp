@@ -638,12 +638,12 @@ private Q_SLOTS:
     static QStringList runClasses(TForm1 &w, const QString &output)
     {
         QStringList classes;
-        TExportHooks hooks;
-        hooks.rowClassified = [&](const TExcelRow &, const TRowClass &c) { classes << rowClassText(c); };
-        TExportRequest request = w.currentRequest();
+        ExportHooks hooks;
+        hooks.rowClassified = [&](const TExcelRow &, const RowClass &c) { classes << rowClassText(c); };
+        ExportRequest request = w.currentRequest();
         request.outputFileName = output;
         bool processFlag = false;
-        TExportRun(request, hooks).execute(processFlag);
+        ExportRun(request, hooks).execute(processFlag);
         return classes;
     }
 

@@ -15,7 +15,7 @@ QByteArray contentOf(const QString &fileName)
     return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray("<missing>");
 }
 
-TFileToSave fileWith(const QString &fileName, const QByteArray &bytes)
+FileToSave fileWith(const QString &fileName, const QByteArray &bytes)
 {
     return {fileName, [bytes](QIODevice &device) { device.write(bytes); }};
 }
@@ -57,10 +57,10 @@ TEST(SaveFileSet, AllFilesAreWrittenWithThePermissionsOfThoseTheyReplace)
 
 TEST(SaveFileSet, AFailureLeavesEveryFileAsItWas)
 {
-    struct Case { const char *what; std::vector<TFileToSave> files; QString message; };
+    struct Case { const char *what; std::vector<FileToSave> files; QString message; };
     Folder folder;
     QDir(folder.dir.path()).mkdir(QStringLiteral("taken"));
-    const TFileToSave throwing{folder.path("new.xml"), [](QIODevice &) { throw Exception(QStringLiteral("сбой")); }};
+    const FileToSave throwing{folder.path("new.xml"), [](QIODevice &) { throw Exception(QStringLiteral("сбой")); }};
     const Case cases[] = {
         {"a write that throws", {fileWith(folder.path("old.xml"), "one"), throwing}, QStringLiteral("сбой")},
         {"a missing folder", {fileWith(folder.path("old.xml"), "one"), fileWith(folder.path("none/x.xml"), "x")},

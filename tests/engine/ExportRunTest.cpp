@@ -40,7 +40,7 @@ struct RunCase
     int dataType;
     int priceLevel;
     bool includeResource;
-    std::function<void(TExportSettings &)> adjust;
+    std::function<void(ExportSettings &)> adjust;
 };
 
 // Test names show the case, not the bytes of the parameter.
@@ -49,15 +49,15 @@ void PrintTo(const RunCase &c, std::ostream *os)
     *os << c.name << " / " << c.sheet;
 }
 
-TExportRequest requestFor(const RunCase &c, const QString &workbook, const QString &output)
+ExportRequest requestFor(const RunCase &c, const QString &workbook, const QString &output)
 {
-    TExportSettings s;
+    ExportSettings s;
     s.dataTypeIndex = c.dataType;
     s.priceLevelIndex = c.priceLevel;
     s.includeResource = c.includeResource;
     if (c.adjust)
         c.adjust(s);
-    TExportRequest r = makeExportRequest(s, workbook, QString::fromUtf8(c.sheet), output);
+    ExportRequest r = makeExportRequest(s, workbook, QString::fromUtf8(c.sheet), output);
     r.firstRow = c.firstRow;
     return r;
 }
@@ -73,7 +73,7 @@ struct SheetExport
 {
     SheetExport(const QByteArray &rows, const RunCase &c);
     QTemporaryDir dir;
-    TExportSummary summary;
+    ExportSummary summary;
     QByteArray written;
 };
 
@@ -83,7 +83,7 @@ const RunCase runCases[] = {
     {"rows", "Смета", 3, dtRates, plCurrent, false, {}},
     // Without the code and additional caption columns.
     {"rows-fewer-columns", "Смета", 3, dtRates, plCurrent, false,
-     [](TExportSettings &s) {
+     [](ExportSettings &s) {
          s.checked[scCode] = false;
          s.checked[scCaption1] = false;
      }},
@@ -106,11 +106,11 @@ SheetExport::SheetExport(const QByteArray &rows, const RunCase &c)
     const QString workbook = dir.filePath(QStringLiteral("sheet.xlsx"));
     const QString output = dir.filePath(QStringLiteral("out.xml"));
     TestPackage::workbook(TestPackage::worksheet(rows)).save(workbook);
-    TExportRequest request = requestFor(c, workbook, output);
+    ExportRequest request = requestFor(c, workbook, output);
     request.sheetName = QStringLiteral("Лист1");
     request.firstRow = 1;
     bool processFlag = false;
-    summary = TExportRun(request).execute(processFlag);
+    summary = ExportRun(request).execute(processFlag);
     written = readAll(output);
 }
 
@@ -130,7 +130,7 @@ TEST_P(ExportRunFiles, WritesTheExpectedFileFromXlsxAndXls)
         const QString output = dir.filePath(QStringLiteral("out.xml"));
         const QString workbook = dataDir + QStringLiteral("/export-rules.") + QLatin1String(extension);
         bool processFlag = false;
-        TExportRun(requestFor(c, workbook, output)).execute(processFlag);
+        ExportRun(requestFor(c, workbook, output)).execute(processFlag);
         EXPECT_FALSE(processFlag);
         const QByteArray written = readAll(output);
         const QByteArray expected = expectedFile(QLatin1String(c.name), output);
@@ -150,17 +150,17 @@ TEST(ExportRun, HooksSeeStatusProgressAndTheBusyFlag)
     ScopedRegionalSettings regional(RegionalSettings::russian());
     QTemporaryDir dir;
     const QString output = dir.filePath(QStringLiteral("out.xml"));
-    TExportRequest request = requestFor(runCases[0], dataDir + QStringLiteral("/export-rules.xlsx"), output);
+    ExportRequest request = requestFor(runCases[0], dataDir + QStringLiteral("/export-rules.xlsx"), output);
     QStringList events;
     bool processFlag = false;
     bool flagSeenDuringRun = false;
-    TExportHooks hooks;
+    ExportHooks hooks;
     hooks.showStatus = [&](const QString &text) { events << QStringLiteral("status:") + text; };
     hooks.startProgress = [&](int maximum) { events << QStringLiteral("start:%1").arg(maximum); };
     hooks.stepProgress = [&] { events << QStringLiteral("step"); };
     hooks.endProgress = [&] { events << QStringLiteral("end"); };
     hooks.processEvents = [&] { flagSeenDuringRun = flagSeenDuringRun || processFlag; };
-    const TExportSummary summary = TExportRun(request, hooks).execute(processFlag);
+    const ExportSummary summary = ExportRun(request, hooks).execute(processFlag);
     EXPECT_TRUE(flagSeenDuringRun);
     EXPECT_FALSE(processFlag);
     ASSERT_GE(events.size(), 5);
@@ -182,10 +182,10 @@ TEST(ExportRun, StopWritesWhatWasBuilt)
     ScopedRegionalSettings regional(RegionalSettings::russian());
     QTemporaryDir dir;
     const QString output = dir.filePath(QStringLiteral("out.xml"));
-    TExportRequest request = requestFor(runCases[0], dataDir + QStringLiteral("/export-rules.xlsx"), output);
+    ExportRequest request = requestFor(runCases[0], dataDir + QStringLiteral("/export-rules.xlsx"), output);
     bool processFlag = false;
     int steps = 0;
-    TExportHooks hooks;
+    ExportHooks hooks;
     // "Стоп" is pressed while events are let through after the fourth row (row 6, the second chapter);
     // the run notices it at the end of the next row it works on (row 7, a header).
     hooks.stepProgress = [&] { ++steps; };
@@ -193,7 +193,7 @@ TEST(ExportRun, StopWritesWhatWasBuilt)
         if (steps == 4)
             processFlag = false;
     };
-    const TExportSummary summary = TExportRun(request, hooks).execute(processFlag);
+    const ExportSummary summary = ExportRun(request, hooks).execute(processFlag);
     EXPECT_TRUE(summary.stopped);
     EXPECT_EQ(summary.rowsScanned, 5);
     EXPECT_EQ(QString::fromUtf8(readAll(output)).toStdString(),
@@ -221,22 +221,22 @@ TEST(ExportRun, FailuresLeaveNoFileAndKeepAnExistingOne)
     struct Failure
     {
         const char *what;
-        std::function<void(TExportRequest &)> change;
+        std::function<void(ExportRequest &)> change;
         QString messagePart;
         bool outputInBlocker;
     };
     const Failure failures[] = {
-        {"missing workbook", [&](TExportRequest &r) { r.workbookFileName = missing; }, missing, false},
-        {"not a workbook", [&](TExportRequest &r) { r.workbookFileName = notWorkbook; }, notWorkbook, false},
-        {"vanished sheet", [](TExportRequest &r) { r.sheetName = QStringLiteral("Смета2"); },
+        {"missing workbook", [&](ExportRequest &r) { r.workbookFileName = missing; }, missing, false},
+        {"not a workbook", [&](ExportRequest &r) { r.workbookFileName = notWorkbook; }, notWorkbook, false},
+        {"vanished sheet", [](ExportRequest &r) { r.sheetName = QStringLiteral("Смета2"); },
          QStringLiteral("Лист «Смета2» не найден в книге ") + workbook, false},
-        {"sheet name differs in case", [](TExportRequest &r) { r.sheetName = QStringLiteral("смета"); },
+        {"sheet name differs in case", [](ExportRequest &r) { r.sheetName = QStringLiteral("смета"); },
          QStringLiteral("Лист «смета» не найден в книге ") + workbook, false},
-        {"first row 0", [](TExportRequest &r) { r.firstRow = 0; },
+        {"first row 0", [](ExportRequest &r) { r.firstRow = 0; },
          QStringLiteral("Номер первой строки данных должен быть не меньше 1, задан 0"), false},
-        {"first row -5", [](TExportRequest &r) { r.firstRow = -5; },
+        {"first row -5", [](ExportRequest &r) { r.firstRow = -5; },
          QStringLiteral("Номер первой строки данных должен быть не меньше 1, задан -5"), false},
-        {"unwritable folder", [](TExportRequest &) {}, blocker, true},
+        {"unwritable folder", [](ExportRequest &) {}, blocker, true},
     };
     for (const Failure &f : failures) {
         SCOPED_TRACE(f.what);
@@ -248,14 +248,14 @@ TEST(ExportRun, FailuresLeaveNoFileAndKeepAnExistingOne)
                 ASSERT_TRUE(file.open(QIODevice::WriteOnly));
                 file.write("previous export");
             }
-            TExportRequest request = requestFor(runCases[0], workbook, output);
+            ExportRequest request = requestFor(runCases[0], workbook, output);
             f.change(request);
             bool processFlag = false;
             int ends = 0;
-            TExportHooks hooks;
+            ExportHooks hooks;
             hooks.endProgress = [&] { ++ends; };
             try {
-                TExportRun(request, hooks).execute(processFlag);
+                ExportRun(request, hooks).execute(processFlag);
                 ADD_FAILURE() << "no error";
             } catch (const Exception &e) {
                 EXPECT_TRUE(e.message().contains(f.messagePart)) << e.message().toStdString();
@@ -278,10 +278,10 @@ TEST(ExportRun, NeverWritesOverItsOwnWorkbook)
     const QString workbook = dir.filePath(QStringLiteral("book.xlsx"));
     ASSERT_TRUE(QFile::copy(dataDir + QStringLiteral("/export-rules.xlsx"), workbook));
     const QByteArray before = readAll(workbook);
-    TExportRequest request = requestFor(runCases[0], workbook, dir.filePath(QStringLiteral("./book.xlsx")));
+    ExportRequest request = requestFor(runCases[0], workbook, dir.filePath(QStringLiteral("./book.xlsx")));
     bool processFlag = false;
     try {
-        TExportRun(request).execute(processFlag);
+        ExportRun(request).execute(processFlag);
         FAIL() << "no error";
     } catch (const Exception &e) {
         EXPECT_EQ(e.message(), QStringLiteral("Нельзя записать XML в файл самой книги %1: выберите другой файл")
@@ -296,14 +296,14 @@ TEST(ExportRun, UnreadableCellsAreReportedAndTheRunGoesOn)
     QTemporaryDir dir;
     const QString output = dir.filePath(QStringLiteral("out.xml"));
     // Written by hand: cell D1 holds the number "12,5", which no spreadsheet application writes.
-    TExportRequest request = requestFor(runCases[0], dataDir + QStringLiteral("/unreadable-cell.xlsx"), output);
+    ExportRequest request = requestFor(runCases[0], dataDir + QStringLiteral("/unreadable-cell.xlsx"), output);
     request.sheetName = QStringLiteral("Лист1");
     request.firstRow = 1;
     QStringList messages;
-    TExportHooks hooks;
+    ExportHooks hooks;
     hooks.cellMessage = [&](const QString &message, const QString &cell) { messages << cell + QStringLiteral(": ") + message; };
     bool processFlag = false;
-    const TExportSummary summary = TExportRun(request, hooks).execute(processFlag);
+    const ExportSummary summary = ExportRun(request, hooks).execute(processFlag);
     EXPECT_EQ(messages, QStringList{QStringLiteral("D1: Ошибка чтения данных: колонка i 4 строка j 1")});
     EXPECT_EQ(summary.positions, 1);
     EXPECT_TRUE(readAll(output).contains("Units=\"м3\" Quantity=\"\" Comment=\"\""));
@@ -319,17 +319,17 @@ TEST_P(ExportRunFiles, ThePreviewClassifiesEveryRowAsTheRunDoes)
         SCOPED_TRACE(extension);
         QTemporaryDir dir;
         const QString workbook = dataDir + QStringLiteral("/export-rules.") + QLatin1String(extension);
-        const TExportRequest request = requestFor(c, workbook, dir.filePath(QStringLiteral("out.xml")));
+        const ExportRequest request = requestFor(c, workbook, dir.filePath(QStringLiteral("out.xml")));
         QStringList byRun;
-        TExportHooks hooks;
-        hooks.rowClassified = [&](const TExcelRow &row, const TRowClass &rowClass) {
+        ExportHooks hooks;
+        hooks.rowClassified = [&](const TExcelRow &row, const RowClass &rowClass) {
             byRun << QStringLiteral("%1: %2").arg(row.RowIndex()).arg(rowClassText(rowClass));
         };
         bool processFlag = false;
-        TExportRun(request, hooks).execute(processFlag);
+        ExportRun(request, hooks).execute(processFlag);
 
-        TSheetPreview preview(workbook, request.sheetName);
-        TSheetClassification classes(preview.sheet(), request, preview.mergeCount());
+        SheetPreview preview(workbook, request.sheetName);
+        SheetClassification classes(preview.sheet(), request, preview.mergeCount());
         QStringList byPreview;
         for (int n = 0; n < preview.rowCount(); ++n)
             byPreview << QStringLiteral("%1: %2").arg(preview.sheet().Rows().Items(n)->RowIndex()).arg(rowClassText(classes.at(n)));
@@ -368,10 +368,10 @@ TEST(RowClassifier, SaysWhatEachRowBecomesAndWhyRowsAreSkipped)
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.sheet);
-        TSheetPreview preview(dataDir + QStringLiteral("/export-rules.xlsx"), QString::fromUtf8(c.sheet));
-        const TExportRequest request =
+        SheetPreview preview(dataDir + QStringLiteral("/export-rules.xlsx"), QString::fromUtf8(c.sheet));
+        const ExportRequest request =
             requestFor({"", c.sheet, c.firstRow, dtRates, plCurrent, c.includeResource, {}}, preview.workbookFileName(), QString());
-        TSheetClassification classes(preview.sheet(), request, preview.mergeCount());
+        SheetClassification classes(preview.sheet(), request, preview.mergeCount());
         QStringList actual;
         for (int n = 0; n < preview.rowCount(); ++n)
             actual << rowClassText(classes.at(n));
@@ -381,16 +381,16 @@ TEST(RowClassifier, SaysWhatEachRowBecomesAndWhyRowsAreSkipped)
 
 TEST(RowClassifier, ThePreviewKnowsHiddenRowsColumnsAndMerges)
 {
-    TSheetPreview hidden(dataDir + QStringLiteral("/export-rules.xls"), QStringLiteral("Скрытые"));
+    SheetPreview hidden(dataDir + QStringLiteral("/export-rules.xls"), QStringLiteral("Скрытые"));
     EXPECT_FALSE(hidden.rowHidden(0));
     EXPECT_TRUE(hidden.rowHidden(1));
     EXPECT_TRUE(hidden.columnHidden(7)); // G
     EXPECT_FALSE(hidden.columnHidden(6));
-    TSheetPreview rows(dataDir + QStringLiteral("/export-rules.xlsx"), QStringLiteral("Смета"));
+    SheetPreview rows(dataDir + QStringLiteral("/export-rules.xlsx"), QStringLiteral("Смета"));
     ASSERT_NE(rows.mergeAt(10, 2), nullptr);
     EXPECT_EQ(rows.mergeAt(10, 2)->LastColumn, 3);
     EXPECT_EQ(rows.mergeAt(11, 1), nullptr);
-    EXPECT_EQ(errorOf([] { TSheetPreview(dataDir + QStringLiteral("/second.xlsx"), QStringLiteral("Смета")); }),
+    EXPECT_EQ(errorOf([] { SheetPreview(dataDir + QStringLiteral("/second.xlsx"), QStringLiteral("Смета")); }),
               QStringLiteral("В книге %1 нет листа «Смета»").arg(dataDir + QStringLiteral("/second.xlsx")));
 }
 
@@ -414,11 +414,11 @@ TEST(ExportRun, TheDecimalSeparatorComesWithTheRequest)
     QTemporaryDir dir;
     const QString output = dir.filePath(QStringLiteral("out.xml"));
     const RunCase machines = runCases[4];
-    TExportRequest request = requestFor(machines, dataDir + QStringLiteral("/export-rules.xlsx"), output);
+    ExportRequest request = requestFor(machines, dataDir + QStringLiteral("/export-rules.xlsx"), output);
     EXPECT_EQ(request.decimalSeparator, QLatin1Char(','));
     request.decimalSeparator = QLatin1Char('.');
     bool processFlag = false;
-    TExportRun(request).execute(processFlag);
+    ExportRun(request).execute(processFlag);
     EXPECT_TRUE(readAll(output).contains("PZ=\"1234.56\""));
     // The process keeps its own separator.
     EXPECT_EQ(regionalSettings().decimalSeparator, QLatin1Char(','));

@@ -61,14 +61,14 @@ TEST(FileNames, AnOutputFolderThatTakesNoFileIsNamed)
 
 TEST(WindowSettings, KeptInSectionsOfTheirOwnAndReadBack)
 {
-    TWindowSettings s;
+    WindowSettings s;
     s.geometry = QByteArray("\x01\x02geometry\xff", 11);
     s.lastWorkbook = QStringLiteral("/data/Смета.xlsx");
     for (int i = 0; i < 12; ++i)
         s.addRecentFile(QStringLiteral("/data/%1.xls").arg(i));
     s.addRecentFile(QStringLiteral("/data/5.xls")); // moves to the front
     s.addRecentFile(QStringLiteral("/data/bad\n[FirstRow]\nValue=9.xls"));
-    ASSERT_EQ(s.recentFiles.size(), TWindowSettings::maxRecentFiles);
+    ASSERT_EQ(s.recentFiles.size(), WindowSettings::maxRecentFiles);
     EXPECT_EQ(s.recentFiles.first(), QStringLiteral("/data/5.xls"));
     EXPECT_EQ(s.recentFiles.at(1), QStringLiteral("/data/11.xls"));
     EXPECT_EQ(s.recentFiles.last(), QStringLiteral("/data/2.xls"));
@@ -82,7 +82,7 @@ TEST(WindowSettings, KeptInSectionsOfTheirOwnAndReadBack)
     IniFile back;
     back.load(fileName);
     EXPECT_EQ(back.value(QStringLiteral("FirstRow"), QStringLiteral("Value")), QStringLiteral("7"));
-    const TWindowSettings read = loadWindowSettings(back);
+    const WindowSettings read = loadWindowSettings(back);
     EXPECT_EQ(read.geometry, s.geometry);
     EXPECT_EQ(read.lastWorkbook, s.lastWorkbook);
     EXPECT_EQ(read.recentFiles, s.recentFiles);

@@ -75,8 +75,8 @@ TEST(ColumnRules, AvailabilityByDataTypeAndResourceOption)
 
 TEST(ColumnRules, RunTableKeepsCheckedAvailableColumnsOnly)
 {
-    TColumnNumbers columns = TExportSettings::defaultColumns();
-    TColumnFlags checked = TExportSettings::allChecked();
+    TColumnNumbers columns = ExportSettings::defaultColumns();
+    TColumnFlags checked = ExportSettings::allChecked();
     checked[scComment] = false;
     const TColumnNumbers table = runColumnTable(columns, checked, dtMaterials, false);
     EXPECT_EQ(table[scNumber], 1);
@@ -90,7 +90,7 @@ TEST(ColumnRules, RunTableKeepsCheckedAvailableColumnsOnly)
 TEST(ExportSettings, MissingFileGivesTheDefaults)
 {
     QTemporaryDir dir;
-    const TExportSettings s = loadExportSettings(dir.filePath(QStringLiteral("Setting.ini")));
+    const ExportSettings s = loadExportSettings(dir.filePath(QStringLiteral("Setting.ini")));
     EXPECT_EQ(s.firstRow, 1);
     EXPECT_FALSE(s.includeResource);
     EXPECT_EQ(s.dataTypeIndex, 0);
@@ -105,7 +105,7 @@ TEST(ExportSettings, SavingTheDefaultsWritesEveryKey)
 {
     QTemporaryDir dir;
     const QString fileName = dir.filePath(QStringLiteral("Setting.ini"));
-    saveExportSettings(fileName, TExportSettings());
+    saveExportSettings(fileName, ExportSettings());
     EXPECT_EQ(readAll(fileName), QByteArray(completeDefaultFile));
 }
 
@@ -120,7 +120,7 @@ TEST(ExportSettings, StoredValuesAreReadAsTheControlsShowThem)
                        "[PriceLevel]\nPriceLevelIndex=7\n"
                        "[CommentText]\n0=0\n1=40\n2=abc\n3=-3\n4=26\n"
                        "[CheckBoxChecked]\n0=0\n1=x\n2=-1\n");
-    const TExportSettings s = loadExportSettings(fileName);
+    const ExportSettings s = loadExportSettings(fileName);
     EXPECT_EQ(s.firstRow, 1);            // below the range
     EXPECT_TRUE(s.includeResource);      // any non-zero number
     EXPECT_EQ(s.dataTypeIndex, 2);
@@ -150,7 +150,7 @@ TEST(ExportSettings, SavingKeepsOtherEntriesAndRoundTrips)
     QTemporaryDir dir;
     const QString fileName = dir.filePath(QStringLiteral("Setting.ini"));
     writeAll(fileName, "[Window]\r\nLeft=10\r\n[FirstRow]\r\nValue=3\r\nExtra=yes\r\n");
-    TExportSettings s;
+    ExportSettings s;
     s.firstRow = 12;
     s.includeResource = true;
     s.dataTypeIndex = 1;
@@ -160,7 +160,7 @@ TEST(ExportSettings, SavingKeepsOtherEntriesAndRoundTrips)
     saveExportSettings(fileName, s);
     const QByteArray text = readAll(fileName);
     EXPECT_TRUE(text.startsWith("[Window]\r\nLeft=10\r\n[FirstRow]\r\nValue=12\r\nExtra=yes\r\n"));
-    const TExportSettings back = loadExportSettings(fileName);
+    const ExportSettings back = loadExportSettings(fileName);
     EXPECT_EQ(back.firstRow, 12);
     EXPECT_TRUE(back.includeResource);
     EXPECT_EQ(back.dataTypeIndex, 1);
@@ -176,7 +176,7 @@ TEST(ExportSettings, AFailedWriteNamesTheFileAndKeepsTheOldOne)
     writeAll(blocker, "not a folder");
     const QString fileName = blocker + QStringLiteral("/Setting.ini");
     try {
-        saveExportSettings(fileName, TExportSettings());
+        saveExportSettings(fileName, ExportSettings());
         FAIL() << "no error";
     } catch (const Exception &e) {
         EXPECT_TRUE(e.message().contains(blocker)) << e.message().toStdString();

@@ -208,10 +208,10 @@ TEST(EstimateContainer, AddInsertAndChapters)
     TXML_Estimate_Container *last = list->InsertChapter(99);
     EXPECT_EQ(list->GetItem(4), last);
 
-    EXPECT_EQ(thrownMessage([&] { list->Insert(-1, std::make_unique<TXML_Estimate_Item>()); }),
+    EXPECT_EQ(errorOf([&] { list->Insert(-1, std::make_unique<TXML_Estimate_Item>()); }),
               QStringLiteral("Индекс списка за пределами диапазона (-1)"));
-    EXPECT_EQ(thrownMessage([&] { list->GetItem(5); }), QStringLiteral("Индекс списка за пределами диапазона (5)"));
-    EXPECT_EQ(thrownMessage([&] { list->Add(nullptr); }), QStringLiteral("Не передан элемент для добавления в контейнер"));
+    EXPECT_EQ(errorOf([&] { list->GetItem(5); }), QStringLiteral("Индекс списка за пределами диапазона (5)"));
+    EXPECT_EQ(errorOf([&] { list->Add(nullptr); }), QStringLiteral("Не передан элемент для добавления в контейнер"));
     EXPECT_EQ(list->ItemCount(), 5);
 }
 
@@ -262,10 +262,10 @@ TEST(EstimateContainer, MoveAndClear)
     EXPECT_EQ(list.GetItem(1), items[1]);
     EXPECT_EQ(list.GetItem(2), items[3]);
     EXPECT_EQ(list.GetItem(3), items[0]);
-    EXPECT_EQ(thrownMessage([&] { list.Move(items[0], 4); }), QStringLiteral("Индекс списка за пределами диапазона (4)"));
+    EXPECT_EQ(errorOf([&] { list.Move(items[0], 4); }), QStringLiteral("Индекс списка за пределами диапазона (4)"));
     TXML_Estimate_Item stranger;
     stranger.SetName(QStringLiteral("X"));
-    EXPECT_EQ(thrownMessage([&] { list.Move(&stranger, 0); }), QStringLiteral("Элемент «X» не принадлежит контейнеру"));
+    EXPECT_EQ(errorOf([&] { list.Move(&stranger, 0); }), QStringLiteral("Элемент «X» не принадлежит контейнеру"));
     list.Clear();
     EXPECT_EQ(list.ItemCount(), 0);
     EXPECT_EQ(freed, 4);
@@ -365,12 +365,12 @@ TEST(EstimateContainer, SortStopsOnAValueThatIsNoNumber)
     TXML_Estimate_Container list;
     chapterWith(list, Variant(2));
     chapterWith(list, Variant(u"два"));
-    EXPECT_EQ(thrownMessage([&] { list.SortByNumbers(); }), QStringLiteral("Значение «два» атрибута SysID не является числом"));
+    EXPECT_EQ(errorOf([&] { list.SortByNumbers(); }), QStringLiteral("Значение «два» атрибута SysID не является числом"));
     // Under Russian settings the point is no decimal separator.
     TXML_Estimate_Container other;
     chapterWith(other, Variant(2));
     chapterWith(other, Variant(u"1.5"));
-    EXPECT_EQ(thrownMessage([&] { other.SortByNumbers(); }), QStringLiteral("Значение «1.5» атрибута SysID не является числом"));
+    EXPECT_EQ(errorOf([&] { other.SortByNumbers(); }), QStringLiteral("Значение «1.5» атрибута SysID не является числом"));
 }
 
 TEST(EstimateContainer, EnumPositionsAndItems)

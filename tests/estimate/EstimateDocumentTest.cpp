@@ -169,7 +169,7 @@ TEST(EstimateDocument, ChaptersWrittenWhileFillingGiveTheSameFile)
 
     // A failure while filling leaves the file as it was.
     TXML_Estimate_Document failing;
-    EXPECT_EQ(thrownMessage([&] {
+    EXPECT_EQ(errorOf([&] {
                   failing.WriteToXMLWhileFilling(f.path("filled.xml"), [](const TXML_Estimate_Document::TChapterFlush &) {
                       throw Exception(QStringLiteral("stop"));
                   });
@@ -180,7 +180,7 @@ TEST(EstimateDocument, ChaptersWrittenWhileFillingGiveTheSameFile)
     // So does a chapter that cannot be written, whether its error comes while filling goes on or after.
     for (int later : {0, 50}) {
         TXML_Estimate_Document unwritable;
-        EXPECT_EQ(thrownMessage([&] {
+        EXPECT_EQ(errorOf([&] {
                       unwritable.WriteToXMLWhileFilling(f.path("filled.xml"), [&](const TXML_Estimate_Document::TChapterFlush &flush) {
                           TXML_Estimate_Container *bad = unwritable.Chapters()->AddChapter();
                           bad->Add(std::make_unique<TXML_Estimate_Item>());
@@ -277,7 +277,7 @@ TEST(EstimateDocument, UnrecognisedFilesAreRefusedAndChangeNothing)
         document.Chapters()->AddChapter()->SetAttribute(0, Variant(u"kept"));
         const QString before = writtenXml(document);
         ReplenishLog log(document);
-        EXPECT_EQ(thrownMessage([&] { document.ReadFromXML(file); }),
+        EXPECT_EQ(errorOf([&] { document.ReadFromXML(file); }),
                   QStringLiteral("Содержание файла не распознано \n") + file);
         EXPECT_EQ(writtenXml(document), before) << file.toStdString();
         EXPECT_TRUE(log.names.isEmpty()) << file.toStdString();
@@ -357,7 +357,7 @@ TEST(EstimateDocument, TooDeepAFileChangesNothing)
     TXML_Estimate_Document document;
     document.Chapters()->AddChapter();
     ReplenishLog log(document);
-    EXPECT_EQ(thrownMessage([&] { document.ReadFromXML(f.path("deep.xml")); }),
+    EXPECT_EQ(errorOf([&] { document.ReadFromXML(f.path("deep.xml")); }),
               QStringLiteral("Вложенность элементов превышает 256 уровней\n") + f.path("deep.xml"));
     ASSERT_EQ(document.Chapters()->ItemCount(), 1);
     EXPECT_EQ(document.Chapters()->GetItem(0)->asContainer()->ItemCount(), 0);
@@ -372,13 +372,13 @@ TEST(EstimateDocument, WriteFailuresReachTheCaller)
     FileFixture f;
     TXML_Estimate_Document document;
     const QString path = f.path("no-such-folder/out.xml");
-    EXPECT_TRUE(thrownMessage([&] { document.WriteToXML(path); }).contains(path));
+    EXPECT_TRUE(errorOf([&] { document.WriteToXML(path); }).contains(path));
 
     // A failing item leaves an existing file whole.
     document.WriteToXML(f.path("out.xml"));
     const QByteArray before = fileBytes(f.path("out.xml"));
     document.Chapters()->Add(std::make_unique<TXML_Estimate_Item>());
-    EXPECT_EQ(thrownMessage([&] { document.WriteToXML(f.path("out.xml")); }), QStringLiteral("Не определено имя узла"));
+    EXPECT_EQ(errorOf([&] { document.WriteToXML(f.path("out.xml")); }), QStringLiteral("Не определено имя узла"));
     EXPECT_EQ(fileBytes(f.path("out.xml")), before);
 }
 

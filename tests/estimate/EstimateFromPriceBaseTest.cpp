@@ -201,7 +201,7 @@ TEST(EstimateFromPriceBase, AnOutlayWithoutItsResourceStopsWithWhatWasConverted)
     broken->AddInternalContainer(cntMaterialList)->AddItem(std::make_unique<TQv_Outlay>(source.get(), nullptr));
 
     TXML_Estimate_Document estimate;
-    EXPECT_EQ(thrownMessage([&] { estimate.ReadFromCommonFormat(source.get(), false, 0, QString()); }),
+    EXPECT_EQ(errorOf([&] { estimate.ReadFromCommonFormat(source.get(), false, 0, QString()); }),
               QStringLiteral("Индекс за пределами диапазона"));
     EXPECT_EQ(positionsOf(estimate).size(), 2u);
 }

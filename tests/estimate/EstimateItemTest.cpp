@@ -76,13 +76,13 @@ TEST(EstimateItem, IndexesOutsideTheAttributesAreRefused)
     position.SetAttribute(0, Variant(u"x"));
     const int count = position.AttributeCount();
     EXPECT_EQ(count, 25);
-    EXPECT_EQ(thrownMessage([&] { position.GetAttribute(-1); }), kOutOfRange);
-    EXPECT_EQ(thrownMessage([&] { position.GetAttribute(count); }), kOutOfRange);
-    EXPECT_EQ(thrownMessage([&] { position.SetAttribute(count, Variant(1)); }), kOutOfRange);
-    EXPECT_EQ(thrownMessage([&] { position.SetAttribute(-1, Variant(1)); }), kOutOfRange);
+    EXPECT_EQ(errorOf([&] { position.GetAttribute(-1); }), kOutOfRange);
+    EXPECT_EQ(errorOf([&] { position.GetAttribute(count); }), kOutOfRange);
+    EXPECT_EQ(errorOf([&] { position.SetAttribute(count, Variant(1)); }), kOutOfRange);
+    EXPECT_EQ(errorOf([&] { position.SetAttribute(-1, Variant(1)); }), kOutOfRange);
     // Names are case-sensitive; an unknown name is an index error.
-    EXPECT_EQ(thrownMessage([&] { position.GetAttributeByName(QStringLiteral("caption")); }), kOutOfRange);
-    EXPECT_EQ(thrownMessage([&] { position.SetAttributeByName(QStringLiteral("Glava"), Variant(1)); }), kOutOfRange);
+    EXPECT_EQ(errorOf([&] { position.GetAttributeByName(QStringLiteral("caption")); }), kOutOfRange);
+    EXPECT_EQ(errorOf([&] { position.SetAttributeByName(QStringLiteral("Glava"), Variant(1)); }), kOutOfRange);
     EXPECT_EQ(position.GetAttribute(0), Variant(u"x"));
 }
 
@@ -100,7 +100,7 @@ TEST(EstimateItem, InitAttributesReplacesNamesAndClearsValues)
 {
     TXML_Estimate_Item item;
     EXPECT_EQ(item.AttributeCount(), 0);
-    EXPECT_EQ(thrownMessage([&] { item.GetAttribute(0); }), kOutOfRange);
+    EXPECT_EQ(errorOf([&] { item.GetAttribute(0); }), kOutOfRange);
 
     item.InitAttributes(QStringList{QStringLiteral("A"), QStringLiteral("B"), QStringLiteral("C")}, 1);
     EXPECT_EQ(item.AttributeCount(), 2);
@@ -113,7 +113,7 @@ TEST(EstimateItem, InitAttributesReplacesNamesAndClearsValues)
 
     item.InitAttributes(QStringList());
     EXPECT_EQ(item.AttributeCount(), 0);
-    EXPECT_EQ(thrownMessage([&] { item.SetAttribute(0, Variant(1)); }), kOutOfRange);
+    EXPECT_EQ(errorOf([&] { item.SetAttribute(0, Variant(1)); }), kOutOfRange);
 }
 
 TEST(EstimateItem, NewItemState)
@@ -137,7 +137,7 @@ TEST(EstimateItem, NewItemState)
 
 TEST(EstimateCatalogue, NamesAreUniqueValidXmlAndFoundByName)
 {
-    for (const TEstimateElementKind &row : estimateCatalogue()) {
+    for (const EstimateElementKind &row : estimateCatalogue()) {
         EXPECT_EQ(findEstimateElementKind(row.Element), &row) << row.Element.toStdString();
         EXPECT_EQ(findEstimateElementKind(row.ElementUtf8.toStdString()), &row) << row.Element.toStdString();
         EXPECT_TRUE(isValidXmlName(row.Element));

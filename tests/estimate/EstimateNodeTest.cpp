@@ -106,16 +106,16 @@ TEST(EstimateNode, DisabledItemsAreLeftOutWithTheirSubtree)
 TEST(EstimateNode, WritingErrors)
 {
     TXML_Estimate_Position position;
-    EXPECT_EQ(thrownMessage([&] { position.WriteToNode(XmlNode()); }), QStringLiteral("Не определен родительский узел"));
+    EXPECT_EQ(errorOf([&] { position.WriteToNode(XmlNode()); }), QStringLiteral("Не определен родительский узел"));
 
     XmlDocument dom(XmlEncoding::Utf8, QStringLiteral("R"));
     TXML_Estimate_Item nameless;
-    EXPECT_EQ(thrownMessage([&] { nameless.WriteToNode(dom.documentElement()); }), QStringLiteral("Не определено имя узла"));
+    EXPECT_EQ(errorOf([&] { nameless.WriteToNode(dom.documentElement()); }), QStringLiteral("Не определено имя узла"));
 
     // A name XML does not allow is refused instead of spoiling the file.
     TXML_Estimate_Item badName;
     badName.SetName(QStringLiteral("a b"));
-    EXPECT_EQ(thrownMessage([&] { badName.WriteToNode(dom.documentElement()); }),
+    EXPECT_EQ(errorOf([&] { badName.WriteToNode(dom.documentElement()); }),
               QStringLiteral("Недопустимое имя узла XML «a b»"));
     TXML_Estimate_Item badAttribute;
     badAttribute.SetName(QStringLiteral("X"));
@@ -123,10 +123,10 @@ TEST(EstimateNode, WritingErrors)
     badAttribute.SetAttribute(0, Variant(1));
     EXPECT_EQ(writtenXml(badAttribute), QStringLiteral("<R><X ok=\"1\"/></R>"));
     badAttribute.SetAttribute(1, Variant(1));
-    EXPECT_EQ(thrownMessage([&] { badAttribute.WriteToNode(dom.documentElement()); }),
+    EXPECT_EQ(errorOf([&] { badAttribute.WriteToNode(dom.documentElement()); }),
               QStringLiteral("Недопустимое имя узла XML «1st»"));
 
-    EXPECT_EQ(thrownMessage([&] { position.ReadFromNode(XmlNode()); }), QStringLiteral("Не определен узел"));
+    EXPECT_EQ(errorOf([&] { position.ReadFromNode(XmlNode()); }), QStringLiteral("Не определен узел"));
 }
 
 TEST(EstimateNode, ReadingReplacesEveryAttributeAndKeepsTheText)
@@ -261,7 +261,7 @@ TEST(EstimateNode, DeepNestingIsRefused)
     ParsedXml xml(text);
     TXML_Estimate_Container chapters;
     chapters.SetContainerType(ecChapters);
-    EXPECT_EQ(thrownMessage([&] { chapters.ReadFromNode(xml.root()); }),
+    EXPECT_EQ(errorOf([&] { chapters.ReadFromNode(xml.root()); }),
               QStringLiteral("Вложенность элементов превышает 256 уровней"));
 }
 

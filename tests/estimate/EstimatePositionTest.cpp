@@ -168,6 +168,6 @@ TEST(EstimatePosition, IndexAddOnsAreFoundOrMadeByType)
 
     // A caller's item with too few attributes in the list.
     list->Add(std::make_unique<TXML_Estimate_Item>());
-    EXPECT_EQ(thrownMessage([&] { index->AddOns(TQv_EstIndexAddOn_Type::ZU, false); }),
+    EXPECT_EQ(errorOf([&] { index->AddOns(TQv_EstIndexAddOn_Type::ZU, false); }),
               QStringLiteral("Индекс за пределами диапазона"));
 }

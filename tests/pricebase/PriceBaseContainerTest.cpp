@@ -47,8 +47,8 @@ TEST(PriceBaseContainer, ListOperations)
     EXPECT_EQ(taken.get(), a);
     EXPECT_EQ(taken->Parent(), &list);
     EXPECT_EQ(list.IndexOf(a), -1);
-    EXPECT_EQ(thrownMessage([&] { list.Extract(7); }), u"Индекс списка за пределами диапазона (7)"_s);
-    EXPECT_EQ(thrownMessage([&] { list.GetItem(-1); }), u"Индекс списка за пределами диапазона (-1)"_s);
+    EXPECT_EQ(errorOf([&] { list.Extract(7); }), u"Индекс списка за пределами диапазона (7)"_s);
+    EXPECT_EQ(errorOf([&] { list.GetItem(-1); }), u"Индекс списка за пределами диапазона (-1)"_s);
     list.Add(std::move(taken));
     EXPECT_EQ(list.IndexOf(a), 3);
 }
@@ -133,7 +133,7 @@ TEST(PriceBaseContainer, NewDetailByListKind)
         EXPECT_EQ(detail->GetAttribute(DetailAttr::DetailType), Variant(c.type));
     }
     TQv_Chapter chapter(doc.get(), nullptr);
-    EXPECT_EQ(thrownMessage([&] { chapter.NewDetail(u"x"_s); }), u"Контейнер несовместимого типа"_s);
+    EXPECT_EQ(errorOf([&] { chapter.NewDetail(u"x"_s); }), u"Контейнер несовместимого типа"_s);
 }
 
 TEST(PriceBaseContainer, ExcludedContainersStayDisabledAndPrefixGroupsWriteResourcesTwice)
@@ -142,7 +142,7 @@ TEST(PriceBaseContainer, ExcludedContainersStayDisabledAndPrefixGroupsWriteResou
     TQv_Element *machine = addElement(*doc->Machines(), u"Каток"_s);
     machine->SetAttribute(PriceElementAttr::Code, Variant(u"1"));
     {
-        TPriceBaseSettings s;
+        PriceBaseSettings s;
         s.ExcludeWrite.include(cntMachineList);
         ScopedPriceBaseSettings settings(s);
         EXPECT_EQ(writtenXml(*doc->Machines()), u"<R/>"_s);
@@ -214,7 +214,7 @@ TEST(PriceBaseContainer, TreeOnlyReadsContainersResourcesFactorsAndZones)
     EXPECT_EQ(chapter->GetItem(1)->asContainer()->GetItem(0)->GetAttribute(DetailAttr::Caption), Variant::ansiText(u"f"_s));
 
     ParsedXml wrong(u"<Chapters><Chapter><Zone Number=\"1\"/></Chapter></Chapters>"_s);
-    EXPECT_EQ(thrownMessage([&] { chapters.ReadFromNode(wrong.root(), true, nullptr, false, false); }),
+    EXPECT_EQ(errorOf([&] { chapters.ReadFromNode(wrong.root(), true, nullptr, false, false); }),
               u"Контейнер несовместимого типа"_s);
 }
 

@@ -59,7 +59,7 @@ TEST(PriceBaseConversion, ToPriceListRefusesOtherDocumentsAndChangesNothing)
     auto price = priceList(u"<Machines><Elem Code=\"1\"/></Machines>"_s);
     for (TQv_Document *doc : {rates.get(), price.get()}) {
         const QString before = written(*doc);
-        EXPECT_EQ(thrownMessage([&] { doc->ConvertToQVPrice(0, false); }), u"Операция невозможна"_s);
+        EXPECT_EQ(errorOf([&] { doc->ConvertToQVPrice(0, false); }), u"Операция невозможна"_s);
         EXPECT_EQ(withoutGuids(written(*doc).toUtf8()), withoutGuids(before.toUtf8()));
     }
 }
@@ -171,7 +171,7 @@ TEST(PriceBaseConversion, PriceListSplitIntoDataDocuments)
     EXPECT_FALSE(mechanics->ConvertToCommonFormat(documents, false));
     EXPECT_TRUE(documents.empty());
     auto data = resources(u"Machines"_s, QString());
-    EXPECT_EQ(thrownMessage([&] { data->ConvertToCommonFormat(documents, false); }), u"Операция невозможна"_s);
+    EXPECT_EQ(errorOf([&] { data->ConvertToCommonFormat(documents, false); }), u"Операция невозможна"_s);
 }
 
 TEST(PriceBaseConversion, LoadObjectsMakesAnIndependentCopy)

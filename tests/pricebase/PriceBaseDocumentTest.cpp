@@ -167,7 +167,7 @@ TEST(PriceBaseDocument, BadFilesGiveTheirMessages)
         SCOPED_TRACE(c.name);
         writeBytes(files.path(c.name), c.content);
         TQv_Document doc;
-        const QString message = thrownMessage([&] { doc.ReadFromXML(files.path(c.name), false, true, false, false); });
+        const QString message = errorOf([&] { doc.ReadFromXML(files.path(c.name), false, true, false, false); });
         EXPECT_TRUE(doc.DataIsEmpty()); // a file that is no XML is refused before anything is read
         if (c.message.isEmpty())
             EXPECT_TRUE(message.contains(files.path(c.name)) && message.contains(u"DTD"_s)) << message.toStdString();
@@ -177,7 +177,7 @@ TEST(PriceBaseDocument, BadFilesGiveTheirMessages)
             EXPECT_EQ(message, c.message);
     }
     TQv_Document doc;
-    EXPECT_EQ(thrownMessage([&] { doc.ReadFromXML(files.path("missing.xml"), false, false, false, false); }),
+    EXPECT_EQ(errorOf([&] { doc.ReadFromXML(files.path("missing.xml"), false, false, false, false); }),
               u"Файл %1 не найден"_s.arg(files.path("missing.xml")));
 }
 
@@ -186,7 +186,7 @@ TEST(PriceBaseDocument, AppendingChecksTypesAndKeepsLaidOutAttributes)
     TempFiles files;
     TQv_Document price;
     price.ReadFromXML(pricebaseData("price.xml"), false, false, false, false);
-    EXPECT_EQ(thrownMessage([&] { price.ReadFromXML(pricebaseData("machines.xml"), true, false, false, false); }),
+    EXPECT_EQ(errorOf([&] { price.ReadFromXML(pricebaseData("machines.xml"), true, false, false, false); }),
               u"Несовместимые типы документов"_s);
 
     TQv_Document machines;
@@ -209,9 +209,9 @@ TEST(PriceBaseDocument, AppendingChecksTypesAndKeepsLaidOutAttributes)
     EXPECT_EQ(merged.Chapters()->GetItem(0)->asContainer()->ItemsCount(), 1);
 
     writeBytes(files.path("notype.xml"), "<Document DocumentType=\"{F8DBBC3C-E193-4E5A-B899-950F89F2C986}\"/>");
-    EXPECT_EQ(thrownMessage([&] { merged.ReadFromXML(files.path("notype.xml"), true, false, false, false); }),
+    EXPECT_EQ(errorOf([&] { merged.ReadFromXML(files.path("notype.xml"), true, false, false, false); }),
               u"Неизвестный тип документа \n"_s + files.path("notype.xml"));
-    EXPECT_EQ(thrownMessage([&] { merged.ReadResourceBulletin(pricebaseData("price.xml")); }),
+    EXPECT_EQ(errorOf([&] { merged.ReadResourceBulletin(pricebaseData("price.xml")); }),
               u"Несовместимый тип документа"_s);
     TQv_Document bulletin;
     bulletin.ReadResourceBulletin(pricebaseData("rates.xml"));
@@ -238,7 +238,7 @@ TEST(PriceBaseDocument, WritingEmptyDocumentsAndSwitches)
     EXPECT_NE(readAll(files.path("a.xml")), readAll(files.path("b.xml")));
     EXPECT_EQ(withoutGuids(readAll(files.path("a.xml"))), withoutGuids(readAll(files.path("b.xml"))));
     {
-        TPriceBaseSettings s;
+        PriceBaseSettings s;
         s.WriteStructureOnly = true;
         ScopedPriceBaseSettings settings(s);
         data.WriteToXML(files.path("structure.xml"), false, false);
@@ -254,7 +254,7 @@ TEST(PriceBaseDocument, StopReadingEndsAfterTheCurrentTopLevelElement)
 {
     TQv_Document doc;
     int calls = 0;
-    TPriceBaseSettings s;
+    PriceBaseSettings s;
     s.Progress = [&calls](int, int rows) {
         EXPECT_GT(rows, 0);
         if (++calls == 1)
@@ -278,7 +278,7 @@ TEST(PriceBaseDocument, StreamedWritingGivesTheBytesOfTheTree)
         for (const Switches &s : switches) {
             SCOPED_TRACE(std::string(name) + (s.prefixGroups ? " groups" : "") + (s.structureOnly ? " structure" : "")
                          + (s.emptyAttributes ? " empty-attributes" : ""));
-            TPriceBaseSettings settings;
+            PriceBaseSettings settings;
             settings.WriteStructureOnly = s.structureOnly;
             settings.WriteEmptyAttributes = s.emptyAttributes;
             settings.WriteEmptyChapters = s.emptyChapters;

@@ -29,10 +29,10 @@ TEST(PriceBaseItem, AttributeIndexesAndValueArraysAreChecked)
 {
     auto doc = makeDocument(xdtQvPrice);
     TQv_Element element(doc.get(), nullptr);
-    EXPECT_EQ(thrownMessage([&] { element.GetAttribute(14); }), u"Индекс за пределами диапазона"_s);
-    EXPECT_EQ(thrownMessage([&] { element.SetAttribute(-1, Variant(1)); }), u"Индекс за пределами диапазона"_s);
-    EXPECT_EQ(thrownMessage([&] { element.GetInternalItem(0); }), u"Индекс за пределами диапазона"_s);
-    EXPECT_EQ(thrownMessage([&] { element.SetAttributeValues(TVariantArray(3)); }), u"Некорректные данные"_s);
+    EXPECT_EQ(errorOf([&] { element.GetAttribute(14); }), u"Индекс за пределами диапазона"_s);
+    EXPECT_EQ(errorOf([&] { element.SetAttribute(-1, Variant(1)); }), u"Индекс за пределами диапазона"_s);
+    EXPECT_EQ(errorOf([&] { element.GetInternalItem(0); }), u"Индекс за пределами диапазона"_s);
+    EXPECT_EQ(errorOf([&] { element.SetAttributeValues(TVariantArray(3)); }), u"Некорректные данные"_s);
     element.SetAttribute(2, Variant(u"м"));
     TVariantArray values = element.GetAttributeValues();
     ASSERT_EQ(values.size(), 14u);
@@ -68,7 +68,7 @@ TEST(PriceBaseItem, ZoneValuesAreSetAtTheirPositions)
     EXPECT_EQ(cost->GetAttribute(0), Variant(u"0 0 9 0"));
     item.AddInternalCostEx(cstPZ, Variant(u"8"), 3, 2, true);
     EXPECT_EQ(cost->GetAttribute(0), Variant(u"0 0 8 0"));
-    EXPECT_EQ(thrownMessage([&] { item.AddInternalCostEx(cstPZ, Variant(u"1"), 3, 4, true); }),
+    EXPECT_EQ(errorOf([&] { item.AddInternalCostEx(cstPZ, Variant(u"1"), 3, 4, true); }),
               u"Индекс списка за пределами диапазона (4)"_s);
     EXPECT_EQ(cost->GetAttribute(0), Variant(u"0 0 8 0"));
     item.AddInternalCostEx(cstOZ, Variant(u" 4 "), 1, 0, false);
@@ -82,7 +82,7 @@ TEST(PriceBaseItem, ZoneValuesAreSetAtTheirPositions)
     TQv_Element line(doc.get(), nullptr);
     line.SetCostAttributeEx(PriceElementAttr::PriceCE, Variant(u"5"), 3, 2, false);
     EXPECT_EQ(line.GetAttribute(PriceElementAttr::PriceCE), Variant(u"0 5 0"));
-    EXPECT_EQ(thrownMessage([&] { line.SetCostAttributeEx(PriceElementAttr::PriceCE, Variant(u"5"), 3, 0, false); }),
+    EXPECT_EQ(errorOf([&] { line.SetCostAttributeEx(PriceElementAttr::PriceCE, Variant(u"5"), 3, 0, false); }),
               u"Индекс списка за пределами диапазона (-1)"_s);
 }
 
@@ -110,7 +110,7 @@ TEST(PriceBaseItem, CostAndPropertyValuesReadPerZone)
     holder.AddInternalProperty(ipMass, Variant(u"1 2 3 4"), true);
     for (auto [zone, expected] : std::initializer_list<std::pair<int, const char16_t *>>{{0, u"3"}, {1, u"4"}, {-1, u"4"}, {5, u"4"}})
         EXPECT_EQ(holder.GetInternalPropertyValue(ipMass, zone), Variant(expected)) << zone;
-    EXPECT_EQ(thrownMessage([&] { holder.GetInternalPropertyValue(ipMass, -2); }), u"Индекс списка за пределами диапазона (-2)"_s);
+    EXPECT_EQ(errorOf([&] { holder.GetInternalPropertyValue(ipMass, -2); }), u"Индекс списка за пределами диапазона (-2)"_s);
     EXPECT_EQ(holder.GetInternalPropertyValue(ipVariable, 0), Variant());
 }
 
@@ -146,7 +146,7 @@ TEST(PriceBaseItem, AssignFollowsTheClassRule)
     element.SetSecondaryTag(Variant(8));
 
     TQv_Chapter chapter(doc.get(), nullptr);
-    EXPECT_EQ(thrownMessage([&] { chapter.Assign(&element, true); }), u"Несовместимые типы данных"_s);
+    EXPECT_EQ(errorOf([&] { chapter.Assign(&element, true); }), u"Несовместимые типы данных"_s);
     TQV_Item plain(doc.get(), nullptr);
     plain.Assign(&element, true);
     EXPECT_EQ(plain.Name(), u"Elem"_s);
@@ -164,8 +164,8 @@ TEST(PriceBaseItem, AssignFollowsTheClassRule)
     EXPECT_NE(target.GetInternalItem(2), element.GetInternalItem(0));
 
     TQv_Element other(doc.get(), nullptr);
-    EXPECT_EQ(thrownMessage([&] { other.Assign(&chapter, true); }), u"Объекты несовместимого типа"_s);
-    EXPECT_EQ(thrownMessage([&] { doc->CreateOfSameClass(doc.get()); }), u"Недопустимая операция"_s);
+    EXPECT_EQ(errorOf([&] { other.Assign(&chapter, true); }), u"Объекты несовместимого типа"_s);
+    EXPECT_EQ(errorOf([&] { doc->CreateOfSameClass(doc.get()); }), u"Недопустимая операция"_s);
 }
 
 TEST(PriceBaseItem, CreateOfSameClassKeepsTheClass)

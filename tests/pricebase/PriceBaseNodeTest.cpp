@@ -15,7 +15,7 @@ TEST(PriceBaseNode, EmptyDisabledAndOutlayItemsAreWrittenByTheirRules)
     element.SetEnabled(true);
     EXPECT_EQ(writtenXml(element), u"<R><Elem Caption=\"a b\"><PZ Value=\"5\"/></Elem></R>"_s);
 
-    ScopedPriceBaseSettings settings([] { TPriceBaseSettings s; s.WriteEmptyAttributes = true; return s; }());
+    ScopedPriceBaseSettings settings([] { PriceBaseSettings s; s.WriteEmptyAttributes = true; return s; }());
     TQv_Chapter chapter(doc.get(), nullptr);
     chapter.SetName(u"Folder"_s);
     EXPECT_EQ(writtenXml(static_cast<TQV_Item &>(chapter)), u"<R/>"_s); // no enabled element: not written
@@ -90,16 +90,16 @@ TEST(PriceBaseNode, ReadingKeepsEveryCharacterAndSkipsWhatTreeOnlyLeavesOut)
 
     TQV_Item other(u"Row"_s, doc.get(), nullptr);
     EXPECT_TRUE(other.ReadFromNode(xml.root(), true, nullptr, false, false).isNull());
-    EXPECT_EQ(thrownMessage([&] { other.ReadFromNode(XmlNode(), true, nullptr, false, false); }),
+    EXPECT_EQ(errorOf([&] { other.ReadFromNode(XmlNode(), true, nullptr, false, false); }),
               u"Не определен родительский узел"_s);
-    EXPECT_EQ(thrownMessage([&] { TQv_Document().WriteToNode(XmlNode(), true, false); }), u"Не определен родительский узел"_s);
+    EXPECT_EQ(errorOf([&] { TQv_Document().WriteToNode(XmlNode(), true, false); }), u"Не определен родительский узел"_s);
 }
 
 TEST(PriceBaseNode, ProgressReportsEveryStepAndExcludedContainersAreNotRead)
 {
     auto doc = makeDocument(xdtBaseData);
     std::vector<int> steps;
-    TPriceBaseSettings s;
+    PriceBaseSettings s;
     s.Progress = [&steps](int step, int) { steps.push_back(step); };
     ScopedPriceBaseSettings settings(s);
     ParsedXml xml(u"<Row Caption=\"c\" Number=\"1\"><PZ Value=\"1\"/><MaterialList/></Row>"_s);
@@ -126,7 +126,7 @@ TEST(PriceBaseNode, NestingBeyondTheLimitIsRefused)
     ParsedXml xml(u"<Chapters>"_s + text + u"</Chapters>"_s);
     TQV_ItemContainer chapters(u"Chapters"_s, doc.get(), nullptr);
     chapters.SetContainerType(cntChapters);
-    EXPECT_EQ(thrownMessage([&] { chapters.ReadFromNode(xml.root(), true, nullptr, false, false); }),
+    EXPECT_EQ(errorOf([&] { chapters.ReadFromNode(xml.root(), true, nullptr, false, false); }),
               u"Вложенность элементов превышает 256 уровней: Chapter"_s);
     TQV_ItemContainer fine(u"Chapters"_s, doc.get(), nullptr);
     ParsedXml shallow(u"<Chapters><Chapter><Chapter><Row Number=\"1\"/></Chapter></Chapter></Chapters>"_s);

@@ -188,7 +188,7 @@ TEST(PriceBaseNumbers, EnumAndIndexByUnit)
     auto index = makeDocument(xdtIndex);
     TQV_ItemContainer indexes(index.get(), nullptr);
     TNumberList none;
-    EXPECT_EQ(thrownMessage([&] { indexes.IndexElementByUnit(none); }), u"Недопустимая операция"_s);
+    EXPECT_EQ(errorOf([&] { indexes.IndexElementByUnit(none); }), u"Недопустимая операция"_s);
 }
 
 TEST(PriceBaseNumbers, ChapterLevelsFromCaptions)

@@ -14,8 +14,8 @@ TEST(PriceBaseOutlay, CountsAndZones)
     EXPECT_EQ(outlay.ZoneCount(7), Variant(u"0"));
     outlay.SetCountByZone(Variant(u"6"), 2, false, -1);
     EXPECT_EQ(outlay.GetCount(), Variant(u"0 0 5 0"));
-    EXPECT_EQ(thrownMessage([&] { outlay.SetCountByZone(Variant(u"6"), 9, true, -1); }), u"Индекс списка за пределами диапазона (9)"_s);
-    EXPECT_EQ(thrownMessage([&] { outlay.ZoneCount(-2); }), u"Индекс списка за пределами диапазона (-2)"_s);
+    EXPECT_EQ(errorOf([&] { outlay.SetCountByZone(Variant(u"6"), 9, true, -1); }), u"Индекс списка за пределами диапазона (9)"_s);
+    EXPECT_EQ(errorOf([&] { outlay.ZoneCount(-2); }), u"Индекс списка за пределами диапазона (-2)"_s);
     outlay.SetCount(Variant(u"2.5"));
     for (int zone : {-1, 0, 1, 2, 5})
         EXPECT_EQ(outlay.ZoneCount(zone), Variant(u"2.5")) << zone;
@@ -40,7 +40,7 @@ TEST(PriceBaseOutlay, ProjectMarkAndOptionForms)
     EXPECT_FALSE(flags.IsFullForm());
     EXPECT_EQ(flags.GetAttribute(2), Variant(u"NotCount"));
     EXPECT_EQ(flags.GetAttribute(1), Variant());
-    EXPECT_EQ(thrownMessage([&] { flags.GetAttribute(8); }), u"Индекс за пределами диапазона"_s);
+    EXPECT_EQ(errorOf([&] { flags.GetAttribute(8); }), u"Индекс за пределами диапазона"_s);
 
     struct Case { QString xml; std::vector<TQv_Outlay_Option_New> options; };
     const Case cases[] = {

@@ -93,7 +93,7 @@ TEST(PriceBaseSort, ChapterNumberComparison)
     }
     auto price = makeDocument(xdtQvPrice);
     TQv_Chapter folder(price.get(), nullptr);
-    EXPECT_EQ(thrownMessage([&] { CompareChapterNumbers(&folder, &folder, 0, ChapterAttr::Number, 0); }),
+    EXPECT_EQ(errorOf([&] { CompareChapterNumbers(&folder, &folder, 0, ChapterAttr::Number, 0); }),
               u"Индекс за пределами диапазона"_s);
 }
 
@@ -138,14 +138,14 @@ TEST(PriceBaseSort, SortChaptersByNumber)
 
     auto index = documentFrom(u"DocumentType=\"{2B0470FD-477C-4359-9F34-EEBE36B7D347}\""_s,
                               u"<Indexes><Folder Caption=\"b\"/><Folder Caption=\"a\"/></Indexes>"_s);
-    EXPECT_EQ(thrownMessage([&] { index->Chapters()->SortChaptersByNumber(true); }), u"Выполенние невозможно"_s);
+    EXPECT_EQ(errorOf([&] { index->Chapters()->SortChaptersByNumber(true); }), u"Выполенние невозможно"_s);
     TQV_ItemContainer loose(nullptr, nullptr);
-    EXPECT_EQ(thrownMessage([&] { loose.SortChaptersByNumber(false); }), u"Выполенние невозможно"_s);
-    EXPECT_EQ(thrownMessage([&] { loose.SortElementsByNumber(false, false); }), u"Выполенние невозможно"_s);
+    EXPECT_EQ(errorOf([&] { loose.SortChaptersByNumber(false); }), u"Выполенние невозможно"_s);
+    EXPECT_EQ(errorOf([&] { loose.SortElementsByNumber(false, false); }), u"Выполенние невозможно"_s);
     // Price-list folders have no number: even a single one cannot be compared.
     auto price = documentFrom(u"DocumentType=\""_s + priceGuid + u"\""_s,
                               u"<Machines><Folder Caption=\"b\"><Elem Code=\"1\"/></Folder></Machines>"_s);
-    EXPECT_EQ(thrownMessage([&] { price->Machines()->SortChaptersByNumber(true); }), u"Индекс за пределами диапазона"_s);
+    EXPECT_EQ(errorOf([&] { price->Machines()->SortChaptersByNumber(true); }), u"Индекс за пределами диапазона"_s);
 }
 
 TEST(PriceBaseSort, PriceListLinesSortedOnlyWhereALineComesFirst)
@@ -192,7 +192,7 @@ TEST(PriceBaseSort, FailedRegroupingKeepsEveryElement)
                                       "<Row Number=\"5\"/><Row Number=\"1\"/></Chapter><Row Number=\"4\"/><Row Number=\"3\"/></Chapter>"_s);
     TQV_ItemContainer *table = doc->Chapters()->GetItem(0)->asContainer();
     table->GetItem(2)->InitAttributes(TNames()); // an element whose number cannot be read
-    EXPECT_EQ(thrownMessage([&] { doc->Chapters()->SortElementsByNumber(true, false); }), u"Индекс за пределами диапазона"_s);
+    EXPECT_EQ(errorOf([&] { doc->Chapters()->SortElementsByNumber(true, false); }), u"Индекс за пределами диапазона"_s);
     TNumberList elements;
     table->EnumElementNumbers(elements, true, false, false);
     EXPECT_EQ(elements.size(), 4u);

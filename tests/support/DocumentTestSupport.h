@@ -1,6 +1,7 @@
 #pragma once
 
 #include "Exception.h"
+#include "TestSupport.h"
 #include "Variant.h"
 #include "XmlDocument.h"
 
@@ -11,18 +12,6 @@
 
 inline void PrintTo(const QString &text, std::ostream *os) { *os << '"' << text.toStdString() << '"'; }
 inline void PrintTo(const Variant &value, std::ostream *os) { *os << describe(value).toStdString(); }
-
-// The message of the Exception that call throws, or "<no exception>".
-template <class F>
-QString thrownMessage(F &&call)
-{
-    try {
-        call();
-    } catch (const Exception &e) {
-        return e.message();
-    }
-    return QStringLiteral("<no exception>");
-}
 
 // A DOM parsed from text; its root element is the node to read.
 struct ParsedXml
