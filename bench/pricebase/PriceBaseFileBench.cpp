@@ -78,24 +78,26 @@ int main(int argc, char *argv[])
     std::printf("file %s: %.1f MB\n", path.constData(), double(QFileInfo(file).size()) / 1e6);
 
     const Figure xmllint = command("xmllint", {"--noout", path.constData()});
+    // The children end with _exit and leave their document to the system, as the command line does:
+    // the figures are those of reading, not of freeing millions of items.
     const Figure read = inChild([&] {
-        TQv_Document document;
-        document.ReadFromXML(file, false, false, false, false);
-        return document.Chapters()->ItemsCount() > 0 ? 0 : 1;
+        auto *document = new TQv_Document;
+        document->ReadFromXML(file, false, false, false, false);
+        return document->Chapters()->ItemsCount() > 0 ? 0 : 1;
     });
     const Figure checked = inChild([&] {
-        TQv_Document document;
-        document.ReadFromXML(file, false, true, false, false);
-        return document.Chapters()->ItemsCount() > 0 ? 0 : 1;
+        auto *document = new TQv_Document;
+        document->ReadFromXML(file, false, true, false, false);
+        return document->Chapters()->ItemsCount() > 0 ? 0 : 1;
     });
     // Writing alone: the time of a read and write less the time of the read in the same child.
     double writeSeconds = 0;
     const Figure readWrite = inChild([&] {
-        TQv_Document document;
-        document.ReadFromXML(file, false, false, false, false);
+        auto *document = new TQv_Document;
+        document->ReadFromXML(file, false, false, false, false);
         QElapsedTimer clock;
         clock.start();
-        document.WriteToXML(out, false, false);
+        document->WriteToXML(out, false, false);
         std::FILE *f = std::fopen((out + QStringLiteral(".seconds")).toLocal8Bit().constData(), "w");
         std::fprintf(f, "%f", double(clock.nsecsElapsed()) / 1e9);
         std::fclose(f);
