@@ -149,7 +149,8 @@ void XmlFileReader::fail(const QString &what) const
 
 XmlReader::Node XmlFileReader::next()
 {
-    m_converted.clear();
+    if (!m_converted.empty())
+        m_converted.clear();
     // An end element keeps its level until the reader moves on.
     if (m_closed) {
         m_closed = false;
