@@ -30,29 +30,11 @@ bool isXmlChar(char32_t c)
 // entity or no allowed character: without a document type no other entity is defined.
 size_t referenceLength(const char *p, const char *end)
 {
-    const char *semi = static_cast<const char *>(std::memchr(p, ';', size_t(std::min<std::ptrdiff_t>(end - p, 12))));
-    if (!semi)
-        return 0;
-    const std::string_view entity(p + 1, size_t(semi - p - 1));
-    const size_t length = size_t(semi - p) + 1;
-    if (entity == "lt" || entity == "gt" || entity == "amp" || entity == "quot" || entity == "apos")
-        return length;
-    if (entity.size() < 2 || entity[0] != '#')
-        return 0;
-    const bool hex = entity[1] == 'x';
-    size_t k = hex ? 2 : 1;
-    if (k >= entity.size())
-        return 0;
     char32_t code = 0;
-    for (; k < entity.size(); ++k) {
-        const char d = entity[k];
-        int v;
-        if (d >= '0' && d <= '9') v = d - '0';
-        else if (hex && d >= 'a' && d <= 'f') v = d - 'a' + 10;
-        else if (hex && d >= 'A' && d <= 'F') v = d - 'A' + 10;
-        else return 0;
-        code = std::min<char32_t>(code * (hex ? 16 : 10) + char32_t(v), 0x110000);
-    }
+    const size_t length = XmlScanner::referenceAt(std::string_view(p, size_t(end - p)), 0, code);
+    // Only a lowercase x starts a hexadecimal reference.
+    if (length == 0 || (p[1] == '#' && p[2] == 'X'))
+        return 0;
     return isXmlChar(code) ? length : 0;
 }
 
@@ -438,9 +420,11 @@ bool XmlScanner::isPlain(std::string_view raw)
 
 size_t XmlScanner::referenceAt(std::string_view raw, size_t at, char32_t &code)
 {
-    const size_t semi = raw.find(';', at);
-    if (semi == std::string_view::npos || semi - at > 12)
+    // A reference is short: the ';' is looked for close by, so text full of '&' is not searched again and again.
+    const size_t found = raw.substr(at, 12).find(';');
+    if (found == std::string_view::npos)
         return 0;
+    const size_t semi = at + found;
     const std::string_view entity = raw.substr(at + 1, semi - at - 1);
     const size_t length = semi - at + 1;
     if (entity == "lt") code = '<';
