@@ -288,7 +288,7 @@ void TForm1::createControls()
     layout->addWidget(ProgressBar1);
 
     // The preview beside the controls: what each row of the chosen sheet becomes.
-    m_previewModel = new TPreviewModel(this);
+    m_previewModel = new PreviewModel(this);
     m_preview = new QTableView(this);
     m_preview->setObjectName(QStringLiteral("tblPreview"));
     m_preview->setModel(m_previewModel);
@@ -908,9 +908,9 @@ void TForm1::executeTo(const QString &fileName)
     ActionList2Update();
     if (summary) {
         StatusBar->show();
-        StatusBar->showMessage(TRunReportDialog::summaryText(fileName, *summary));
+        StatusBar->showMessage(RunReportDialog::summaryText(fileName, *summary));
         delete m_reportDialog;
-        m_reportDialog = new TRunReportDialog(fileName, *summary, cellMessages, this);
+        m_reportDialog = new RunReportDialog(fileName, *summary, cellMessages, this);
         m_reportDialog->open();
     } else {
         showMessage(cellMessages.isEmpty() ? error : error + QStringLiteral("\n\n") + cellMessages.join(QLatin1Char('\n')));

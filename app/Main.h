@@ -19,8 +19,8 @@ class QMenu;
 class QProgressBar;
 class QScrollArea;
 class QTableView;
-class TPreviewModel;
-class TRunReportDialog;
+class PreviewModel;
+class RunReportDialog;
 struct ExportRequest;
 class QStatusBar;
 class QTimer;
@@ -58,7 +58,7 @@ public:
     // The run request of the controls as they stand (no output file).
     ExportRequest currentRequest() const;
     // The preview's table, and the kind of data a click on its column header assigned.
-    TPreviewModel *previewModel() const { return m_previewModel; }
+    PreviewModel *previewModel() const { return m_previewModel; }
     QTableView *preview() const { return m_preview; }
     // Checks the kind's box and shows the column's letter in its edit, as the preview's menu does.
     void assignColumn(TSpecColumn column, int number);
@@ -158,9 +158,9 @@ private:
     QProgressBar *ProgressBar1 = nullptr;
     QStatusBar *StatusBar = nullptr;
     QTimer *m_updateTimer = nullptr;
-    TPreviewModel *m_previewModel = nullptr;
+    PreviewModel *m_previewModel = nullptr;
     QTableView *m_preview = nullptr;
     QTimer *m_previewTimer = nullptr;
     QMenu *m_previewMenu = nullptr;
-    TRunReportDialog *m_reportDialog = nullptr;
+    RunReportDialog *m_reportDialog = nullptr;
 };

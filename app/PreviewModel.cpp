@@ -15,18 +15,18 @@ namespace {
 const QColor mappedTint(222, 235, 255);
 const QColor hiddenTint(232, 232, 232);
 
-QColor kindColor(TRowKind kind)
+QColor kindColor(RowKind kind)
 {
     switch (kind) {
-    case TRowKind::Chapter:
+    case RowKind::Chapter:
         return QColor(255, 224, 178);
-    case TRowKind::Header:
+    case RowKind::Header:
         return QColor(255, 245, 190);
-    case TRowKind::Position:
+    case RowKind::Position:
         return QColor(220, 240, 220);
-    case TRowKind::ResourceLine:
+    case RowKind::ResourceLine:
         return QColor(235, 248, 235);
-    case TRowKind::Skipped:
+    case RowKind::Skipped:
         break;
     }
     return QColor();
@@ -34,13 +34,13 @@ QColor kindColor(TRowKind kind)
 
 } // namespace
 
-TPreviewModel::TPreviewModel(QObject *parent) : QAbstractTableModel(parent)
+PreviewModel::PreviewModel(QObject *parent) : QAbstractTableModel(parent)
 {
 }
 
-TPreviewModel::~TPreviewModel() = default;
+PreviewModel::~PreviewModel() = default;
 
-void TPreviewModel::setSheet(std::unique_ptr<SheetPreview> sheet, const ExportRequest &request)
+void PreviewModel::setSheet(std::unique_ptr<SheetPreview> sheet, const ExportRequest &request)
 {
     beginResetModel();
     m_classes.reset();
@@ -51,7 +51,7 @@ void TPreviewModel::setSheet(std::unique_ptr<SheetPreview> sheet, const ExportRe
     endResetModel();
 }
 
-void TPreviewModel::setRequest(const ExportRequest &request)
+void PreviewModel::setRequest(const ExportRequest &request)
 {
     m_request = request;
     if (!m_sheet)
@@ -66,28 +66,28 @@ void TPreviewModel::setRequest(const ExportRequest &request)
     }
 }
 
-const RowClass &TPreviewModel::rowClass(int row) const
+const RowClass &PreviewModel::rowClass(int row) const
 {
     static const RowClass none;
     return m_classes ? m_classes->at(row) : none;
 }
 
-int TPreviewModel::rowCount(const QModelIndex &parent) const
+int PreviewModel::rowCount(const QModelIndex &parent) const
 {
     return parent.isValid() || !m_sheet ? 0 : m_sheet->rowCount();
 }
 
-int TPreviewModel::columnCount(const QModelIndex &parent) const
+int PreviewModel::columnCount(const QModelIndex &parent) const
 {
     return parent.isValid() || !m_sheet ? 0 : m_sheet->columnCount() + 1;
 }
 
-bool TPreviewModel::columnMapped(int column) const
+bool PreviewModel::columnMapped(int column) const
 {
     return std::find(m_request.columns.begin(), m_request.columns.end(), column) != m_request.columns.end();
 }
 
-QString TPreviewModel::kindsOfColumn(int column) const
+QString PreviewModel::kindsOfColumn(int column) const
 {
     QStringList kinds;
     for (int k = 0; k < SpecColumnCount; ++k) {
@@ -97,7 +97,7 @@ QString TPreviewModel::kindsOfColumn(int column) const
     return kinds.join(QStringLiteral(", "));
 }
 
-QVariant TPreviewModel::data(const QModelIndex &index, int role) const
+QVariant PreviewModel::data(const QModelIndex &index, int role) const
 {
     if (!m_sheet || !index.isValid())
         return QVariant();
@@ -107,15 +107,15 @@ QVariant TPreviewModel::data(const QModelIndex &index, int role) const
         const RowClass &c = rowClass(row);
         switch (role) {
         case Qt::DisplayRole:
-            return c.kind == TRowKind::Skipped ? rowKindText(c.kind) : rowClassText(c);
+            return c.kind == RowKind::Skipped ? rowKindText(c.kind) : rowClassText(c);
         case Qt::ToolTipRole:
             return rowClassText(c);
         case Qt::BackgroundRole:
             return kindColor(c.kind).isValid() ? QVariant(QBrush(kindColor(c.kind))) : QVariant();
         case Qt::ForegroundRole:
-            return c.kind == TRowKind::Skipped ? QVariant(QBrush(Qt::gray)) : QVariant();
+            return c.kind == RowKind::Skipped ? QVariant(QBrush(Qt::gray)) : QVariant();
         case Qt::FontRole:
-            if (c.kind == TRowKind::Chapter || c.kind == TRowKind::Header) {
+            if (c.kind == RowKind::Chapter || c.kind == RowKind::Header) {
                 QFont font;
                 font.setBold(true);
                 return font;
@@ -145,13 +145,13 @@ QVariant TPreviewModel::data(const QModelIndex &index, int role) const
             return QBrush(mappedTint);
         return QVariant();
     case Qt::ForegroundRole:
-        return rowClass(row).kind == TRowKind::Skipped ? QVariant(QBrush(Qt::darkGray)) : QVariant();
+        return rowClass(row).kind == RowKind::Skipped ? QVariant(QBrush(Qt::darkGray)) : QVariant();
     default:
         return QVariant();
     }
 }
 
-QVariant TPreviewModel::headerData(int section, Qt::Orientation orientation, int role) const
+QVariant PreviewModel::headerData(int section, Qt::Orientation orientation, int role) const
 {
     if (!m_sheet)
         return QVariant();

@@ -12,12 +12,12 @@ class SheetPreview;
 // current settings, then the sheet's cells under their column letters, with the worksheet's row
 // numbers. Hidden rows and columns are marked and the mapped columns tinted. The classification is
 // computed only as far as rows are shown, and anew after each change of the settings.
-class TPreviewModel : public QAbstractTableModel
+class PreviewModel : public QAbstractTableModel
 {
     Q_OBJECT
 public:
-    explicit TPreviewModel(QObject *parent = nullptr);
-    ~TPreviewModel() override;
+    explicit PreviewModel(QObject *parent = nullptr);
+    ~PreviewModel() override;
 
     // Shows sheet (null: an empty table) classified under request.
     void setSheet(std::unique_ptr<SheetPreview> sheet, const ExportRequest &request);

@@ -11,7 +11,7 @@
 #include <QUrl>
 #include <QVBoxLayout>
 
-TRunReportDialog::TRunReportDialog(const QString &fileName, const ExportSummary &summary,
+RunReportDialog::RunReportDialog(const QString &fileName, const ExportSummary &summary,
                                    const QStringList &cellMessages, QWidget *parent)
     : QDialog(parent), m_fileName(fileName)
 {
@@ -66,7 +66,7 @@ TRunReportDialog::TRunReportDialog(const QString &fileName, const ExportSummary 
     layout->addWidget(buttons);
 }
 
-QString TRunReportDialog::summaryText(const QString &fileName, const ExportSummary &summary)
+QString RunReportDialog::summaryText(const QString &fileName, const ExportSummary &summary)
 {
     QString text = QStringLiteral("Записан файл %1: разделов %2, заголовков %3, позиций %4, ресурсных строк %5, "
                                   "пропущено строк %6")

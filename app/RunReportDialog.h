@@ -10,11 +10,11 @@ class QPushButton;
 // What a finished run wrote: the file (with a button that opens its folder), the numbers of chapters,
 // headers, positions and resource lines, the rows skipped, whether "Стоп" cut the file short, and the
 // cells that could not be read.
-class TRunReportDialog : public QDialog
+class RunReportDialog : public QDialog
 {
     Q_OBJECT
 public:
-    TRunReportDialog(const QString &fileName, const ExportSummary &summary, const QStringList &cellMessages,
+    RunReportDialog(const QString &fileName, const ExportSummary &summary, const QStringList &cellMessages,
                      QWidget *parent = nullptr);
 
     // The one-line account of the run for the status bar.

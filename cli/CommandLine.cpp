@@ -130,9 +130,9 @@ QString previewHelp()
         "и --report.\n").arg(programName);
 }
 
-TCliCommand parseCommandLine(const QStringList &arguments)
+CliCommand parseCommandLine(const QStringList &arguments)
 {
-    TCliCommand command;
+    CliCommand command;
     if (arguments.isEmpty())
         throw UsageError(QStringLiteral("не задана команда"));
     const QString &verb = arguments.first();
@@ -153,9 +153,9 @@ TCliCommand parseCommandLine(const QStringList &arguments)
         command.helpText = previewing ? previewHelp() : exporting ? exportHelp() : sheetsHelp();
         return command;
     }
-    command.kind = previewing ? TCliCommand::Preview : exporting ? TCliCommand::Export : TCliCommand::Sheets;
+    command.kind = previewing ? CliCommand::Preview : exporting ? CliCommand::Export : CliCommand::Sheets;
 
-    const QStringList positional = parseOptions(arguments, 1, [&](TOption &walked) {
+    const QStringList positional = parseOptions(arguments, 1, [&](Option &walked) {
         if (!exporting)
             throw UsageError(QStringLiteral("неизвестный параметр «%1»").arg(walked.argument()));
         const QString &option = walked.name();
@@ -230,7 +230,7 @@ TCliCommand parseCommandLine(const QStringList &arguments)
     return command;
 }
 
-QString TOption::value()
+QString Option::value()
 {
     if (m_inlineValue)
         return *m_inlineValue;
@@ -239,14 +239,14 @@ QString TOption::value()
     return m_arguments[++m_index];
 }
 
-void TOption::flag(bool &target) const
+void Option::flag(bool &target) const
 {
     if (m_inlineValue)
         throw UsageError(QStringLiteral("%1 не принимает значения").arg(m_name));
     target = true;
 }
 
-QStringList parseOptions(const QStringList &arguments, int first, const std::function<void(TOption &)> &handle)
+QStringList parseOptions(const QStringList &arguments, int first, const std::function<void(Option &)> &handle)
 {
     QStringList positional;
     bool optionsEnded = false;
@@ -261,7 +261,7 @@ QStringList parseOptions(const QStringList &arguments, int first, const std::fun
             continue;
         }
         const qsizetype eq = argument.indexOf(QLatin1Char('='));
-        TOption option(arguments, i, eq > 0 ? argument.left(eq) : argument,
+        Option option(arguments, i, eq > 0 ? argument.left(eq) : argument,
                        eq > 0 ? std::optional<QString>(argument.mid(eq + 1)) : std::nullopt);
         handle(option);
     }

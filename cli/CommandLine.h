@@ -21,7 +21,7 @@ private:
 };
 
 // One parsed command of specexport-cli.
-struct TCliCommand
+struct CliCommand
 {
     enum Kind { Help, Sheets, Export, Preview };
     Kind kind = Help;
@@ -48,7 +48,7 @@ struct TCliCommand
 inline const QString programName = QStringLiteral("specexport-cli");
 
 // Parses the arguments after the program name; throws UsageError.
-TCliCommand parseCommandLine(const QStringList &arguments);
+CliCommand parseCommandLine(const QStringList &arguments);
 // Whether argument asks for help ("--help", "-h").
 bool isHelpOption(const QString &argument);
 // Whether any argument from index first on asks for help.
@@ -62,10 +62,10 @@ QString exportHelp();
 QString previewHelp();
 
 // One option of a command line, as parseOptions hands it over.
-class TOption
+class Option
 {
 public:
-    TOption(const QStringList &arguments, int &index, QString name, std::optional<QString> inlineValue)
+    Option(const QStringList &arguments, int &index, QString name, std::optional<QString> inlineValue)
         : m_arguments(arguments), m_index(index), m_argument(arguments[index]), m_name(std::move(name)),
           m_inlineValue(std::move(inlineValue))
     {
@@ -88,4 +88,4 @@ private:
 };
 // Walks arguments from index first: each "--option" or "--option=value" goes to handle, which takes
 // its value when it has one; every other argument, and all after "--", is returned in order.
-QStringList parseOptions(const QStringList &arguments, int first, const std::function<void(TOption &)> &handle);
+QStringList parseOptions(const QStringList &arguments, int first, const std::function<void(Option &)> &handle);

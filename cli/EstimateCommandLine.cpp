@@ -55,9 +55,9 @@ QString estimateHelp()
         "Справка по команде: %1 estimate КОМАНДА --help\n").arg(programName);
 }
 
-TEstimateCommand parseEstimateCommandLine(const QStringList &arguments)
+EstimateCommand parseEstimateCommandLine(const QStringList &arguments)
 {
-    TEstimateCommand command;
+    EstimateCommand command;
     if (arguments.isEmpty())
         throw UsageError(QStringLiteral("estimate: не задана команда (from-pricebase или to-pricebase)"));
     if (isHelpOption(arguments.first())) {
@@ -72,10 +72,10 @@ TEstimateCommand parseEstimateCommandLine(const QStringList &arguments)
         command.helpText = fromPriceBase ? fromPriceBaseHelp() : toPriceBaseHelp();
         return command;
     }
-    command.kind = fromPriceBase ? TEstimateCommand::FromPriceBase : TEstimateCommand::ToPriceBase;
+    command.kind = fromPriceBase ? EstimateCommand::FromPriceBase : EstimateCommand::ToPriceBase;
 
     bool typeGiven = false;
-    const QStringList positional = parseOptions(arguments, 1, [&](TOption &option) {
+    const QStringList positional = parseOptions(arguments, 1, [&](Option &option) {
         const QString &name = option.name();
         const auto nonEmptyValue = [&] {
             const QString text = option.value();

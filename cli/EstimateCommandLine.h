@@ -6,7 +6,7 @@
 #include <QStringList>
 
 // One parsed "estimate" command of specexport-cli.
-struct TEstimateCommand
+struct EstimateCommand
 {
     enum Kind { Help, FromPriceBase, ToPriceBase };
     Kind kind = Help;
@@ -23,7 +23,7 @@ struct TEstimateCommand
 };
 
 // Parses the arguments after "estimate"; throws UsageError.
-TEstimateCommand parseEstimateCommandLine(const QStringList &arguments);
+EstimateCommand parseEstimateCommandLine(const QStringList &arguments);
 QString estimateHelp();
 
 // File names for documents named names, safe to put into one folder: every character that is not a

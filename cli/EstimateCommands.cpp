@@ -15,14 +15,14 @@
 namespace {
 
 // The command's documents, kept until the process ends.
-struct TKeptDocuments
+struct KeptDocuments
 {
     TXML_Estimate_Document estimate;
     TQv_Document source;
     std::vector<std::unique_ptr<TQv_Document>> converted;
 };
 
-int runFromPriceBase(const TEstimateCommand &command)
+int runFromPriceBase(const EstimateCommand &command)
 {
     const QString output = comparablePath(command.outputFile);
     if (comparablePath(command.file) == output || (!command.workKinds.isEmpty() && comparablePath(command.workKinds) == output))
@@ -30,7 +30,7 @@ int runFromPriceBase(const TEstimateCommand &command)
     if (!command.workKinds.isEmpty() && !QFileInfo(command.workKinds).isFile())
         throw UsageError(QStringLiteral("--work-kinds: файл %1 не найден").arg(command.workKinds));
 
-    TQv_Document &source = keptUntilExit<TKeptDocuments>().source;
+    TQv_Document &source = keptUntilExit<KeptDocuments>().source;
     source.ReadFromXML(command.file, false, false, false, false);
     if (source.GetDocumentType() != xdtBaseData)
         throw Exception(QStringLiteral("Файл %1 не является документом данных нормативной базы").arg(command.file));
@@ -41,20 +41,20 @@ int runFromPriceBase(const TEstimateCommand &command)
                             .arg(command.zone)
                             .arg(zones));
 
-    TXML_Estimate_Document &estimate = keptUntilExit<TKeptDocuments>().estimate;
+    TXML_Estimate_Document &estimate = keptUntilExit<KeptDocuments>().estimate;
     estimate.ReadFromCommonFormat(&source, command.basePriceLevel, command.zone, command.workKinds);
     estimate.WriteToXML(command.outputFile);
     return 0;
 }
 
-int runToPriceBase(const TEstimateCommand &command)
+int runToPriceBase(const EstimateCommand &command)
 {
     if (!QFileInfo(command.outputDir).isDir())
         throw UsageError(QStringLiteral("--out-dir: папка %1 не найдена").arg(command.outputDir));
 
-    TXML_Estimate_Document &estimate = keptUntilExit<TKeptDocuments>().estimate;
+    TXML_Estimate_Document &estimate = keptUntilExit<KeptDocuments>().estimate;
     estimate.ReadFromXML(command.file);
-    std::vector<std::unique_ptr<TQv_Document>> &documents = keptUntilExit<TKeptDocuments>().converted;
+    std::vector<std::unique_ptr<TQv_Document>> &documents = keptUntilExit<KeptDocuments>().converted;
     {
         ProgressDisplay progress;
         estimate.SetOnPositionConvert([&progress](TXML_Estimate_Document *, int index, int count, bool &) {
@@ -92,9 +92,9 @@ int runToPriceBase(const TEstimateCommand &command)
 
 } // namespace
 
-int runEstimateCommand(const TEstimateCommand &command)
+int runEstimateCommand(const EstimateCommand &command)
 {
-    if (command.kind == TEstimateCommand::FromPriceBase)
+    if (command.kind == EstimateCommand::FromPriceBase)
         return runFromPriceBase(command);
     return runToPriceBase(command);
 }

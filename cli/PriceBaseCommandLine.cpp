@@ -113,9 +113,9 @@ QString priceBaseFromPriceListHelp()
         "  --decimal-separator SEP    десятичный разделитель (по умолчанию - разделитель локали)\n").arg(programName);
 }
 
-TPriceBaseCommand parsePriceBaseCommandLine(const QStringList &arguments)
+PriceBaseCommand parsePriceBaseCommandLine(const QStringList &arguments)
 {
-    TPriceBaseCommand command;
+    PriceBaseCommand command;
     if (arguments.isEmpty() || isHelpOption(arguments.first())) {
         if (arguments.isEmpty())
             throw UsageError(QStringLiteral("pricebase: не задана команда (info, rewrite, to-price-list или from-price-list)"));
@@ -123,20 +123,20 @@ TPriceBaseCommand parsePriceBaseCommandLine(const QStringList &arguments)
         return command;
     }
     const QString &verb = arguments.first();
-    struct TVerb
+    struct Verb
     {
         const char *name;
-        TPriceBaseCommand::Kind kind;
+        PriceBaseCommand::Kind kind;
         QString (*help)();
     };
-    static const TVerb verbs[] = {
-        {"info", TPriceBaseCommand::Info, priceBaseInfoHelp},
-        {"rewrite", TPriceBaseCommand::Rewrite, priceBaseRewriteHelp},
-        {"to-price-list", TPriceBaseCommand::ToPriceList, priceBaseToPriceListHelp},
-        {"from-price-list", TPriceBaseCommand::FromPriceList, priceBaseFromPriceListHelp},
+    static const Verb verbs[] = {
+        {"info", PriceBaseCommand::Info, priceBaseInfoHelp},
+        {"rewrite", PriceBaseCommand::Rewrite, priceBaseRewriteHelp},
+        {"to-price-list", PriceBaseCommand::ToPriceList, priceBaseToPriceListHelp},
+        {"from-price-list", PriceBaseCommand::FromPriceList, priceBaseFromPriceListHelp},
     };
-    const TVerb *found = nullptr;
-    for (const TVerb &v : verbs)
+    const Verb *found = nullptr;
+    for (const Verb &v : verbs)
         if (verb == QLatin1String(v.name))
             found = &v;
     if (!found)
@@ -146,11 +146,11 @@ TPriceBaseCommand parsePriceBaseCommandLine(const QStringList &arguments)
         return command;
     }
     command.kind = found->kind;
-    const bool rewriting = command.kind == TPriceBaseCommand::Rewrite;
-    const bool toPriceList = command.kind == TPriceBaseCommand::ToPriceList;
-    const bool fromPriceList = command.kind == TPriceBaseCommand::FromPriceList;
+    const bool rewriting = command.kind == PriceBaseCommand::Rewrite;
+    const bool toPriceList = command.kind == PriceBaseCommand::ToPriceList;
+    const bool fromPriceList = command.kind == PriceBaseCommand::FromPriceList;
 
-    const QStringList positional = parseOptions(arguments, 1, [&](TOption &walked) {
+    const QStringList positional = parseOptions(arguments, 1, [&](Option &walked) {
         const QString &option = walked.name();
         const auto value = [&] { return walked.value(); };
         const auto flag = [&](bool &target) { walked.flag(target); };

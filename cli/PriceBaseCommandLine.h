@@ -9,7 +9,7 @@
 #include <vector>
 
 // One parsed "pricebase" command of specexport-cli.
-struct TPriceBaseCommand
+struct PriceBaseCommand
 {
     enum Kind { Help, Info, Rewrite, ToPriceList, FromPriceList };
     Kind kind = Help;
@@ -49,7 +49,7 @@ struct TPriceBaseCommand
 };
 
 // Parses the arguments after "pricebase"; throws UsageError.
-TPriceBaseCommand parsePriceBaseCommandLine(const QStringList &arguments);
+PriceBaseCommand parsePriceBaseCommandLine(const QStringList &arguments);
 QString priceBaseHelp();
 QString priceBaseInfoHelp();
 QString priceBaseRewriteHelp();

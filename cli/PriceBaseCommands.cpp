@@ -58,14 +58,14 @@ QString documentKind(const TQv_Document &document)
     return QString();
 }
 
-struct TCounts
+struct Counts
 {
     int chapters = 0;
     int elements = 0;
     int outlays = 0;
 };
 
-void countItems(const TQV_Item &item, TCounts &counts)
+void countItems(const TQV_Item &item, Counts &counts)
 {
     for (int i = 0; i < item.InternalItemCount(); ++i)
         countItems(*item.GetInternalItem(i), counts);
@@ -84,7 +84,7 @@ void countItems(const TQV_Item &item, TCounts &counts)
     }
 }
 
-int runInfo(const TPriceBaseCommand &command, TQv_Document &document)
+int runInfo(const PriceBaseCommand &command, TQv_Document &document)
 {
     document.ReadFromXML(command.file, false, false, false, false);
     QString out = QStringLiteral("Файл: %1\nВид документа: %2\n").arg(command.file, documentKind(document));
@@ -102,7 +102,7 @@ int runInfo(const TPriceBaseCommand &command, TQv_Document &document)
     out += QStringLiteral("Контейнеры:\n");
     for (TQv_Container kind : {cntChapters, cntWorkerList, cntMechanicList, cntMachineList, cntMaterialList,
                                cntZoneList, cntResourceBulletin, cntIndexAddOnTypes}) {
-        TCounts counts;
+        Counts counts;
         countItems(*document.TopContainer(kind), counts);
         out += QStringLiteral("  %1: разделов %2, элементов %3, расходов %4\n")
                    .arg(ContainerKindName(kind))
@@ -123,7 +123,7 @@ void checkOutputIsNoInput(const QString &option, const QString &outputFile, cons
             throw UsageError(QStringLiteral("%1: файл %2 читается этой же командой и не может быть перезаписан").arg(option, input));
 }
 
-void useWritingSwitches(const TPriceBaseCommand &command)
+void useWritingSwitches(const PriceBaseCommand &command)
 {
     PriceBaseSettings &settings = priceBaseSettings();
     settings.Progress = nullptr;
@@ -144,7 +144,7 @@ void readFile(const QString &fileName, TQv_Document &document, ReadingProgress &
     progress.clear();
 }
 
-int runRewrite(const TPriceBaseCommand &command, TQv_Document &document, ReadingProgress &progress)
+int runRewrite(const PriceBaseCommand &command, TQv_Document &document, ReadingProgress &progress)
 {
     QStringList inputs{command.file};
     inputs << command.appendFiles;
@@ -192,7 +192,7 @@ int runRewrite(const TPriceBaseCommand &command, TQv_Document &document, Reading
     return 0;
 }
 
-int runToPriceList(const TPriceBaseCommand &command, TQv_Document &document, ReadingProgress &progress)
+int runToPriceList(const PriceBaseCommand &command, TQv_Document &document, ReadingProgress &progress)
 {
     checkOutputIsNoInput(QStringLiteral("--out"), command.outputFile, {command.file});
     readFile(command.file, document, progress);
@@ -209,7 +209,7 @@ int runToPriceList(const TPriceBaseCommand &command, TQv_Document &document, Rea
     return 0;
 }
 
-int runFromPriceList(const TPriceBaseCommand &command, TQv_Document &document, ReadingProgress &progress)
+int runFromPriceList(const PriceBaseCommand &command, TQv_Document &document, ReadingProgress &progress)
 {
     const QDir folder(command.outputDir);
     const QString stem = QFileInfo(command.file).completeBaseName();
@@ -248,7 +248,7 @@ int runFromPriceList(const TPriceBaseCommand &command, TQv_Document &document, R
 
 } // namespace
 
-int runPriceBaseCommand(const TPriceBaseCommand &command)
+int runPriceBaseCommand(const PriceBaseCommand &command)
 {
     if (command.decimalSeparator) {
         RegionalSettings regional = regionalSettings();
@@ -259,11 +259,11 @@ int runPriceBaseCommand(const TPriceBaseCommand &command)
     priceBaseSettings().Progress = [&progress](int step, int total) { progress.step(step, total); };
     TQv_Document &document = keptUntilExit<TQv_Document>();
     switch (command.kind) {
-    case TPriceBaseCommand::Info:
+    case PriceBaseCommand::Info:
         return runInfo(command, document);
-    case TPriceBaseCommand::ToPriceList:
+    case PriceBaseCommand::ToPriceList:
         return runToPriceList(command, document, progress);
-    case TPriceBaseCommand::FromPriceList:
+    case PriceBaseCommand::FromPriceList:
         return runFromPriceList(command, document, progress);
     default:
         return runRewrite(command, document, progress);

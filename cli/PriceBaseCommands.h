@@ -4,4 +4,4 @@
 
 // Runs "pricebase info" or "pricebase rewrite"; returns the exit code. Throws Exception (exit 1) and
 // UsageError (exit 2).
-int runPriceBaseCommand(const TPriceBaseCommand &command);
+int runPriceBaseCommand(const PriceBaseCommand &command);

@@ -23,7 +23,7 @@
 
 namespace {
 
-int runSheets(const TCliCommand &command)
+int runSheets(const CliCommand &command)
 {
     const QStringList names = workbookSheetNames(command.workbook);
     for (const QString &name : names)
@@ -32,7 +32,7 @@ int runSheets(const TCliCommand &command)
 }
 
 // The run request of an export or a preview: Setting.ini (when given) with the options over it.
-ExportRequest requestFor(const TCliCommand &command)
+ExportRequest requestFor(const CliCommand &command)
 {
     ExportSettings settings;
     if (!command.settingsFile.isEmpty()) {
@@ -65,7 +65,7 @@ ExportRequest requestFor(const TCliCommand &command)
     return request;
 }
 
-int runPreview(const TCliCommand &command)
+int runPreview(const CliCommand &command)
 {
     QStringList cellMessages;
     const QByteArray table = RowReport::preview(requestFor(command), command.previewRows, cellMessages);
@@ -75,7 +75,7 @@ int runPreview(const TCliCommand &command)
     return 0;
 }
 
-int runExport(const TCliCommand &command)
+int runExport(const CliCommand &command)
 {
     const ExportRequest request = requestFor(command);
 
@@ -152,16 +152,16 @@ int main(int argc, char *argv[])
             return runGroup(arguments.mid(1), parsePriceBaseCommandLine, runPriceBaseCommand);
         if (group == QLatin1String("estimate"))
             return runGroup(arguments.mid(1), parseEstimateCommandLine, runEstimateCommand);
-        const TCliCommand command = parseCommandLine(arguments);
+        const CliCommand command = parseCommandLine(arguments);
         switch (command.kind) {
-        case TCliCommand::Help:
+        case CliCommand::Help:
             printTo(stdout, command.helpText);
             return 0;
-        case TCliCommand::Sheets:
+        case CliCommand::Sheets:
             return runSheets(command);
-        case TCliCommand::Export:
+        case CliCommand::Export:
             return runExport(command);
-        case TCliCommand::Preview:
+        case CliCommand::Preview:
             return runPreview(command);
         }
     } catch (const UsageError &e) {

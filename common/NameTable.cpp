@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <utility>
 
-void TUtf8NameIndex::add(std::string_view name, int value)
+void Utf8NameIndex::add(std::string_view name, int value)
 {
     if (find(name) >= 0)
         return;

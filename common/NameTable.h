@@ -12,7 +12,7 @@
 
 // A look-up of UTF-8 names for readers, which meet the same few names again and again: open
 // addressing over a table at most half full, hashed on the length and three bytes.
-class TUtf8NameIndex
+class Utf8NameIndex
 {
 public:
     // Adds name with value, unless the name is already there (the first value stays). The text of
@@ -83,7 +83,7 @@ private:
     std::vector<bool> m_isOptions;
     std::vector<int> m_optionsIndexes;
     QHash<QString, int> m_index;
-    TUtf8NameIndex m_utf8Index; // views into m_utf8
+    Utf8NameIndex m_utf8Index; // views into m_utf8
     bool m_hasDuplicates = false;
     int m_firstInvalid = -1;
 };

@@ -44,7 +44,7 @@ mode_t permissionsFor(const QString &fileName)
     return 0666 & ~mask;
 }
 
-struct TPending
+struct Pending
 {
     QString target;
     std::unique_ptr<QTemporaryFile> written;
@@ -53,7 +53,7 @@ struct TPending
 };
 
 // Keeps the present content of p.target under a hidden name beside it.
-void keepBackup(TPending &p)
+void keepBackup(Pending &p)
 {
     if (!QFileInfo::exists(p.target))
         return;
@@ -74,7 +74,7 @@ void keepBackup(TPending &p)
     p.backup = backup;
 }
 
-void rollBack(std::vector<TPending> &pending)
+void rollBack(std::vector<Pending> &pending)
 {
     std::error_code ignored;
     for (auto it = pending.rbegin(); it != pending.rend(); ++it) {
@@ -91,7 +91,7 @@ void rollBack(std::vector<TPending> &pending)
 
 void saveFilesWhole(const std::vector<FileToSave> &files)
 {
-    std::vector<TPending> pending;
+    std::vector<Pending> pending;
     for (const FileToSave &file : files) {
         auto written = temporaryBeside(file.fileName, "new");
         if (!written->open())
@@ -105,7 +105,7 @@ void saveFilesWhole(const std::vector<FileToSave> &files)
         written->close();
         pending.push_back({file.fileName, std::move(written), QString(), false});
     }
-    for (TPending &p : pending) {
+    for (Pending &p : pending) {
         try {
             keepBackup(p);
             std::error_code error;
@@ -120,7 +120,7 @@ void saveFilesWhole(const std::vector<FileToSave> &files)
         }
     }
     std::error_code ignored;
-    for (const TPending &p : pending)
+    for (const Pending &p : pending)
         if (!p.backup.isEmpty())
             std::filesystem::remove(pathOf(p.backup), ignored);
 }

@@ -32,7 +32,7 @@ bool includeResourceAvailable(int dataType)
     return dataType == dtRates;
 }
 
-TColumnNumbers runColumnTable(const TColumnNumbers &columns, const TColumnFlags &checked, int dataType,
+TColumnNumbers runColumnTable(const TColumnNumbers &columns, const ColumnFlags &checked, int dataType,
                               bool includeResource)
 {
     TColumnNumbers result{};

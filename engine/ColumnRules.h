@@ -6,9 +6,9 @@
 // option "ресурсная часть в расценках". The window and the command line both decide by these.
 
 // The data types of the document, in the order of the radio group "Тип данных документа".
-enum TExportDataType { dtRates = 0, dtMachines = 1, dtMaterials = 2 };
+enum ExportDataType { dtRates = 0, dtMachines = 1, dtMaterials = 2 };
 // The price levels of positions, in the order of the radio group "Уровень цен позиций".
-enum TExportPriceLevel { plCurrent = 0, pl2001 = 1, pl1984 = 2 };
+enum ExportPriceLevel { plCurrent = 0, pl2001 = 1, pl1984 = 2 };
 
 // Whether the kind's check box is enabled: "Стоимость" for machines and materials, the first "ЗПМ" for
 // machines, "ПЗ" to "ТЗМ" for rates, "Расход ресурса" when the resource option is checked, the rest always.
@@ -18,5 +18,5 @@ bool columnFollowsDataType(TSpecColumn column);
 // Whether the check box "ресурсная часть в расценках" is enabled: for rates only.
 bool includeResourceAvailable(int dataType);
 // The column table of a run: the number of each kind whose check box is checked and available, 0 for the others.
-TColumnNumbers runColumnTable(const TColumnNumbers &columns, const TColumnFlags &checked, int dataType,
+TColumnNumbers runColumnTable(const TColumnNumbers &columns, const ColumnFlags &checked, int dataType,
                               bool includeResource);

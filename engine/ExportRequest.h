@@ -18,9 +18,9 @@ struct ExportRequest
     long long firstRow = 1;
     // The run's column table (runColumnTable): 1 to 26 for A to Z, 0 for a kind that is not used.
     TColumnNumbers columns{};
-    // TExportPriceLevel: current, 2001, 1984.
+    // ExportPriceLevel: current, 2001, 1984.
     int priceLevelIndex = 0;
-    // TExportDataType: rates, machines, materials.
+    // ExportDataType: rates, machines, materials.
     int dataTypeIndex = 0;
     // "ресурсная часть в расценках".
     bool includeResource = false;

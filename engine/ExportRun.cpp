@@ -157,7 +157,7 @@ void RowScan::position(const TExcelRow &row, const RowClass &rowClass)
         break;
     }
     default:
-        if (rowClass.kind == TRowKind::ResourceLine) {
+        if (rowClass.kind == RowKind::ResourceLine) {
             resourceLine(row, rowClass, *p, priceKind);
         } else {
             ratePosition(row, *p, priceKind);
@@ -300,7 +300,7 @@ ExportSummary ExportRun::execute(bool &processFlag)
         checkOutputFolderWritable(m_request.outputFileName);
 
         // Each chapter is written and freed once no later row can change it.
-        document->WriteToXMLWhileFilling(m_request.outputFileName, [&](const TXML_Estimate_Document::TChapterFlush &flush) {
+        document->WriteToXMLWhileFilling(m_request.outputFileName, [&](const TXML_Estimate_Document::ChapterFlush &flush) {
             book->SetFileName(m_request.workbookFileName);
             status(QStringLiteral("Открытие книги ..."));
             workbook = book->Open(bookIsOpen);
@@ -322,7 +322,7 @@ ExportSummary ExportRun::execute(bool &processFlag)
 
             if (m_hooks.rowClassified) {
                 RowClass before;
-                before.reason = TSkipReason::BeforeFirstRow;
+                before.reason = SkipReason::BeforeFirstRow;
                 for (long long n = 0; n < std::min<long long>(firstRow - 1, rowCount); ++n)
                     m_hooks.rowClassified(*rows.Items(int(n)), before);
             }
@@ -333,22 +333,22 @@ ExportSummary ExportRun::execute(bool &processFlag)
                 if (m_hooks.rowClassified)
                     m_hooks.rowClassified(row, rowClass);
                 switch (rowClass.kind) {
-                case TRowKind::Chapter:
+                case RowKind::Chapter:
                     scan.openChapter(row.CellText(rowClass.valueIndex));
                     break;
-                case TRowKind::Header:
+                case RowKind::Header:
                     scan.header(row.CellText(rowClass.valueIndex));
                     break;
-                case TRowKind::Position:
-                case TRowKind::ResourceLine:
+                case RowKind::Position:
+                case RowKind::ResourceLine:
                     scan.position(row, rowClass);
                     break;
-                case TRowKind::Skipped:
+                case RowKind::Skipped:
                     break;
                 }
-                if (rowClass.reason == TSkipReason::Empty) {
+                if (rowClass.reason == SkipReason::Empty) {
                     ++summary.rowsEmpty;
-                } else if (rowClass.kind == TRowKind::Skipped) {
+                } else if (rowClass.kind == RowKind::Skipped) {
                     // Rows skipped by the merge test end here: no progress step, no look at the flag.
                     ++summary.rowsSkipped;
                     continue;

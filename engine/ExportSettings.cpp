@@ -40,9 +40,9 @@ TColumnNumbers ExportSettings::defaultColumns()
     return columns;
 }
 
-TColumnFlags ExportSettings::allChecked()
+ColumnFlags ExportSettings::allChecked()
 {
-    TColumnFlags flags{};
+    ColumnFlags flags{};
     flags.fill(true);
     return flags;
 }

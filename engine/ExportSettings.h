@@ -13,17 +13,17 @@ struct ExportSettings
     int firstRow = 1;
     // "ресурсная часть в расценках".
     bool includeResource = false;
-    // Item of "Тип данных документа" (TExportDataType).
+    // Item of "Тип данных документа" (ExportDataType).
     int dataTypeIndex = 0;
-    // Item of "Уровень цен позиций" (TExportPriceLevel).
+    // Item of "Уровень цен позиций" (ExportPriceLevel).
     int priceLevelIndex = 0;
     // Column of each kind of data, 1 to 26; the defaults are A to Q in enumeration order.
     TColumnNumbers columns = defaultColumns();
     // Check box of each kind of data; all checked by default.
-    TColumnFlags checked = allChecked();
+    ColumnFlags checked = allChecked();
 
     static TColumnNumbers defaultColumns();
-    static TColumnFlags allChecked();
+    static ColumnFlags allChecked();
 };
 
 // Reads Setting.ini. A missing file, section or key, or a value that is not a whole number, gives the

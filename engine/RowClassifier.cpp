@@ -48,35 +48,35 @@ int markOption(const QString &number)
 
 } // namespace
 
-QString rowKindText(TRowKind kind)
+QString rowKindText(RowKind kind)
 {
     switch (kind) {
-    case TRowKind::Chapter:
+    case RowKind::Chapter:
         return QStringLiteral("раздел");
-    case TRowKind::Header:
+    case RowKind::Header:
         return QStringLiteral("заголовок");
-    case TRowKind::Position:
+    case RowKind::Position:
         return QStringLiteral("позиция");
-    case TRowKind::ResourceLine:
+    case RowKind::ResourceLine:
         return QStringLiteral("ресурсная строка");
-    case TRowKind::Skipped:
+    case RowKind::Skipped:
         break;
     }
     return QStringLiteral("пропущена");
 }
 
-QString skipReasonText(TSkipReason reason)
+QString skipReasonText(SkipReason reason)
 {
     switch (reason) {
-    case TSkipReason::BeforeFirstRow:
+    case SkipReason::BeforeFirstRow:
         return QStringLiteral("до первой строки данных");
-    case TSkipReason::Empty:
+    case SkipReason::Empty:
         return QStringLiteral("пустая строка");
-    case TSkipReason::PartlyMerged:
+    case SkipReason::PartlyMerged:
         return QStringLiteral("ячейка A объединена не на всю ширину");
-    case TSkipReason::SingleValueNotChapter:
+    case SkipReason::SingleValueNotChapter:
         return QStringLiteral("одно значение, не раздел, ячейка A не объединена");
-    case TSkipReason::None:
+    case SkipReason::None:
         break;
     }
     return QString();
@@ -85,21 +85,21 @@ QString skipReasonText(TSkipReason reason)
 QString rowClassText(const RowClass &c)
 {
     switch (c.kind) {
-    case TRowKind::Chapter:
+    case RowKind::Chapter:
         return QStringLiteral("раздел %1").arg(c.chapter);
-    case TRowKind::Position:
+    case RowKind::Position:
         return QStringLiteral("позиция %1").arg(c.position);
-    case TRowKind::ResourceLine:
+    case RowKind::ResourceLine:
         return QStringLiteral("ресурсная строка → %1").arg(c.position);
-    case TRowKind::Header:
+    case RowKind::Header:
         return rowKindText(c.kind);
-    case TRowKind::Skipped:
+    case RowKind::Skipped:
         break;
     }
     return rowKindText(c.kind) + QStringLiteral(": ") + skipReasonText(c.reason);
 }
 
-RowClassifier::RowClassifier(const ExportRequest &request, int columnCount, TMergeCount mergeCount)
+RowClassifier::RowClassifier(const ExportRequest &request, int columnCount, MergeCount mergeCount)
     : m_request(request), m_columnCount(columnCount), m_mergeCount(std::move(mergeCount))
 {
     if (request.firstRow < 1)
@@ -143,13 +143,13 @@ RowClass RowClassifier::classify(const TExcelRow &row)
 {
     RowClass result;
     if (isEmpty(row)) {
-        result.reason = TSkipReason::Empty;
+        result.reason = SkipReason::Empty;
         result.chapter = m_chapter;
         return result;
     }
     const long long merged = m_mergeCount(row.RowIndex(), 1);
     if (merged != 1 && merged != m_columnCount) {
-        result.reason = TSkipReason::PartlyMerged;
+        result.reason = SkipReason::PartlyMerged;
         result.chapter = m_chapter;
         return result;
     }
@@ -167,15 +167,15 @@ RowClass RowClassifier::classify(const TExcelRow &row)
         result.valueIndex = single;
         const QString lower = trimmedControlsAndSpaces(toLowerRegional(row.CellText(result.valueIndex).asText()));
         if (lower.startsWith(QStringLiteral("раздел"))) {
-            result.kind = TRowKind::Chapter;
+            result.kind = RowKind::Chapter;
             m_chapter = m_nextChapter++;
             m_chapterHasItems = false;
             m_lastCode.reset();
         } else if (merged == 1) {
-            result.reason = TSkipReason::SingleValueNotChapter;
+            result.reason = SkipReason::SingleValueNotChapter;
             result.valueIndex = -1;
         } else {
-            result.kind = TRowKind::Header;
+            result.kind = RowKind::Header;
             ensureChapter(result);
             m_chapterHasItems = true;
             m_lastCode.reset(); // a header has no code for a ditto mark to repeat
@@ -193,11 +193,11 @@ RowClass RowClassifier::classify(const TExcelRow &row)
             result.code = *m_lastCode;
     }
     if (m_request.dataTypeIndex != dtMachines && m_request.dataTypeIndex != dtMaterials && resourceLine(row, result)) {
-        result.kind = TRowKind::ResourceLine;
+        result.kind = RowKind::ResourceLine;
         result.position = m_positions;
         return result; // the row's own position is removed again: the chapter is as it was
     }
-    result.kind = TRowKind::Position;
+    result.kind = RowKind::Position;
     result.position = ++m_positions;
     m_chapterHasItems = true;
     m_lastCode = result.code;
@@ -244,7 +244,7 @@ bool RowClassifier::resourceLine(const TExcelRow &row, RowClass &result) const
     return true;
 }
 
-SheetClassification::SheetClassification(const TExcelSheet &sheet, const ExportRequest &request, TMergeCount mergeCount)
+SheetClassification::SheetClassification(const TExcelSheet &sheet, const ExportRequest &request, MergeCount mergeCount)
     : m_sheet(sheet), m_firstIndex(request.firstRow - 1), m_classifier(request, sheet.ColumnCount(), std::move(mergeCount))
 {
 }
@@ -256,7 +256,7 @@ const RowClass &SheetClassification::at(int index)
         const int n = int(m_classes.size());
         if (n < m_firstIndex) {
             RowClass before;
-            before.reason = TSkipReason::BeforeFirstRow;
+            before.reason = SkipReason::BeforeFirstRow;
             m_classes.push_back(before);
         } else {
             m_classes.push_back(m_classifier.classify(*rows.Items(n)));

@@ -13,10 +13,10 @@ class TExcelSheet;
 
 // What the export makes of one row of the sheet. The run, the preview and the command line's report all
 // take it from RowClassifier, so they cannot disagree.
-enum class TRowKind { Skipped, Chapter, Header, Position, ResourceLine };
+enum class RowKind { Skipped, Chapter, Header, Position, ResourceLine };
 
 // Why a row was skipped.
-enum class TSkipReason {
+enum class SkipReason {
     None,
     BeforeFirstRow,        // above the first data row
     Empty,                 // every mapped cell empty
@@ -26,8 +26,8 @@ enum class TSkipReason {
 
 struct RowClass
 {
-    TRowKind kind = TRowKind::Skipped;
-    TSkipReason reason = TSkipReason::None;
+    RowKind kind = RowKind::Skipped;
+    SkipReason reason = SkipReason::None;
     // "SysID" of the chapter the row opens or belongs to; 0 before the first chapter.
     int chapter = 0;
     // The position's ordinal in the document (1 for the first), or for a resource line that of the
@@ -47,13 +47,13 @@ struct RowClass
 };
 
 // Short texts of the classification, as the preview and the report show them.
-QString rowKindText(TRowKind kind);
-QString skipReasonText(TSkipReason reason);
+QString rowKindText(RowKind kind);
+QString skipReasonText(SkipReason reason);
 // One line: "позиция 12", "ресурсная строка → 11", "раздел 2", "пропущена: пустая строка".
 QString rowClassText(const RowClass &rowClass);
 
 // The number of cells of the merged area that holds the cell (row, column), 1-based; 1 when not merged.
-using TMergeCount = std::function<long long(int row, int column)>;
+using MergeCount = std::function<long long(int row, int column)>;
 
 // Classifies the rows of a sheet from the first data row on, in order, as the export run treats them.
 // It keeps what the rules need of the rows before (the chapter counter, whether a position exists,
@@ -63,7 +63,7 @@ class RowClassifier
 public:
     // columnCount: the sheet's ColumnCount; mergeCount answers the merge question for cell A. Throws
     // Exception when the request's first data row is below 1.
-    RowClassifier(const ExportRequest &request, int columnCount, TMergeCount mergeCount);
+    RowClassifier(const ExportRequest &request, int columnCount, MergeCount mergeCount);
 
     // The next row of the scan (the first call takes the row at list index firstRow - 1).
     RowClass classify(const TExcelRow &row);
@@ -79,7 +79,7 @@ private:
 
     ExportRequest m_request;
     int m_columnCount;
-    TMergeCount m_mergeCount;
+    MergeCount m_mergeCount;
     int m_nextChapter = 1;
     int m_chapter = 0;
     int m_positions = 0;
@@ -93,7 +93,7 @@ private:
 class SheetClassification
 {
 public:
-    SheetClassification(const TExcelSheet &sheet, const ExportRequest &request, TMergeCount mergeCount);
+    SheetClassification(const TExcelSheet &sheet, const ExportRequest &request, MergeCount mergeCount);
 
     // The class of the row at list index; computes the rows up to it when needed.
     const RowClass &at(int index);

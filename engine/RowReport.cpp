@@ -33,7 +33,7 @@ RowReport::RowReport() : m_csv("Строка,Результат,Раздел,П�
 
 QByteArray RowReport::line(int rowNumber, const RowClass &c)
 {
-    const bool skipped = c.kind == TRowKind::Skipped;
+    const bool skipped = c.kind == RowKind::Skipped;
     QByteArray out = QByteArray::number(rowNumber);
     for (const QString &field : {rowKindText(c.kind), skipped ? QString() : numberOrEmpty(c.chapter),
                                  numberOrEmpty(c.position), skipReasonText(c.reason)}) {

@@ -85,7 +85,7 @@ const CellArea *SheetPreview::mergeAt(int row, int column) const
     return found;
 }
 
-TMergeCount SheetPreview::mergeCount() const
+MergeCount SheetPreview::mergeCount() const
 {
     return [this](int row, int column) -> long long {
         const CellArea *merge = mergeAt(row, column);

@@ -36,7 +36,7 @@ public:
     // Every merged area, as the file lists them.
     const std::vector<CellArea> &merges() const { return m_layout.Merges; }
     // The merge question of the export run, answered from the layout read.
-    TMergeCount mergeCount() const;
+    MergeCount mergeCount() const;
     // The messages about cells that could not be read (cellMessageLine).
     const QStringList &cellMessages() const { return m_cellMessages; }
 

@@ -17,7 +17,7 @@ inline constexpr int SpecColumnCount = 17;
 // The spreadsheet column of each kind of data, indexed by ordinal: 1 to 26 for A to Z, 0 for none.
 using TColumnNumbers = std::array<int, SpecColumnCount>;
 // One flag per kind of data, indexed by ordinal.
-using TColumnFlags = std::array<bool, SpecColumnCount>;
+using ColumnFlags = std::array<bool, SpecColumnCount>;
 
 // The enumeration name, e.g. "scNumber".
 QString specColumnName(TSpecColumn column);

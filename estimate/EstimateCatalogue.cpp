@@ -117,10 +117,10 @@ std::vector<EstimateElementKind> buildCatalogue()
 // Element names are ASCII and short: a name looked up as UTF-16 is narrowed into a buffer of this size.
 constexpr qsizetype kLongestElementName = 32;
 
-const TUtf8NameIndex &catalogueIndex()
+const Utf8NameIndex &catalogueIndex()
 {
-    static const TUtf8NameIndex index = [] {
-        TUtf8NameIndex h;
+    static const Utf8NameIndex index = [] {
+        Utf8NameIndex h;
         const auto &rows = estimateCatalogue();
         for (int i = 0; i < int(rows.size()); ++i) {
             const QByteArray &name = rows[std::size_t(i)].ElementUtf8;

@@ -20,7 +20,7 @@ const QString kID = QStringLiteral("ID");
 const QString kYear1984 = QStringLiteral("1984");
 
 // Work-type codes in case-insensitive order, each once.
-class TCodeSet
+class CodeSet
 {
 public:
     void add(const QString &code)
@@ -37,10 +37,10 @@ private:
 };
 
 // The conversion of one document: the counters and code lists that run over the whole call.
-class TCommonFormatReader
+class CommonFormatReader
 {
 public:
-    TCommonFormatReader(TXML_Estimate_Document &estimate, TQv_Document &source, bool basePriceLevel, int zoneIndex)
+    CommonFormatReader(TXML_Estimate_Document &estimate, TQv_Document &source, bool basePriceLevel, int zoneIndex)
         : m_estimate(estimate), m_source(source), m_basePriceLevel(basePriceLevel), m_zoneIndex(zoneIndex)
     {
     }
@@ -66,8 +66,8 @@ public:
         }
     }
 
-    const TCodeSet &codes2001() const { return m_codes2001; }
-    const TCodeSet &codes1984() const { return m_codes1984; }
+    const CodeSet &codes2001() const { return m_codes2001; }
+    const CodeSet &codes1984() const { return m_codes1984; }
 
 private:
     Variant zoneValue(const TQV_Item &item, TQv_Cost cost) const { return item.GetInternalCostValue(cost, m_zoneIndex); }
@@ -195,8 +195,8 @@ private:
     int m_zoneIndex;
     int m_chapterCount = 0;
     int m_positionCount = 0;
-    TCodeSet m_codes2001;
-    TCodeSet m_codes1984;
+    CodeSet m_codes2001;
+    CodeSet m_codes1984;
 };
 
 // Reads node into a work-type edition: a "VidRab_Group" as a group (every group of an edition
@@ -325,7 +325,7 @@ void TXML_Estimate_Document::ReadFromCommonFormat(TQv_Document *Source, bool Bas
     Source->GlueElementCaptions(false, true);
 
     catalogue->SetEnabled(catalogue->ItemCount() > 0);
-    TCommonFormatReader reader(*this, *Source, BasePriceLevel, ZoneIndex);
+    CommonFormatReader reader(*this, *Source, BasePriceLevel, ZoneIndex);
     for (int i = 0; i < Source->Chapters()->ItemsCount(); ++i)
         if (const TQv_Chapter *chapter = Source->Chapters()->GetItem(i)->asChapter())
             reader.convertChapter(*chapter, FChapters);

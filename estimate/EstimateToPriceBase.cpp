@@ -58,7 +58,7 @@ bool workerGrade(const Variant &workClass, double &grade)
 
 // The child chapters of containers by "Number", the first of each number, as ItemByAttribute finds
 // them: a collection's table holds hundreds of chapters and every position looks one up.
-class TChapterIndex
+class ChapterIndex
 {
 public:
     TQV_ItemContainer *find(TQV_ItemContainer *parent, const QString &number)
@@ -162,7 +162,7 @@ void TXML_Estimate_Document::ConvertToCommonFormat(std::vector<std::unique_ptr<T
     static const TCharSet codeDelimiters{u'-', u'.'};
     TQv_Document *current = nullptr;
     TQv_Chapter *lastRoot = nullptr;
-    TChapterIndex chapters;
+    ChapterIndex chapters;
     for (int index = 0; index < count; ++index) {
         TXML_Estimate_Position *position = positions[std::size_t(index)];
         const QStringList parts = SplitByChars(VarToCleanStr(position->GetAttribute(PositionAttr::Code)), codeDelimiters);

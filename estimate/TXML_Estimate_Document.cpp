@@ -174,7 +174,7 @@ void TXML_Estimate_Document::WriteToXML(const QString &FileName)
 }
 
 void TXML_Estimate_Document::WriteToXMLWhileFilling(const QString &FileName,
-                                                    const std::function<void(const TChapterFlush &flush)> &fill)
+                                                    const std::function<void(const ChapterFlush &flush)> &fill)
 {
     if (!Enabled() || !FChapters->Enabled() || holdsNestedDocument(*this)) {
         fill([](TXML_Estimate_Item *) {});

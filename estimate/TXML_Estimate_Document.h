@@ -52,14 +52,14 @@ public:
     void WriteToXML(const QString &FileName);
     // Hands a finished chapter to the file being written: it and every chapter before it are written
     // and freed.
-    using TChapterFlush = std::function<void(TXML_Estimate_Item *lastFinished)>;
+    using ChapterFlush = std::function<void(TXML_Estimate_Item *lastFinished)>;
     // Writes the file as WriteToXML does while fill makes the chapters, so that a large estimate need
     // not be held whole: everything before the chapters is written first (it must not change during
     // fill), then fill runs and may flush the chapters it has finished; the remaining chapters and the
     // rest follow. The bytes are those WriteToXML gives for the whole document. An exception from fill
     // leaves any existing file untouched. A disabled document or chapter list, or a nested document
     // already there, makes fill run first and the document be written whole; fill adds none.
-    void WriteToXMLWhileFilling(const QString &FileName, const std::function<void(const TChapterFlush &flush)> &fill);
+    void WriteToXMLWhileFilling(const QString &FileName, const std::function<void(const ChapterFlush &flush)> &fill);
     // Replaces the chapter list's children with the chapters of an estimate XML file. A file that is
     // missing, not well-formed, or whose root lacks the estimate "DocumentType" is refused with
     // "Содержание файла не распознано " + line feed + FileName; on any error the model is unchanged.

@@ -98,7 +98,7 @@ bool TQv_Document::ConvertToQVPrice(int ZoneIndex, bool BasePriceToCurrPrice)
     }
 
     // Every number is listed before any element changes, since numbers are made from the tree.
-    TNumberList elements;
+    NumberList elements;
     Chapters()->EnumElementNumbers(elements, false, false, false);
     for (const NumberEntry &entry : elements)
         makePriceLine(entry.Object->asElement(), entry.Number, ZoneIndex, BasePriceToCurrPrice, base);
@@ -129,19 +129,19 @@ bool TQv_Document::ConvertToCommonFormat(std::vector<std::unique_ptr<TQv_Documen
 {
     if (FDocumentType != xdtQvPrice)
         throw Exception(PriceBaseMessages::operationImpossible());
-    struct TPart
+    struct Part
     {
         const TQV_ItemContainer *source;
         TQv_XMLBaseDocumentType type;
         const char16_t *caption;
     };
-    const TPart parts[] = {
+    const Part parts[] = {
         {Workers(), bdtWorkerScale, u"Затраты труда рабочих"},
         {Machines(), bdtMachine, u"Машины и механизмы"},
         {Materials(), bdtMaterial, u"Материалы"},
     };
     bool result = false;
-    for (const TPart &part : parts) {
+    for (const Part &part : parts) {
         if (part.source->ItemsCount() == 0)
             continue;
         result = true;

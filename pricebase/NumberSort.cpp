@@ -60,7 +60,7 @@ bool endsWithDigit(const QString &text)
 // Sorts items taken out of the tree by "Number" and puts them back, also when a comparison fails, so
 // that none is lost.
 template <class T, class PutBack>
-void sortThenPutBack(std::vector<T> &items, TNumberCompare compare, PutBack putBack)
+void sortThenPutBack(std::vector<T> &items, NumberCompare compare, PutBack putBack)
 {
     try {
         SortItems(items, 0, int(items.size()) - 1, BaseElementAttr::Number, compare);
@@ -169,7 +169,7 @@ void TQV_ItemContainer::SortElementsByNumber(bool Recursive, bool BreakNumber)
         throw Exception(PriceBaseMessages::executionImpossible());
     if (FItems.empty())
         return;
-    const TNumberCompare compare = BreakNumber ? CompareBrokenNumbers : CompareNumbers;
+    const NumberCompare compare = BreakNumber ? CompareBrokenNumbers : CompareNumbers;
     switch (document->GetDocumentType()) {
     case xdtQvPrice:
     case xdtIndex:
@@ -199,7 +199,7 @@ void TQV_ItemContainer::SortElementsByNumber(bool Recursive, bool BreakNumber)
         child->SortElementsByNumber(true, BreakNumber);
 }
 
-void TQV_ItemContainer::SortOutlaysByResource(TNumberCompare compare)
+void TQV_ItemContainer::SortOutlaysByResource(NumberCompare compare)
 {
     // Outlays (an item with a resource as its second internal item) go after the other children, in
     // the order of their resources.
@@ -247,7 +247,7 @@ void TQV_ItemContainer::DetachElementsAndContainers(std::vector<std::unique_ptr<
     FItems = std::move(stay);
 }
 
-void TQV_ItemContainer::RegroupElementsByNumber(TNumberCompare compare)
+void TQV_ItemContainer::RegroupElementsByNumber(NumberCompare compare)
 {
     std::vector<std::unique_ptr<TQV_Item>> elements, containers;
     DetachElementsAndContainers(elements, containers);

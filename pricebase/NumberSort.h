@@ -9,7 +9,7 @@
 // A number comparison of the sorts: <0, 0 or >0 as Item goes before, with or after Pivot by their
 // attribute AttrIndex. ItemIndex is Item's current position in the list being sorted, PivotIndex the
 // middle position of the pass.
-using TNumberCompare = int (*)(const TQV_Item *Item, const TQV_Item *Pivot, int ItemIndex, int AttrIndex,
+using NumberCompare = int (*)(const TQV_Item *Item, const TQV_Item *Pivot, int ItemIndex, int AttrIndex,
                                int PivotIndex);
 
 // Chapter numbers: attribute AttrIndex as integers when both are non-zero, else "Number" as text
@@ -29,7 +29,7 @@ inline const TQV_Item *sortedItem(const std::unique_ptr<TQV_Item> &item) { retur
 // position-compared items in is part of the result. A comparison that throws leaves the range
 // partly sorted.
 template <class T>
-void SortItems(std::vector<T> &List, int L, int R, int AttrIndex, TNumberCompare Compare)
+void SortItems(std::vector<T> &List, int L, int R, int AttrIndex, NumberCompare Compare)
 {
     if (L < 0 || L > R || R >= int(List.size()))
         return;

@@ -45,15 +45,15 @@ bool isCostName(const QString &name)
 // must not be able to nest deeper than the stack allows.
 thread_local int readDepth = 0;
 
-struct TReadDepthGuard
+struct ReadDepthGuard
 {
-    explicit TReadDepthGuard(const XmlReader &reader)
+    explicit ReadDepthGuard(const XmlReader &reader)
     {
         if (readDepth >= TQV_Item::kMaxReadDepth)
             throw Exception(PriceBaseMessages::nestingTooDeep(TQV_Item::kMaxReadDepth, reader.nameText()));
         ++readDepth;
     }
-    ~TReadDepthGuard() { --readDepth; }
+    ~ReadDepthGuard() { --readDepth; }
 };
 
 // A copy of the element that reader stands on, attributes and child elements (items read nothing
@@ -97,7 +97,7 @@ std::unique_ptr<XmlDocument> copyElement(XmlReader &reader)
 // Shares the attribute values read while a document is read. An attribute whose values seldom repeat
 // (prices, most captions) is looked up only for one value in kSample, which would cost more than it
 // saves otherwise; the sampled values tell when its values start to repeat.
-class TReadSharing
+class ReadSharing
 {
 public:
     QString value(const XmlReader &reader, int attribute, const NameTable *table, int index)
@@ -136,7 +136,7 @@ private:
 namespace {
 
 // The sharing of the document read on this thread, or null.
-thread_local TReadSharing *readSharing = nullptr;
+thread_local ReadSharing *readSharing = nullptr;
 
 } // namespace
 
@@ -740,12 +740,12 @@ void TQV_Item::WriteToStream(XmlStreamWriter &out, bool CheckAttributes, bool Ma
         out.endElement();
 }
 
-TQV_Item::TSharedReading::TSharedReading() : m_sharing(std::make_unique<TReadSharing>()), m_previous(readSharing)
+TQV_Item::SharedReading::SharedReading() : m_sharing(std::make_unique<ReadSharing>()), m_previous(readSharing)
 {
     readSharing = m_sharing.get();
 }
 
-TQV_Item::TSharedReading::~TSharedReading()
+TQV_Item::SharedReading::~SharedReading()
 {
     readSharing = m_previous;
 }
@@ -868,7 +868,7 @@ int TQV_Item::ReadElementChildren(XmlReader &reader, TCodeList *CodeList, bool T
 bool TQV_Item::ReadElement(XmlReader &reader, bool ReadSubitems, TCodeList *CodeList, bool TreeOnly,
                            bool SynchronizeFolders)
 {
-    const TReadDepthGuard guard(reader);
+    const ReadDepthGuard guard(reader);
     if (ExcludedFromReading()) {
         reader.skipElement();
         return true;

@@ -17,7 +17,7 @@
 
 class TQV_Item;
 class TQV_ItemContainer;
-class TReadSharing;
+class ReadSharing;
 class TCodeList;
 class TQv_Chapter;
 class TQv_Document;
@@ -35,7 +35,7 @@ struct NumberEntry
     QString Number;
     TQV_Item *Object = nullptr;
 };
-using TNumberList = std::vector<NumberEntry>;
+using NumberList = std::vector<NumberEntry>;
 
 // One object of a price-base document: named attribute values (the names come from a table shared by
 // every item of a class and document type), an ordered list of owned internal items (costs,
@@ -215,17 +215,17 @@ protected:
     // Reports a reading step to the progress callback.
     void ReportProgress(int stepCount) const;
     // While one lives, equal attribute values read on this thread share one copy (a document's read).
-    class TSharedReading
+    class SharedReading
     {
     public:
-        TSharedReading();
-        ~TSharedReading();
-        TSharedReading(const TSharedReading &) = delete;
-        TSharedReading &operator=(const TSharedReading &) = delete;
+        SharedReading();
+        ~SharedReading();
+        SharedReading(const SharedReading &) = delete;
+        SharedReading &operator=(const SharedReading &) = delete;
 
     private:
-        std::unique_ptr<TReadSharing> m_sharing;
-        TReadSharing *m_previous;
+        std::unique_ptr<ReadSharing> m_sharing;
+        ReadSharing *m_previous;
     };
     // Whether the element the reader stands on is named Name.
     bool NameMatches(const XmlReader &reader) const;

@@ -526,7 +526,7 @@ int TQV_ItemContainer::ReadElementChildren(XmlReader &reader, TCodeList *CodeLis
 
 // ---- numbers and captions ----
 
-void TQV_ItemContainer::EnumElementNumbers(TNumberList &Dest, bool ShortValue, bool IncludeDocName, bool SortList) const
+void TQV_ItemContainer::EnumElementNumbers(NumberList &Dest, bool ShortValue, bool IncludeDocName, bool SortList) const
 {
     for (const auto &item : FItems) {
         if (const TQv_Element *element = item->asElement())
@@ -538,7 +538,7 @@ void TQV_ItemContainer::EnumElementNumbers(TNumberList &Dest, bool ShortValue, b
         QuickSortList(Dest, [](const NumberEntry &a, const NumberEntry &b) { return compareTextRegional(a.Number, b.Number); });
 }
 
-std::vector<int> TQV_ItemContainer::IndexElementByUnit(TNumberList &Dest) const
+std::vector<int> TQV_ItemContainer::IndexElementByUnit(NumberList &Dest) const
 {
     const TQv_XMLDocumentType type = DocumentType();
     if (type == xdtIndex)
@@ -571,7 +571,7 @@ void TQV_ItemContainer::BreakElementNumbers()
 
 void TQV_ItemContainer::NormalizeNumbers(const QString &NumberMask)
 {
-    TNumberList list;
+    NumberList list;
     EnumElementNumbers(list, true, false, true);
     const QChar D = Document() ? Document()->NameDelimiter() : QLatin1Char('-');
     const auto split = [D](const QString &text) {

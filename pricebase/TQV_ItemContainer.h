@@ -84,9 +84,9 @@ public:
     void CopyTreeTo(TQV_ItemContainer *Dest, bool ConvertBasePrice) const;
 
     // ---- numbers and captions ----
-    void EnumElementNumbers(TNumberList &Dest, bool ShortValue, bool IncludeDocName, bool SortList) const;
+    void EnumElementNumbers(NumberList &Dest, bool ShortValue, bool IncludeDocName, bool SortList) const;
     // Dest: elements by full number; result: positions where the unit changes.
-    std::vector<int> IndexElementByUnit(TNumberList &Dest) const;
+    std::vector<int> IndexElementByUnit(NumberList &Dest) const;
     void BreakElementNumbers();
     void NormalizeNumbers(const QString &NumberMask);
     void GlueElementCaptions(bool DisabledChapters, bool SetTitleFormativeFalse, bool DeleteDelim);
@@ -129,8 +129,8 @@ private:
     bool PrefixGroupWritten(bool MakePrefixGroup) const;
     TQV_Item *FindItemByTag(const Variant &TagValue, const QString &ItemTypeName, bool SearchInChilds) const;
     void MakeGroup(int S, int E, const QString &G, int &i);
-    void SortOutlaysByResource(TNumberCompare compare);
-    void RegroupElementsByNumber(TNumberCompare compare);
+    void SortOutlaysByResource(NumberCompare compare);
+    void RegroupElementsByNumber(NumberCompare compare);
     void DetachElementsAndContainers(std::vector<std::unique_ptr<TQV_Item>> &elements,
                                      std::vector<std::unique_ptr<TQV_Item>> &containers);
     QString OwnCaption() const { return CleanAttributeText(0); }

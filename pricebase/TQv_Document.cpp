@@ -260,7 +260,7 @@ void TQv_Document::ReadDocument(XmlReader &reader, int NodeCount, const QString 
     if (AppendData && FDocumentType != previous)
         throw Exception(PriceBaseMessages::incompatibleDocumentTypes());
     FXMLRowCount = NodeCount;
-    const TSharedReading sharing;
+    const SharedReading sharing;
 
     const TVariantArray values = GetAttributeValues();
     const bool taken = ReadRootAttributes(reader);
@@ -328,7 +328,7 @@ void TQv_Document::ReadResourceBulletin(const QString &FileName)
         throw Exception(PriceBaseMessages::unknownXmlDocumentType(FileName));
     IdentifyType(reader, FileName, false);
     FXMLRowCount = nodes;
-    const TSharedReading sharing;
+    const SharedReading sharing;
     ReadRootAttributes(reader);
     const QString &bulletinName = ContainerName(cntResourceBulletin, FDocumentType);
     while (reader.nextChildElement()) {

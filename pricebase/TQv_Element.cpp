@@ -120,7 +120,7 @@ bool TQv_Element::OutlayExists(const QString &ResourceCode, TQv_Element_Kind Res
     return false;
 }
 
-void TQv_Element::EnumOutlayNumbers(TNumberList &Dest, const TQv_Container_Set &CNTs) const
+void TQv_Element::EnumOutlayNumbers(NumberList &Dest, const TQv_Container_Set &CNTs) const
 {
     for (TQv_Container kind : {cntWorkerList, cntMechanicList, cntMachineList, cntMaterialList}) {
         if (!CNTs.contains(kind))
@@ -139,9 +139,9 @@ void TQv_Element::EnumOutlayNumbers(TNumberList &Dest, const TQv_Container_Set &
     }
 }
 
-TNumberList TQv_Element::EnumOutlayNumbers(const TQv_Container_Set &CNTs) const
+NumberList TQv_Element::EnumOutlayNumbers(const TQv_Container_Set &CNTs) const
 {
-    TNumberList list;
+    NumberList list;
     EnumOutlayNumbers(list, CNTs);
     return list;
 }

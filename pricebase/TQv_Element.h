@@ -32,8 +32,8 @@ public:
     // Whether an outlay of the resource kind consumes the resource ResourceCode.
     bool OutlayExists(const QString &ResourceCode, TQv_Element_Kind ResourceKind) const;
     // The numbers of the resources of the element's outlays in the resource lists named in CNTs.
-    TNumberList EnumOutlayNumbers(const TQv_Container_Set &CNTs) const;
-    void EnumOutlayNumbers(TNumberList &Dest, const TQv_Container_Set &CNTs) const;
+    NumberList EnumOutlayNumbers(const TQv_Container_Set &CNTs) const;
+    void EnumOutlayNumbers(NumberList &Dest, const TQv_Container_Set &CNTs) const;
     // Fills this price-base data element from a price-list element.
     void AssignFromPriceElement(const TQV_Item *Source, bool ConvertBasePrice);
 

@@ -79,7 +79,7 @@ int main(int argc, char **argv)
     request.sheetName = QStringLiteral("Смета");
     request.columns = runColumnTable(settings.columns, settings.checked, dtRates, false);
 
-    TPreviewModel model;
+    PreviewModel model;
     QElapsedTimer loading;
     loading.start();
     model.setSheet(std::make_unique<SheetPreview>(xlsx, request.sheetName), request);

@@ -629,7 +629,7 @@ private Q_SLOTS:
     static QStringList previewClasses(TForm1 &w)
     {
         QStringList classes;
-        TPreviewModel *model = w.previewModel();
+        PreviewModel *model = w.previewModel();
         for (int row = 0; row < model->rowCount(); ++row)
             classes << rowClassText(model->rowClass(row));
         return classes;
@@ -654,7 +654,7 @@ private Q_SLOTS:
         child<QLineEdit>(*w, "Edit1")->setText(dataDir + QStringLiteral("/export-rules.xlsx"));
         child<QComboBox>(*w, "ComboBox1")->setCurrentIndex(0); // Смета
         child<QLineEdit>(*w, "edFirstRow")->setText(QStringLiteral("3"));
-        TPreviewModel *model = w->previewModel();
+        PreviewModel *model = w->previewModel();
         QTRY_COMPARE(model->data(model->index(0, 0)).toString(), QStringLiteral("пропущена"));
         QCOMPARE(model->rowCount(), 18);
         QCOMPARE(model->columnCount(), 1 + 18); // the class, then A to R
@@ -715,7 +715,7 @@ private Q_SLOTS:
         QVERIFY(w->columnCheckBox(scComment)->isChecked());
         QCOMPARE(w->columnEdit(scComment)->text(), QStringLiteral("R"));
         QCOMPARE(w->ColumnNumbers[scComment], 18);
-        TPreviewModel *model = w->previewModel();
+        PreviewModel *model = w->previewModel();
         QTRY_COMPARE(model->headerData(18, Qt::Horizontal).toString(), QStringLiteral("R\nПримечание"));
     }
 

@@ -4,13 +4,13 @@
 
 TEST(CommandLine, ExportOptionsInBothSpellings)
 {
-    const TCliCommand c = parseCommandLine({QStringLiteral("export"), QStringLiteral("book.xls"), QStringLiteral("--sheet"),
+    const CliCommand c = parseCommandLine({QStringLiteral("export"), QStringLiteral("book.xls"), QStringLiteral("--sheet"),
                                             QStringLiteral("Лист 1"), QStringLiteral("--out=a.xml"), QStringLiteral("--first-row"),
                                             QStringLiteral("-2"), QStringLiteral("--price-level=2001"), QStringLiteral("--data-type"),
                                             QStringLiteral("Materials"), QStringLiteral("--include-resource"),
                                             QStringLiteral("--column"), QStringLiteral("code=c"), QStringLiteral("--no-column=Comment"),
                                             QStringLiteral("--column=Comment=Q"), QStringLiteral("--decimal-separator=,")});
-    EXPECT_EQ(c.kind, TCliCommand::Export);
+    EXPECT_EQ(c.kind, CliCommand::Export);
     EXPECT_EQ(c.workbook, QStringLiteral("book.xls"));
     EXPECT_EQ(c.sheet, QStringLiteral("Лист 1"));
     EXPECT_EQ(c.outputFile, QStringLiteral("a.xml"));
@@ -27,7 +27,7 @@ TEST(CommandLine, ExportOptionsInBothSpellings)
 
 TEST(CommandLine, AWorkbookAfterDoubleDashMayStartWithDashes)
 {
-    const TCliCommand c = parseCommandLine({QStringLiteral("sheets"), QStringLiteral("--"), QStringLiteral("--book.xlsx")});
-    EXPECT_EQ(c.kind, TCliCommand::Sheets);
+    const CliCommand c = parseCommandLine({QStringLiteral("sheets"), QStringLiteral("--"), QStringLiteral("--book.xlsx")});
+    EXPECT_EQ(c.kind, CliCommand::Sheets);
     EXPECT_EQ(c.workbook, QStringLiteral("--book.xlsx"));
 }

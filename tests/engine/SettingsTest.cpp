@@ -76,7 +76,7 @@ TEST(ColumnRules, AvailabilityByDataTypeAndResourceOption)
 TEST(ColumnRules, RunTableKeepsCheckedAvailableColumnsOnly)
 {
     TColumnNumbers columns = ExportSettings::defaultColumns();
-    TColumnFlags checked = ExportSettings::allChecked();
+    ColumnFlags checked = ExportSettings::allChecked();
     checked[scComment] = false;
     const TColumnNumbers table = runColumnTable(columns, checked, dtMaterials, false);
     EXPECT_EQ(table[scNumber], 1);

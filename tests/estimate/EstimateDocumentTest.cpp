@@ -140,7 +140,7 @@ TEST(EstimateDocument, StreamedFileEqualsTheTreeSaved)
 TEST(EstimateDocument, ChaptersWrittenWhileFillingGiveTheSameFile)
 {
     FileFixture f;
-    auto addChapters = [](TXML_Estimate_Document &d, const TXML_Estimate_Document::TChapterFlush &flush) {
+    auto addChapters = [](TXML_Estimate_Document &d, const TXML_Estimate_Document::ChapterFlush &flush) {
         for (int i = 0; i < 4; ++i) {
             TXML_Estimate_Container *chapter = d.Chapters()->AddChapter();
             chapter->SetAttribute(0, Variant(QStringLiteral("Раздел %1").arg(i)));
@@ -160,7 +160,7 @@ TEST(EstimateDocument, ChaptersWrittenWhileFillingGiveTheSameFile)
     TXML_Estimate_Document filled;
     fillLikeTheExport(filled);
     int left = -1;
-    filled.WriteToXMLWhileFilling(f.path("filled.xml"), [&](const TXML_Estimate_Document::TChapterFlush &flush) {
+    filled.WriteToXMLWhileFilling(f.path("filled.xml"), [&](const TXML_Estimate_Document::ChapterFlush &flush) {
         addChapters(filled, flush);
         left = filled.Chapters()->ItemCount();
     });
@@ -170,7 +170,7 @@ TEST(EstimateDocument, ChaptersWrittenWhileFillingGiveTheSameFile)
     // A failure while filling leaves the file as it was.
     TXML_Estimate_Document failing;
     EXPECT_EQ(errorOf([&] {
-                  failing.WriteToXMLWhileFilling(f.path("filled.xml"), [](const TXML_Estimate_Document::TChapterFlush &) {
+                  failing.WriteToXMLWhileFilling(f.path("filled.xml"), [](const TXML_Estimate_Document::ChapterFlush &) {
                       throw Exception(QStringLiteral("stop"));
                   });
               }),
@@ -181,7 +181,7 @@ TEST(EstimateDocument, ChaptersWrittenWhileFillingGiveTheSameFile)
     for (int later : {0, 50}) {
         TXML_Estimate_Document unwritable;
         EXPECT_EQ(errorOf([&] {
-                      unwritable.WriteToXMLWhileFilling(f.path("filled.xml"), [&](const TXML_Estimate_Document::TChapterFlush &flush) {
+                      unwritable.WriteToXMLWhileFilling(f.path("filled.xml"), [&](const TXML_Estimate_Document::ChapterFlush &flush) {
                           TXML_Estimate_Container *bad = unwritable.Chapters()->AddChapter();
                           bad->Add(std::make_unique<TXML_Estimate_Item>());
                           flush(bad);

@@ -18,7 +18,7 @@ std::unique_ptr<TQv_Document> priceList(const QString &body)
 // The first element below a container, depth first.
 TQV_Item *firstElement(const TQV_ItemContainer *container)
 {
-    TNumberList list;
+    NumberList list;
     container->EnumElementNumbers(list, true, false, false);
     return list.empty() ? nullptr : list.front().Object;
 }

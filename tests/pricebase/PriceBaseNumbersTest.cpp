@@ -179,15 +179,15 @@ TEST(PriceBaseNumbers, EnumAndIndexByUnit)
         e->SetAttribute(PriceElementAttr::Code, Variant(code));
         e->SetAttribute(PriceElementAttr::Units, Variant(unit));
     }
-    TNumberList inOrder;
+    NumberList inOrder;
     list.EnumElementNumbers(inOrder, true, false, false);
     EXPECT_EQ(inOrder.back().Object, list.LastElement());
-    TNumberList sorted;
+    NumberList sorted;
     EXPECT_EQ(list.IndexElementByUnit(sorted), (std::vector<int>{0, 2}));
     EXPECT_EQ(sorted[0].Number, u"1"_s);
     auto index = makeDocument(xdtIndex);
     TQV_ItemContainer indexes(index.get(), nullptr);
-    TNumberList none;
+    NumberList none;
     EXPECT_EQ(errorOf([&] { indexes.IndexElementByUnit(none); }), u"Недопустимая операция"_s);
 }
 

@@ -12,7 +12,7 @@ std::unique_ptr<TQv_Document> dataDocument(const QString &type, const QString &c
 struct ElementPair
 {
     explicit ElementPair(TQv_XMLDocumentType type = xdtBaseData) : doc(makeDocument(type)), a(doc.get(), nullptr), b(doc.get(), nullptr) {}
-    int compare(TNumberCompare rule, const char16_t *x, const char16_t *y)
+    int compare(NumberCompare rule, const char16_t *x, const char16_t *y)
     {
         a.SetAttribute(1, Variant(x));
         b.SetAttribute(1, Variant(y));
@@ -31,8 +31,8 @@ int sign(int value)
 
 TEST(PriceBaseSort, NumberComparisons)
 {
-    struct Case { TNumberCompare rule; const char16_t *a; const char16_t *b; int expected; };
-    const TNumberCompare plain = CompareNumbers, broken = CompareBrokenNumbers;
+    struct Case { NumberCompare rule; const char16_t *a; const char16_t *b; int expected; };
+    const NumberCompare plain = CompareNumbers, broken = CompareBrokenNumbers;
     const Case cases[] = {
         {plain, u"7", u"10", -1},
         {plain, u"10", u"10А", -1},
@@ -65,7 +65,7 @@ TEST(PriceBaseSort, ComparisonsOrderOtherClassesByPosition)
     TQv_Chapter chapter(doc.get(), nullptr);
     TQv_Detail detail(doc.get(), nullptr), otherDetail(doc.get(), nullptr);
     element.SetAttribute(BaseElementAttr::Number, Variant(u"1"));
-    for (TNumberCompare rule : {CompareNumbers, CompareBrokenNumbers}) {
+    for (NumberCompare rule : {CompareNumbers, CompareBrokenNumbers}) {
         EXPECT_EQ(rule(&element, &chapter, 3, 1, 5), -1);
         EXPECT_EQ(rule(&chapter, &element, 5, 1, 3), 1);
         EXPECT_EQ(rule(&chapter, &chapter, 4, 1, 4), 0);
@@ -193,7 +193,7 @@ TEST(PriceBaseSort, FailedRegroupingKeepsEveryElement)
     TQV_ItemContainer *table = doc->Chapters()->GetItem(0)->asContainer();
     table->GetItem(2)->InitAttributes(TNames()); // an element whose number cannot be read
     EXPECT_EQ(errorOf([&] { doc->Chapters()->SortElementsByNumber(true, false); }), u"Индекс за пределами диапазона"_s);
-    TNumberList elements;
+    NumberList elements;
     table->EnumElementNumbers(elements, true, false, false);
     EXPECT_EQ(elements.size(), 4u);
     EXPECT_EQ(table->ContainerCount(), 1);
