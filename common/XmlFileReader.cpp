@@ -92,8 +92,7 @@ XmlFileReader::XmlFileReader(const QString &fileName)
         throw Exception(QStringLiteral("Файл %1 не найден").arg(fileName));
     if (!m_file.open(QIODevice::ReadOnly | QIODevice::Unbuffered))
         throw Exception(QStringLiteral("Не удалось открыть файл %1: %2").arg(fileName, m_file.errorString()));
-    m_fileSize = m_file.size();
-    m_raw.resize(qsizetype(std::min(m_pieceSize, std::max<qint64>(m_fileSize, 1))));
+    m_raw.resize(qsizetype(std::min(m_pieceSize, std::max<qint64>(m_file.size(), 1))));
     const qint64 got = m_file.read(m_raw.data(), m_raw.size());
     if (got < 0)
         throw Exception(QStringLiteral("Не удалось прочитать файл %1: %2").arg(fileName, m_file.errorString()));
@@ -107,8 +106,7 @@ XmlFileReader::XmlFileReader(const QString &fileName)
     } else {
         m_decoder->decode(m_raw, m_buffer);
     }
-    m_atEnd = m_file.atEnd();
-    m_scanner.feed(m_buffer.constData(), m_buffer.constData() + m_buffer.size(), m_atEnd);
+    m_scanner.feed(m_buffer.constData(), m_buffer.constData() + m_buffer.size(), m_file.atEnd());
 }
 
 XmlFileReader::~XmlFileReader() = default;
@@ -137,8 +135,7 @@ void XmlFileReader::refill()
     }
     if (got < 0)
         throw Exception(QStringLiteral("Не удалось прочитать файл %1: %2").arg(m_fileName, m_file.errorString()));
-    m_atEnd = got == 0 || m_file.atEnd();
-    m_scanner.feed(next.constData(), next.constData() + next.size(), m_atEnd);
+    m_scanner.feed(next.constData(), next.constData() + next.size(), got == 0 || m_file.atEnd());
     m_buffer = std::move(next);
 }
 

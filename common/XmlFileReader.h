@@ -35,9 +35,6 @@ public:
 
     // The encoding the file was read in: windows-1251 or, for every other, UTF-8.
     XmlEncoding encoding() const { return m_decoder->encoding(); }
-    // How much of the file has been read, and its size, in bytes: for progress.
-    qint64 bytesRead() const { return m_file.pos(); }
-    qint64 fileSize() const { return m_fileSize; }
 
 private:
     // Reads the next piece of the file behind what the scanner has not consumed yet.
@@ -48,13 +45,11 @@ private:
 
     QString m_fileName;
     QFile m_file;
-    qint64 m_fileSize = 0;
     std::unique_ptr<XmlInputDecoder> m_decoder;
     XmlScanner m_scanner;
     QByteArray m_buffer;  // UTF-8 text handed to the scanner
     QByteArray m_raw;     // the last piece read from the file
     qint64 m_pieceSize;
-    bool m_atEnd = false;
     // The names of the open elements, one after another, and where each begins.
     std::string m_openNames;
     std::vector<size_t> m_openStarts;

@@ -28,6 +28,15 @@ void XmlReader::skipElement()
     }
 }
 
+qint64 XmlReader::readToEnd()
+{
+    qint64 count = 0;
+    for (Node node; (node = next()) != Node::End;)
+        if (node != Node::EndElement)
+            ++count;
+    return count;
+}
+
 bool XmlReader::nextChildElement()
 {
     for (;;) {

@@ -46,6 +46,9 @@ public:
     // Moves to the next child element of the element being read, passing over text; false at that
     // element's end (or the end of the input), where the reader then stands. At the start, the root.
     bool nextChildElement();
+    // Reads on to the end of the input, which checks that the rest is well-formed; returns how many
+    // start elements and texts it passed.
+    qint64 readToEnd();
 
     // Names the source in messages (the file name).
     virtual const QString &sourceName() const = 0;

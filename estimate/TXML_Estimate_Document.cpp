@@ -217,9 +217,7 @@ namespace {
 bool wellFormed(const QString &fileName)
 {
     try {
-        XmlFileReader reader(fileName);
-        while (reader.next() != XmlReader::Node::End) {
-        }
+        XmlFileReader(fileName).readToEnd();
         return true;
     } catch (const Exception &) {
         return false;

@@ -185,11 +185,7 @@ int CheckedNodeCount(const QString &FileName)
         throw Exception(QStringLiteral("Файл %1 не найден").arg(FileName));
     try {
         XmlFileReader reader(FileName);
-        qint64 count = 0;
-        for (XmlReader::Node node; (node = reader.next()) != XmlReader::Node::End;)
-            if (node != XmlReader::Node::EndElement)
-                ++count;
-        return int(std::min<qint64>(count, std::numeric_limits<int>::max()));
+        return int(std::min<qint64>(reader.readToEnd(), std::numeric_limits<int>::max()));
     } catch (const Exception &error) {
         // Entity declarations are refused with their own message; anything else is no price-base file.
         if (error.message().contains(QStringLiteral("DTD")))
