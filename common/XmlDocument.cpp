@@ -343,9 +343,7 @@ void XmlDocument::loadFromBytes(const QByteArray &bytes, const QString &sourceNa
 {
     // Everything is handed to the parser as UTF-8; the declared encoding is kept for saving.
     XmlInputDecoder decoder(bytes, sourceName);
-    QByteArray utf8;
-    decoder.decode(bytes, utf8);
-    parse(std::move(utf8), sourceName);
+    parse(decoder.decodeWhole(bytes), sourceName);
     m_encoding = decoder.encoding();
 }
 

@@ -61,6 +61,17 @@ XmlInputDecoder::XmlInputDecoder(QByteArrayView head, const QString &sourceName)
     }
 }
 
+QByteArray XmlInputDecoder::decodeWhole(const QByteArray &bytes)
+{
+    if (m_kind == Kind::Utf8 && !bytes.startsWith("\xEF\xBB\xBF")) {
+        m_started = true;
+        return bytes;
+    }
+    QByteArray out;
+    decode(bytes, out);
+    return out;
+}
+
 void XmlInputDecoder::decode(QByteArrayView piece, QByteArray &out)
 {
     const bool first = !m_started;

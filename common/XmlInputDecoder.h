@@ -22,6 +22,8 @@ public:
     XmlEncoding encoding() const { return m_encoding; }
     // Appends the UTF-8 form of the next piece of the file to out; pieces may split any character.
     void decode(QByteArrayView piece, QByteArray &out);
+    // The UTF-8 form of a whole file: bytes themselves, not a copy, when they are UTF-8 already.
+    QByteArray decodeWhole(const QByteArray &bytes);
 
 private:
     enum class Kind { Utf8, Windows1251, Latin1, Other };
