@@ -32,6 +32,13 @@ const TextNormalisation &priceBaseNormalisation()
     return rules;
 }
 
+// A text read from a file as an item stores it: of the 8-bit kind, normalised unless on a detail.
+Variant storedText(QString text, bool normalise)
+{
+    Variant value = Variant::ansiText(std::move(text));
+    return normalise ? NormalisedText(value, priceBaseNormalisation()) : value;
+}
+
 // Asked for every internal item written: comparing with the few short names is cheaper than hashing.
 bool isCostName(const QString &name)
 {
@@ -91,31 +98,41 @@ std::unique_ptr<XmlDocument> copyElement(XmlReader &reader)
 
 } // namespace
 
-// Shares the attribute values read while a document is read. Values of an attribute that seldom
-// repeat (prices, most captions) are not looked up, which would cost more than it saves, but for one
-// in kSample, so that an attribute whose values start to repeat is shared again.
 // Shares the attribute values read while a document is read. An attribute whose values seldom repeat
 // (prices, most captions) is looked up only for one value in kSample, which would cost more than it
 // saves otherwise; the sampled values tell when its values start to repeat.
 class ReadSharing
 {
 public:
-    QString value(const XmlReader &reader, int attribute, const NameTable *table, int index)
+    // The value of the reader's attribute as an item stores it (see storedText); a value shared with
+    // one read before is normalised only once.
+    Variant value(const XmlReader &reader, int attribute, const NameTable *table, int index, bool normalise)
     {
         Statistics &s = m_statistics[(std::uintptr_t(table) / alignof(NameTable) + std::uintptr_t(index) * 31)
                                      % m_statistics.size()];
         if (s.table != table || s.index != index)
             s = Statistics{table, index};
         if (s.tries >= kTrial && s.hits * 8 < s.tries && ++s.passed % kSample != 0)
-            return reader.attributeValue(attribute);
+            return storedText(reader.attributeValue(attribute), normalise);
         QString text = reader.attributeValue(attribute, m_texts);
-        s.hits += m_texts.lastShared();
+        const bool shared = m_texts.lastShared();
+        s.hits += shared;
         // The recent values count most.
         if (++s.tries == 4 * kTrial) {
             s.tries /= 2;
             s.hits /= 2;
         }
-        return text;
+        // Values that do not repeat are not remembered: replacing one costs more than normalising.
+        if (!normalise || !shared)
+            return storedText(std::move(text), normalise);
+        // A shared text is one copy: its address names it for as long as the slot keeps it.
+        Stored &stored = m_stored[(std::uintptr_t(text.constData()) >> 4) % m_stored.size()];
+        if (stored.text.constData() == text.constData() && stored.text.size() == text.size())
+            return stored.value;
+        Variant value = storedText(text, true);
+        stored.text = std::move(text);
+        stored.value = value;
+        return value;
     }
 
 private:
@@ -129,8 +146,14 @@ private:
         unsigned hits = 0;
         unsigned passed = 0;
     };
+    struct Stored
+    {
+        QString text;
+        Variant value;
+    };
     SharedTexts m_texts;
     std::array<Statistics, 256> m_statistics{};
+    std::vector<Stored> m_stored = std::vector<Stored>(4096);
 };
 
 namespace {
@@ -806,15 +829,17 @@ int TQV_Item::ReadElementAttributes(const XmlReader &reader)
     const int names = std::min(AttributeCount(), 64);
     const int attributes = reader.attributeCount();
     FAttributes.reserve(std::size_t(std::min(attributes, names)));
+    const bool normalise = ClassKind() != TQvClass::Detail;
     for (int a = 0; a < attributes; ++a) {
         const std::string_view name = reader.attributeName(a);
         for (int i = 0; i < names; ++i) {
             if ((seen >> i & 1) || std::string_view(FAttrNames->utf8(i).constData(), std::size_t(FAttrNames->utf8(i).size())) != name)
                 continue;
             seen |= std::uint64_t(1) << i;
-            // Read values are of the 8-bit kind, so they are normalised; every character is kept.
-            SetAttribute(i, Variant::ansiText(readSharing ? readSharing->value(reader, a, FAttrNames.get(), i)
-                                                          : reader.attributeValue(a)));
+            // Read values are of the 8-bit kind, so they are normalised as SetAttribute does; every
+            // character is kept.
+            StoreAttribute(i, readSharing ? readSharing->value(reader, a, FAttrNames.get(), i, normalise)
+                                          : storedText(reader.attributeValue(a), normalise));
             ++count;
             break;
         }

@@ -102,6 +102,11 @@ public:
     void SetTag(const Variant &Value);
     const Variant &SecondaryTag() const;
     void SetSecondaryTag(const Variant &Value);
+    // Whether the item holds no more than a new one: no values, no internal items, no tags, enabled.
+    bool HoldsNothing() const
+    {
+        return FAttributes.empty() && FInternalItems.empty() && !FTags && FEnabled && FFreeInternalItems;
+    }
     // The container whose list holds this item, or null.
     TQV_ItemContainer *ListOwner() const { return FListOwner; }
     // The document's type (a price list without a document).

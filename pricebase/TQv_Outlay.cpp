@@ -71,6 +71,9 @@ void TQv_Outlay::SetCount(const Variant &Value)
     if (!count)
         return;
     count->SetAttribute(0, Value);
+    // Only a text with a "П" in it can mark the outlay as project: most counts are numbers.
+    if (Value.isText() && !Value.asText().contains(QChar(0x041F)))
+        return;
     QString text = Clean(Value);
     for (QChar &c : text)
         if (c >= QLatin1Char('a') && c <= QLatin1Char('z'))
@@ -188,8 +191,15 @@ bool TQv_Outlay::ReadElement(XmlReader &reader, bool ReadSubitems, TCodeList *Co
 
 int TQv_Outlay::ReadElementChildren(XmlReader &reader, TCodeList *CodeList, bool, bool)
 {
-    InternalItems().takeAll();
-    AppendCountItem();
+    // An outlay just made (as every outlay read from a file is) holds a new count item already.
+    const TQV_Item *count = CountItem();
+    const bool newCount = InternalItemCount() == 1 && count->Name() == kCount && count->Parent() == this
+        && count->Document() == Document() && count->AttributeNames() == PriceBaseLayouts::Value()
+        && count->ListOwner() == nullptr && count->HoldsNothing();
+    if (!newCount) {
+        InternalItems().takeAll();
+        AppendCountItem();
+    }
     int result = 1;
     const int optionsIndex = IsFullForm() ? kOptionsIndex : 0;
     const bool notCounted = (IsFullForm() && AttributeText(2) == QLatin1String("Yes"))

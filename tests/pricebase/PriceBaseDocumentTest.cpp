@@ -1,6 +1,8 @@
 #include "TestSupport.h"
 #include "PriceBaseTestSupport.h"
 
+#include "AnsiCodec.h"
+
 #include <QDir>
 #include <QTemporaryDir>
 
@@ -143,6 +145,32 @@ TEST(PriceBaseDocument, ReadingKeepsValuesZonesOutlaysAndForeignCharacters)
     EXPECT_TRUE(bytes.contains("<Outlay Options=\"Project NotCount\"><Count Value=\"0 1,5 1,6\"/>"));
     EXPECT_TRUE(bytes.contains("<Outlay Options=\"Project Reserved1\">"));
     EXPECT_FALSE(bytes.contains("MeasureUnits"));
+}
+
+TEST(PriceBaseDocument, RepeatedValuesAreStoredAsSetAttributeStoresThem)
+{
+    // Values met again are shared and normalised once: every item must still hold what SetAttribute
+    // makes of the value.
+    const QByteArray values[] = {"  a  b ", "\xEC\x33", "-", "x\xA0y", "1\xAD" "2", "\xCF"};
+    QByteArray body = "<Machines>";
+    for (int round = 0; round < 3; ++round)
+        for (const QByteArray &value : values)
+            body += "<Elem Code=\"" + QByteArray::number(round) + "\" Units=\"" + value + "\"/>";
+    body += "</Machines>";
+    TempFiles files;
+    writeBytes(files.path("repeated.xml"), "<?xml version=\"1.0\" encoding=\"windows-1251\"?>\n<Document DocumentType=\""
+                                               + priceGuid.toLatin1() + "\">" + body + "</Document>");
+    TQv_Document doc;
+    doc.ReadFromXML(files.path("repeated.xml"), false, false, false, false);
+    TQv_Element expected(&doc, nullptr);
+    const int elements = 3 * int(std::size(values));
+    ASSERT_EQ(doc.Machines()->ItemsCount(), elements);
+    for (int i = 0; i < elements; ++i) {
+        const QByteArray &value = values[std::size_t(i) % std::size(values)];
+        expected.SetAttribute(PriceElementAttr::Units, Variant::ansiText(Cp1251::toUnicode(value)));
+        EXPECT_EQ(doc.Machines()->GetItem(i)->GetAttribute(PriceElementAttr::Units),
+                  expected.GetAttribute(PriceElementAttr::Units)) << i;
+    }
 }
 
 TEST(PriceBaseDocument, BadFilesGiveTheirMessages)
