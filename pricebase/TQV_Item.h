@@ -1,5 +1,6 @@
 #pragma once
 
+#include "BlockPool.h"
 #include "NameTable.h"
 #include "OwnedList.h"
 #include "QvTypes.h"
@@ -50,6 +51,10 @@ public:
     virtual ~TQV_Item();
     TQV_Item(const TQV_Item &) = delete;
     TQV_Item &operator=(const TQV_Item &) = delete;
+    // Documents hold items by the million: they come from the block pool. Deleting through the base
+    // gives the size of the item's own class.
+    static void *operator new(std::size_t size) { return BlockPool::allocate(size); }
+    static void operator delete(void *item, std::size_t size) noexcept { BlockPool::deallocate(item, size); }
 
     // The item's class, and its name as the library's class questions use it ("TQv_Element").
     virtual TQvClass ClassKind() const { return TQvClass::Item; }

@@ -1,0 +1,118 @@
+#include "BlockPool.h"
+
+#include <atomic>
+#include <new>
+#include <sys/mman.h>
+#include <thread>
+
+#if defined(__SANITIZE_ADDRESS__)
+#define SPECEXPORT_PLAIN_BLOCKS 1
+#elif defined(__has_feature)
+#if __has_feature(address_sanitizer)
+#define SPECEXPORT_PLAIN_BLOCKS 1
+#endif
+#endif
+
+namespace {
+
+constexpr std::size_t kGranule = 16;
+constexpr std::size_t kSizes = BlockPool::kLargest / kGranule;
+constexpr std::size_t kChunk = std::size_t(8) << 20;
+
+std::size_t sizeIndex(std::size_t size)
+{
+    return size == 0 ? 0 : (size - 1) / kGranule;
+}
+
+class Pool
+{
+public:
+    void *allocate(std::size_t size)
+    {
+        const std::size_t index = sizeIndex(size);
+        const Guard guard(m_busy);
+        if (FreeBlock *block = m_free[index]) {
+            m_free[index] = block->next;
+            return block;
+        }
+        const std::size_t bytes = (index + 1) * kGranule;
+        if (std::size_t(m_end - m_next) < bytes)
+            newChunk();
+        void *block = m_next;
+        m_next += bytes;
+        return block;
+    }
+
+    void deallocate(void *block, std::size_t size) noexcept
+    {
+        const std::size_t index = sizeIndex(size);
+        const Guard guard(m_busy);
+        m_free[index] = new (block) FreeBlock{m_free[index]};
+    }
+
+private:
+    struct FreeBlock
+    {
+        FreeBlock *next;
+    };
+    // Blocks are taken and given back in a few instructions: waiting threads yield rather than sleep.
+    class Guard
+    {
+    public:
+        explicit Guard(std::atomic<bool> &busy) : m_busy(busy)
+        {
+            while (m_busy.exchange(true, std::memory_order_acquire))
+                std::this_thread::yield();
+        }
+        ~Guard() { m_busy.store(false, std::memory_order_release); }
+        Guard(const Guard &) = delete;
+        Guard &operator=(const Guard &) = delete;
+
+    private:
+        std::atomic<bool> &m_busy;
+    };
+
+    // The rest of the last chunk, less than one block, is left unused. Chunks are not asked to be
+    // huge pages: on the virtual machines we run on, a huge page freshly taken costs more to clear
+    // than the small page faults it saves.
+    void newChunk()
+    {
+        void *chunk = mmap(nullptr, kChunk, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
+        if (chunk == MAP_FAILED)
+            throw std::bad_alloc();
+        m_next = static_cast<char *>(chunk);
+        m_end = m_next + kChunk;
+    }
+
+    std::atomic<bool> m_busy{false};
+    FreeBlock *m_free[kSizes] = {};
+    char *m_next = nullptr;
+    char *m_end = nullptr;
+};
+
+// Constant-initialised: ready before any static object that makes items.
+constinit Pool pool;
+
+} // namespace
+
+void *BlockPool::allocate(std::size_t size)
+{
+#ifndef SPECEXPORT_PLAIN_BLOCKS
+    if (size <= kLargest)
+        return pool.allocate(size);
+#endif
+    return ::operator new(size);
+}
+
+void BlockPool::deallocate(void *block, std::size_t size) noexcept
+{
+    if (!block)
+        return;
+#ifndef SPECEXPORT_PLAIN_BLOCKS
+    if (size <= kLargest) {
+        pool.deallocate(block, size);
+        return;
+    }
+#endif
+    ::operator delete(block, size);
+}

@@ -1,0 +1,20 @@
+#pragma once
+
+#include <cstddef>
+
+// Memory for the small objects that documents hold by the million (items and their value lists):
+// blocks of a few sizes carved from large chunks, so that reading a large file does not pay the
+// general allocator's bookkeeping in time and memory for every object.
+// A freed block waits for the next block of its size, on any thread; chunks are never handed back.
+// Under AddressSanitizer every block is plain operator new memory, so that each is checked on its own.
+namespace BlockPool {
+
+// Larger blocks come from operator new.
+inline constexpr std::size_t kLargest = 512;
+
+// A block of at least size bytes, aligned for any object; throws std::bad_alloc.
+void *allocate(std::size_t size);
+// Gives back a block from allocate with the same size.
+void deallocate(void *block, std::size_t size) noexcept;
+
+} // namespace BlockPool
