@@ -74,12 +74,12 @@ void countItems(const TQV_Item &item, Counts &counts)
         return;
     for (int i = 0; i < container->ItemsCount(); ++i) {
         const TQV_Item *child = container->GetItem(i);
-        if (child->asChapter())
-            ++counts.chapters;
-        else if (child->asElement())
-            ++counts.elements;
-        else if (child->ClassKind() == TQvClass::Outlay)
-            ++counts.outlays;
+        switch (child->ClassKind()) {
+        case TQvClass::Chapter: ++counts.chapters; break;
+        case TQvClass::Element: ++counts.elements; break;
+        case TQvClass::Outlay: ++counts.outlays; break;
+        default: break;
+        }
         countItems(*child, counts);
     }
 }

@@ -19,6 +19,13 @@ std::string_view localPart(std::string_view name)
     return colon == std::string_view::npos ? name : name.substr(colon + 1);
 }
 
+// Names are short and mostly differ in length or first letter: those settle most comparisons
+// without a call.
+bool sameName(std::string_view a, std::string_view b)
+{
+    return a.size() == b.size() && (a.empty() || a[0] == b[0]) && a == b;
+}
+
 // A character of XML 1.0 (production Char).
 bool isXmlChar(char32_t c)
 {
@@ -238,9 +245,9 @@ bool XmlScanner::skipPast(std::string_view terminator)
 
 bool XmlScanner::attribute(std::string_view localName, std::string_view &value) const
 {
-    for (const Attribute &a : m_attributes) {
-        // Names of one letter are common: the first letter settles most comparisons without a call.
-        if (a.name.size() == localName.size() && (localName.empty() || a.name[0] == localName[0]) && a.name == localName) {
+    for (std::size_t i = 0; i < m_attributeCount; ++i) {
+        const Attribute &a = m_attributes[i];
+        if (sameName(a.name, localName)) {
             value = a.value;
             return true;
         }
@@ -252,7 +259,7 @@ XmlScanner::Token XmlScanner::next()
 {
     if (m_pendingEnd) {
         m_pendingEnd = false;
-        m_attributes.clear();
+        m_attributeCount = 0;
         return Token::EndElement;
     }
     if (!m_started)
@@ -338,7 +345,7 @@ XmlScanner::Token XmlScanner::parseTag()
     m_name = std::string_view(nameStart, size_t(m_pos - nameStart));
     if (m_mode == Mode::Part)
         m_name = localPart(m_name);
-    m_attributes.clear();
+    m_attributeCount = 0;
     m_rawNames.clear();
     if (closing) {
         while (m_pos < m_end && isSpace(*m_pos))
@@ -394,19 +401,33 @@ XmlScanner::Token XmlScanner::parseTag()
             return incomplete(start, "незакрытое значение атрибута");
         const char *valueEnd = static_cast<const char *>(close);
         checkCharacterData(m_pos, valueEnd, true);
-        for (std::string_view earlier : m_rawNames) {
-            if (earlier == attrName)
-                failAt(attrStart, QStringLiteral("атрибут «%1» повторяется")
-                                      .arg(QString::fromUtf8(attrName.data(), qsizetype(attrName.size()))));
+        // A document keeps every attribute under its name as written: those are the names to compare.
+        bool repeated = false;
+        if (m_mode == Mode::Document) {
+            for (std::size_t i = 0; i < m_attributeCount && !repeated; ++i)
+                repeated = sameName(m_attributes[i].name, attrName);
+        } else {
+            for (std::string_view earlier : m_rawNames)
+                repeated = repeated || sameName(earlier, attrName);
+            m_rawNames.push_back(attrName);
         }
-        m_rawNames.push_back(attrName);
+        if (repeated)
+            failAt(attrStart, QStringLiteral("атрибут «%1» повторяется")
+                                  .arg(QString::fromUtf8(attrName.data(), qsizetype(attrName.size()))));
         const std::string_view value(m_pos, size_t(valueEnd - m_pos));
         if (m_mode == Mode::Document)
-            m_attributes.push_back({attrName, value});
+            addAttribute(attrName, value);
         else if (!attrName.starts_with("xmlns"))
-            m_attributes.push_back({localPart(attrName), value});
+            addAttribute(localPart(attrName), value);
         m_pos = valueEnd + 1;
     }
+}
+
+void XmlScanner::addAttribute(std::string_view name, std::string_view value)
+{
+    if (m_attributeCount == m_attributes.size())
+        m_attributes.resize(m_attributes.size() * 2 + 8);
+    m_attributes[m_attributeCount++] = {name, value};
 }
 
 bool XmlScanner::isPlain(std::string_view raw)

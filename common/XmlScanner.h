@@ -53,7 +53,7 @@ public:
     // Returns false when the element has no such attribute.
     bool attribute(std::string_view localName, std::string_view &value) const;
     // The current start element's attributes in document order, values raw (undecoded).
-    int attributeCount() const { return int(m_attributes.size()); }
+    int attributeCount() const { return int(m_attributeCount); }
     std::string_view attributeName(int index) const { return m_attributes[size_t(index)].name; }
     std::string_view attributeValue(int index) const { return m_attributes[size_t(index)].value; }
 
@@ -88,6 +88,7 @@ private:
     Token incomplete(const char *start, const char *what);
     bool skipPast(std::string_view terminator);
     Token parseTag();
+    void addAttribute(std::string_view name, std::string_view value);
 
     const char *m_begin = nullptr, *m_pos = nullptr, *m_end = nullptr;
     bool m_last = true;
@@ -100,7 +101,10 @@ private:
     bool m_pendingEnd = false;
     Mode m_mode = Mode::Part;
     bool m_singleByte = false;
-    std::vector<std::string_view> m_rawNames; // of the current tag's attributes, for the duplicate check
+    // The names of the current tag's attributes as written, for the duplicate check of a part.
+    std::vector<std::string_view> m_rawNames;
     struct Attribute { std::string_view name, value; };
+    // The current tag's attributes are the first m_attributeCount: the vector only grows.
     std::vector<Attribute> m_attributes;
+    std::size_t m_attributeCount = 0;
 };

@@ -123,6 +123,9 @@ TEST_F(XmlReaders, FileReaderRefusesWhatIsNotWellFormedWithFileAndLine)
         {"<Doc/>text", q("текст вне корневого элемента (строка 1)")},
         {"<Doc></Doc></Doc>", q("лишний закрывающий тег (строка 1)")},
         {"<Doc A=\"1\" A=\"2\"/>", q("атрибут «A» повторяется (строка 1)")},
+        // After more attributes than the scanner first keeps room for; names alike but for a letter.
+        {"<Doc><E/><E Ab=\"1\" Bb=\"2\" Cb=\"3\" D=\"4\" E=\"5\" F=\"6\" G=\"7\" H=\"8\" I=\"9\" Bb=\"0\"/></Doc>",
+         q("атрибут «Bb» повторяется (строка 1)")},
         {"<Doc>\xC3\x28</Doc>", q("неверная последовательность UTF-8 (строка 1)")},
         {(longStart + q("<Doc>&bogus;</Doc>")).toUtf8(),
          q("ссылка на неизвестную сущность или недопустимый символ (строка 200001)")},
