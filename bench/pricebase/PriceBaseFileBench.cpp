@@ -1,7 +1,8 @@
 // A price-base data file of about 100 MB (200,000 rates) read, checked and written, beside
 // "xmllint --noout" on the same file in the same run. Each step runs in a child process of its own so
 // that its peak memory is its own; every figure is also given as a ratio to xmllint's.
-//   pricebase_file_bench [FILE]   (FILE is generated when missing; default /tmp/pricebase-bench.xml)
+//   pricebase_file_bench [FILE [OUT]]   (FILE is generated when missing; default /tmp/pricebase-bench.xml;
+//                                        what is written goes to OUT, default FILE.out.xml)
 #include "SyntheticRates.h"
 
 #include <QCoreApplication>
@@ -66,7 +67,7 @@ int main(int argc, char *argv[])
 {
     QCoreApplication app(argc, argv);
     const QString file = argc > 1 ? QString::fromLocal8Bit(argv[1]) : QStringLiteral("/tmp/pricebase-bench.xml");
-    const QString out = file + QStringLiteral(".out.xml");
+    const QString out = argc > 2 ? QString::fromLocal8Bit(argv[2]) : file + QStringLiteral(".out.xml");
     // Generated in a child: the peak memory of a process is inherited by the children it forks.
     if (!QFileInfo::exists(file))
         inChild([&] {
