@@ -90,11 +90,16 @@ bool alreadyNormal(const QString &text, const TextNormalisation &rules)
 {
     if (text.isEmpty() || text == QLatin1String("-") || text.front() == u' ' || text.back() == u' ')
         return false;
+    const TCharSet replaced = rules.Spaced + rules.Dashes;
     char16_t previous = 0;
     for (const QChar ch : text) {
         const char16_t c = ch.unicode();
-        if (c < 32 || c == u'?' || c == 0xA0 || (c == u' ' && previous == u' ')
-            || (c < 256 && (rules.Spaced.contains(c) || rules.Dashes.contains(c))))
+        // Letters past Latin-1 (most of a text in Cyrillic) are normal as they are.
+        if (c >= 256) {
+            previous = c;
+            continue;
+        }
+        if (c < 32 || c == u'?' || c == 0xA0 || (c == u' ' && previous == u' ') || replaced.contains(c))
             return false;
         previous = c;
     }
@@ -102,6 +107,13 @@ bool alreadyNormal(const QString &text, const TextNormalisation &rules)
 }
 
 } // namespace
+
+Variant NormalisedText(QString text, const TextNormalisation &rules)
+{
+    if (alreadyNormal(text, rules))
+        return Variant(std::move(text));
+    return NormalisedText(Variant::ansiText(std::move(text)), rules);
+}
 
 Variant NormalisedText(const Variant &value, const TextNormalisation &rules)
 {

@@ -33,3 +33,6 @@ struct TextNormalisation
 // Dashes into "-", spaces collapsed, tabs, spaces and no-break spaces cut at both ends; Unassigned
 // when nothing or only "-" is left, else native text.
 Variant NormalisedText(const Variant &value, const TextNormalisation &rules);
+// The same for the text of an 8-bit or OLE wide text value; a text that is normal already is taken
+// over, not copied.
+Variant NormalisedText(QString text, const TextNormalisation &rules);

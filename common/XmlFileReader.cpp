@@ -202,13 +202,16 @@ XmlReader::Node XmlFileReader::next()
 
 QString XmlFileReader::attributeValue(int index) const
 {
-    return decodedCharacterData(m_scanner.attributeValue(index), true, m_singleByte);
+    const std::string_view raw = m_scanner.attributeValue(index);
+    if (m_scanner.attributeReadsAsWritten(index))
+        return fromSource(raw, m_singleByte);
+    return decodedCharacterData(raw, true, m_singleByte);
 }
 
 QString XmlFileReader::attributeValue(int index, SharedTexts &texts) const
 {
     const std::string_view raw = m_scanner.attributeValue(index);
-    if (!readsAsWritten(raw, true))
+    if (!m_scanner.attributeReadsAsWritten(index) && !readsAsWritten(raw, true))
         return texts.share(decodedCharacterData(raw, true, m_singleByte));
     return texts.shareRaw(raw, [this](std::string_view value) { return fromSource(value, m_singleByte); });
 }

@@ -170,8 +170,11 @@ void XmlScanner::checkCharacters(const char *from, const char *to)
             }
             if (p >= end)
                 return;
-            if (*p < 0x20 && *p != 0x9 && *p != 0xA && *p != 0xD)
-                failAt(reinterpret_cast<const char *>(p), forbiddenCharacter(*p));
+            if (*p < 0x20) {
+                if (*p != 0x9 && *p != 0xA && *p != 0xD)
+                    failAt(reinterpret_cast<const char *>(p), forbiddenCharacter(*p));
+                m_controlsSeen = true;
+            }
         }
         return;
     }
@@ -188,8 +191,11 @@ void XmlScanner::checkCharacters(const char *from, const char *to)
             return;
         const unsigned c = *p;
         if (c < 0x80) {
-            if (c < 0x20 && c != 0x9 && c != 0xA && c != 0xD)
-                failAt(reinterpret_cast<const char *>(p), forbiddenCharacter(c));
+            if (c < 0x20) {
+                if (c != 0x9 && c != 0xA && c != 0xD)
+                    failAt(reinterpret_cast<const char *>(p), forbiddenCharacter(c));
+                m_controlsSeen = true;
+            }
             ++p;
             continue;
         }
@@ -211,8 +217,9 @@ void XmlScanner::checkCharacters(const char *from, const char *to)
     }
 }
 
-void XmlScanner::checkCharacterData(const char *from, const char *to, bool inAttribute)
+bool XmlScanner::checkCharacterData(const char *from, const char *to, bool inAttribute)
 {
+    bool references = false;
     if (inAttribute) {
         if (const void *lt = std::memchr(from, '<', size_t(to - from)))
             failAt(static_cast<const char *>(lt), QStringLiteral("символ «<» в значении атрибута"));
@@ -221,8 +228,10 @@ void XmlScanner::checkCharacterData(const char *from, const char *to, bool inAtt
         const size_t length = referenceLength(p, to);
         if (length == 0)
             failAt(p, QStringLiteral("ссылка на неизвестную сущность или недопустимый символ"));
+        references = true;
         p += length;
     }
+    return references;
 }
 
 XmlScanner::Token XmlScanner::incomplete(const char *start, const char *what)
@@ -347,6 +356,7 @@ XmlScanner::Token XmlScanner::parseTag()
         m_name = localPart(m_name);
     m_attributeCount = 0;
     m_rawNames.clear();
+    m_controlsSeen = false;
     if (closing) {
         while (m_pos < m_end && isSpace(*m_pos))
             ++m_pos;
@@ -400,7 +410,7 @@ XmlScanner::Token XmlScanner::parseTag()
         if (!close)
             return incomplete(start, "незакрытое значение атрибута");
         const char *valueEnd = static_cast<const char *>(close);
-        checkCharacterData(m_pos, valueEnd, true);
+        const bool references = checkCharacterData(m_pos, valueEnd, true);
         // A document keeps every attribute under its name as written: those are the names to compare.
         bool repeated = false;
         if (m_mode == Mode::Document) {
@@ -416,18 +426,18 @@ XmlScanner::Token XmlScanner::parseTag()
                                   .arg(QString::fromUtf8(attrName.data(), qsizetype(attrName.size()))));
         const std::string_view value(m_pos, size_t(valueEnd - m_pos));
         if (m_mode == Mode::Document)
-            addAttribute(attrName, value);
+            addAttribute(attrName, value, references);
         else if (!attrName.starts_with("xmlns"))
-            addAttribute(localPart(attrName), value);
+            addAttribute(localPart(attrName), value, references);
         m_pos = valueEnd + 1;
     }
 }
 
-void XmlScanner::addAttribute(std::string_view name, std::string_view value)
+void XmlScanner::addAttribute(std::string_view name, std::string_view value, bool references)
 {
     if (m_attributeCount == m_attributes.size())
         m_attributes.resize(m_attributes.size() * 2 + 8);
-    m_attributes[m_attributeCount++] = {name, value};
+    m_attributes[m_attributeCount++] = {name, value, references};
 }
 
 bool XmlScanner::isPlain(std::string_view raw)

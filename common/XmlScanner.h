@@ -56,6 +56,12 @@ public:
     int attributeCount() const { return int(m_attributeCount); }
     std::string_view attributeName(int index) const { return m_attributes[size_t(index)].name; }
     std::string_view attributeValue(int index) const { return m_attributes[size_t(index)].value; }
+    // True when the raw value is known to read as it stands: no reference, and no tab or line end in
+    // the whole tag (false tells nothing).
+    bool attributeReadsAsWritten(int index) const
+    {
+        return !m_controlsSeen && !m_attributes[size_t(index)].references;
+    }
 
     // The line (from 1) where scanning stands, for messages.
     int line() const;
@@ -82,13 +88,13 @@ private:
     // Refuses invalid UTF-8 and characters XML forbids in [from, to).
     void checkCharacters(const char *from, const char *to);
     // Refuses a reference that is not a predefined entity or a character reference to an allowed
-    // character, and a raw '<' when inAttribute.
-    void checkCharacterData(const char *from, const char *to, bool inAttribute);
+    // character, and a raw '<' when inAttribute. Returns whether there was a reference.
+    bool checkCharacterData(const char *from, const char *to, bool inAttribute);
     // At the end of the piece inside a token that began at start: NeedMore, or a failure at the last piece.
     Token incomplete(const char *start, const char *what);
     bool skipPast(std::string_view terminator);
     Token parseTag();
-    void addAttribute(std::string_view name, std::string_view value);
+    void addAttribute(std::string_view name, std::string_view value, bool references);
 
     const char *m_begin = nullptr, *m_pos = nullptr, *m_end = nullptr;
     bool m_last = true;
@@ -103,8 +109,13 @@ private:
     bool m_singleByte = false;
     // The names of the current tag's attributes as written, for the duplicate check of a part.
     std::vector<std::string_view> m_rawNames;
-    struct Attribute { std::string_view name, value; };
+    struct Attribute
+    {
+        std::string_view name, value;
+        bool references;
+    };
     // The current tag's attributes are the first m_attributeCount: the vector only grows.
     std::vector<Attribute> m_attributes;
     std::size_t m_attributeCount = 0;
+    bool m_controlsSeen = false; // a control character (tab, line end) in the current tag
 };

@@ -35,8 +35,7 @@ const TextNormalisation &priceBaseNormalisation()
 // A text read from a file as an item stores it: of the 8-bit kind, normalised unless on a detail.
 Variant storedText(QString text, bool normalise)
 {
-    Variant value = Variant::ansiText(std::move(text));
-    return normalise ? NormalisedText(value, priceBaseNormalisation()) : value;
+    return normalise ? NormalisedText(std::move(text), priceBaseNormalisation()) : Variant::ansiText(std::move(text));
 }
 
 // Asked for every internal item written: comparing with the few short names is cheaper than hashing.
