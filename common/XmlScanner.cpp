@@ -437,7 +437,11 @@ void XmlScanner::addAttribute(std::string_view name, std::string_view value, boo
 {
     if (m_attributeCount == m_attributes.size())
         m_attributes.resize(m_attributes.size() * 2 + 8);
-    m_attributes[m_attributeCount++] = {name, value, references};
+    // Member by member: a whole new Attribute would be built on the stack and copied over.
+    Attribute &attribute = m_attributes[m_attributeCount++];
+    attribute.name = name;
+    attribute.value = value;
+    attribute.references = references;
 }
 
 bool XmlScanner::isPlain(std::string_view raw)
