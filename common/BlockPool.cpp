@@ -17,7 +17,8 @@ namespace {
 
 constexpr std::size_t kGranule = 16;
 constexpr std::size_t kSizes = BlockPool::kLargest / kGranule;
-constexpr std::size_t kChunk = std::size_t(8) << 20;
+constexpr std::size_t kFirstChunk = std::size_t(1) << 20;
+constexpr std::size_t kLargestChunk = std::size_t(8) << 20;
 
 std::size_t sizeIndex(std::size_t size)
 {
@@ -72,22 +73,28 @@ private:
         std::atomic<bool> &m_busy;
     };
 
-    // The rest of the last chunk, less than one block, is left unused. Chunks are not asked to be
-    // huge pages: on the virtual machines we run on, a huge page freshly taken costs more to clear
-    // than the small page faults it saves.
+    // The rest of the last chunk, less than one block, is left unused. A chunk is filled in at once:
+    // one call in place of a page fault for every 4 KiB, which costs more (without the call, where the
+    // system lacks it, the pages come one by one). Chunks start small, so that a process with a few
+    // items stays small. They are not asked to be huge pages: on the virtual machines we run on, a
+    // huge page freshly taken costs more to clear than the small page faults it saves.
     void newChunk()
     {
-        void *chunk = mmap(nullptr, kChunk, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
+        void *chunk = mmap(nullptr, m_chunkSize, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
         if (chunk == MAP_FAILED)
             throw std::bad_alloc();
+        madvise(chunk, m_chunkSize, MADV_POPULATE_WRITE);
         m_next = static_cast<char *>(chunk);
-        m_end = m_next + kChunk;
+        m_end = m_next + m_chunkSize;
+        if (m_chunkSize < kLargestChunk)
+            m_chunkSize *= 2;
     }
 
     std::atomic<bool> m_busy{false};
     FreeBlock *m_free[kSizes] = {};
     char *m_next = nullptr;
     char *m_end = nullptr;
+    std::size_t m_chunkSize = kFirstChunk;
 };
 
 // Constant-initialised: ready before any static object that makes items.
