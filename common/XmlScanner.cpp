@@ -3,6 +3,7 @@
 #include "Exception.h"
 
 #include <algorithm>
+#include <array>
 #include <cstdint>
 #include <cstring>
 
@@ -11,6 +12,19 @@ namespace {
 bool isSpace(char c)
 {
     return c == ' ' || c == '\t' || c == '\n' || c == '\r';
+}
+
+// Whether c ends a name in a tag: white space, '>', '/' or '='. One look-up per character of the
+// names, which make up much of a document's tags.
+bool endsName(char c)
+{
+    static constexpr auto ends = [] {
+        std::array<bool, 256> table{};
+        for (unsigned char e : {' ', '\t', '\n', '\r', '>', '/', '='})
+            table[e] = true;
+        return table;
+    }();
+    return ends[static_cast<unsigned char>(c)];
 }
 
 std::string_view localPart(std::string_view name)
@@ -345,7 +359,7 @@ XmlScanner::Token XmlScanner::parseTag()
         ++m_pos;
     }
     const char *nameStart = m_pos;
-    while (m_pos < m_end && !isSpace(*m_pos) && *m_pos != '>' && *m_pos != '/' && *m_pos != '=')
+    while (m_pos < m_end && !endsName(*m_pos))
         ++m_pos;
     if (m_pos >= m_end)
         return incomplete(start, "незакрытый тег");
@@ -389,7 +403,7 @@ XmlScanner::Token XmlScanner::parseTag()
             return Token::StartElement;
         }
         const char *attrStart = m_pos;
-        while (m_pos < m_end && !isSpace(*m_pos) && *m_pos != '=' && *m_pos != '>' && *m_pos != '/')
+        while (m_pos < m_end && !endsName(*m_pos))
             ++m_pos;
         std::string_view attrName(attrStart, size_t(m_pos - attrStart));
         while (m_pos < m_end && isSpace(*m_pos))
