@@ -11,6 +11,8 @@
 
 #include <QDir>
 #include <QFileInfo>
+#include <algorithm>
+#include <limits>
 
 namespace {
 
@@ -23,14 +25,18 @@ public:
         m_fileName = fileName;
         m_read = 0;
         m_percent = -1;
+        m_total = 0;
     }
-    // Called for every item read: the line is made only when its figure changes.
+    // Called for every item read, millions of times: the figure is worked out only when the count
+    // reaches the next one, and the line made only when the figure changes.
     void step(int count, int total)
     {
         m_read += count;
-        if (total <= 0)
+        if (total <= 0 || (total == m_total && m_read < m_nextFigureAt))
             return;
+        m_total = total;
         const int percent = int(std::min<qint64>(100, 100 * m_read / total));
+        m_nextFigureAt = percent >= 100 ? std::numeric_limits<qint64>::max() : ((percent + 1) * qint64(total) + 99) / 100;
         if (percent == m_percent)
             return;
         m_percent = percent;
@@ -43,6 +49,8 @@ private:
     QString m_fileName;
     qint64 m_read = 0;
     int m_percent = -1;
+    int m_total = 0;
+    qint64 m_nextFigureAt = 0;
 };
 
 QString documentKind(const TQv_Document &document)
@@ -84,9 +92,16 @@ void countItems(const TQV_Item &item, Counts &counts)
     }
 }
 
-int runInfo(const PriceBaseCommand &command, TQv_Document &document)
+void readFile(const QString &fileName, TQv_Document &document, ReadingProgress &progress)
 {
-    document.ReadFromXML(command.file, false, false, false, false);
+    progress.start(fileName);
+    document.ReadFromXML(fileName, false, false, false, false);
+    progress.clear();
+}
+
+int runInfo(const PriceBaseCommand &command, TQv_Document &document, ReadingProgress &progress)
+{
+    readFile(command.file, document, progress);
     QString out = QStringLiteral("Файл: %1\nВид документа: %2\n").arg(command.file, documentKind(document));
     out += QStringLiteral("Атрибуты документа:\n");
     for (int i = 0; i < document.AttributeCount(); ++i) {
@@ -135,13 +150,6 @@ void useWritingSwitches(const PriceBaseCommand &command)
         settings.MachinePrefix = *command.machinePrefix;
     if (command.materialPrefix)
         settings.MaterialPrefix = *command.materialPrefix;
-}
-
-void readFile(const QString &fileName, TQv_Document &document, ReadingProgress &progress)
-{
-    progress.start(fileName);
-    document.ReadFromXML(fileName, false, false, false, false);
-    progress.clear();
 }
 
 int runRewrite(const PriceBaseCommand &command, TQv_Document &document, ReadingProgress &progress)
@@ -260,7 +268,7 @@ int runPriceBaseCommand(const PriceBaseCommand &command)
     TQv_Document &document = keptUntilExit<TQv_Document>();
     switch (command.kind) {
     case PriceBaseCommand::Info:
-        return runInfo(command, document);
+        return runInfo(command, document, progress);
     case PriceBaseCommand::ToPriceList:
         return runToPriceList(command, document, progress);
     case PriceBaseCommand::FromPriceList:
