@@ -107,6 +107,8 @@ public:
     void SetTag(const Variant &Value);
     const Variant &SecondaryTag() const;
     void SetSecondaryTag(const Variant &Value);
+    // Whether some attribute has a value.
+    bool HasAttributeValues() const { return !FAttributes.empty(); }
     // Whether the item holds no more than a new one: no values, no internal items, no tags, enabled.
     bool HoldsNothing() const
     {

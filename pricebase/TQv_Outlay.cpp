@@ -174,6 +174,9 @@ bool TQv_Outlay::ReadElement(XmlReader &reader, bool ReadSubitems, TCodeList *Co
 {
     const bool result = TQV_Item::ReadElement(reader, ReadSubitems, CodeList, false, false);
     FOptions.reset();
+    // Most outlays have no attributes: no option to take from them.
+    if (!HasAttributeValues())
+        return result;
     if (IsFullForm()) {
         for (int o = ovProject; o <= ovCountInPos; ++o)
             if (!AttributeText(o).isEmpty())
@@ -202,8 +205,9 @@ int TQv_Outlay::ReadElementChildren(XmlReader &reader, TCodeList *CodeList, bool
     }
     int result = 1;
     const int optionsIndex = IsFullForm() ? kOptionsIndex : 0;
-    const bool notCounted = (IsFullForm() && AttributeText(2) == QLatin1String("Yes"))
-        || AttributeText(optionsIndex).contains(QLatin1String("NotCount"));
+    const bool notCounted = HasAttributeValues()
+        && ((IsFullForm() && AttributeText(2) == QLatin1String("Yes"))
+            || AttributeText(optionsIndex).contains(QLatin1String("NotCount")));
     while (reader.nextChildElement()) {
         const std::string_view name = reader.name();
         if (name == "Resource") {
