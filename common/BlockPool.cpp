@@ -1,6 +1,8 @@
 #include "BlockPool.h"
 
+#include <algorithm>
 #include <atomic>
+#include <iterator>
 #include <new>
 #include <sys/mman.h>
 #include <thread>
@@ -19,6 +21,7 @@ constexpr std::size_t kGranule = 16;
 constexpr std::size_t kSizes = BlockPool::kLargest / kGranule;
 constexpr std::size_t kFirstChunk = std::size_t(1) << 20;
 constexpr std::size_t kLargestChunk = std::size_t(8) << 20;
+constexpr std::size_t kReleaseFrom = std::size_t(32) << 20;
 
 std::size_t sizeIndex(std::size_t size)
 {
@@ -32,6 +35,7 @@ public:
     {
         const std::size_t index = sizeIndex(size);
         const Guard guard(m_busy);
+        ++m_live;
         if (FreeBlock *block = m_free[index]) {
             m_free[index] = block->next;
             return block;
@@ -49,12 +53,26 @@ public:
         const std::size_t index = sizeIndex(size);
         const Guard guard(m_busy);
         m_free[index] = new (block) FreeBlock{m_free[index]};
+        if (--m_live == 0 && m_mapped >= kReleaseFrom)
+            releaseChunks();
+    }
+
+    std::size_t mapped() noexcept
+    {
+        const Guard guard(m_busy);
+        return m_mapped;
     }
 
 private:
     struct FreeBlock
     {
         FreeBlock *next;
+    };
+    // Kept at the start of each chunk, so that the chunks can be handed back.
+    struct alignas(kGranule) Chunk
+    {
+        Chunk *next;
+        std::size_t size;
     };
     // Blocks are taken and given back in a few instructions: waiting threads yield rather than sleep.
     class Guard
@@ -84,13 +102,33 @@ private:
         if (chunk == MAP_FAILED)
             throw std::bad_alloc();
         madvise(chunk, m_chunkSize, MADV_POPULATE_WRITE);
-        m_next = static_cast<char *>(chunk);
-        m_end = m_next + m_chunkSize;
+        m_chunks = new (chunk) Chunk{m_chunks, m_chunkSize};
+        m_mapped += m_chunkSize;
+        m_next = static_cast<char *>(chunk) + sizeof(Chunk);
+        m_end = static_cast<char *>(chunk) + m_chunkSize;
         if (m_chunkSize < kLargestChunk)
             m_chunkSize *= 2;
     }
 
+    // Once no block is in use, the chunks of a large document go back to the system, so that a
+    // process that closed one does not keep its memory. Small pools stay: items made and freed one at
+    // a time would otherwise map a chunk again and again.
+    void releaseChunks() noexcept
+    {
+        while (Chunk *chunk = m_chunks) {
+            m_chunks = chunk->next;
+            munmap(chunk, chunk->size);
+        }
+        std::fill(std::begin(m_free), std::end(m_free), nullptr);
+        m_next = m_end = nullptr;
+        m_mapped = 0;
+        m_chunkSize = kFirstChunk;
+    }
+
     std::atomic<bool> m_busy{false};
+    std::size_t m_live = 0;
+    std::size_t m_mapped = 0;
+    Chunk *m_chunks = nullptr;
     FreeBlock *m_free[kSizes] = {};
     char *m_next = nullptr;
     char *m_end = nullptr;
@@ -122,4 +160,9 @@ void BlockPool::deallocate(void *block, std::size_t size) noexcept
     }
 #endif
     ::operator delete(block, size);
+}
+
+std::size_t BlockPool::mappedBytes() noexcept
+{
+    return pool.mapped();
 }

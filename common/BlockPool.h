@@ -5,7 +5,8 @@
 // Memory for the small objects that documents hold by the million (items and their value lists):
 // blocks of a few sizes carved from large chunks, so that reading a large file does not pay the
 // general allocator's bookkeeping in time and memory for every object.
-// A freed block waits for the next block of its size, on any thread; chunks are never handed back.
+// A freed block waits for the next block of its size, on any thread; once no block is in use, the
+// chunks of a large document go back to the system.
 // Under AddressSanitizer every block is plain operator new memory, so that each is checked on its own.
 namespace BlockPool {
 
@@ -16,5 +17,7 @@ inline constexpr std::size_t kLargest = 512;
 void *allocate(std::size_t size);
 // Gives back a block from allocate with the same size.
 void deallocate(void *block, std::size_t size) noexcept;
+// Bytes the pool holds from the system now.
+std::size_t mappedBytes() noexcept;
 
 } // namespace BlockPool

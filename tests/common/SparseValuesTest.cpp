@@ -84,3 +84,22 @@ TEST(SparseValues, PoolBlocksAreDistinctAcrossThreadsAndSizes)
     work(0x5A);
     other.join();
 }
+
+TEST(SparseValues, PoolHandsItsChunksBackOnceNoBlockIsInUse)
+{
+    // Enough blocks for a large document; a small pool would be kept.
+    constexpr std::size_t size = 96;
+    std::vector<void *> blocks(500000);
+    for (void *&block : blocks)
+        block = BlockPool::allocate(size);
+    const std::size_t mapped = BlockPool::mappedBytes();
+    for (void *block : blocks)
+        BlockPool::deallocate(block, size);
+    if (mapped == 0)
+        GTEST_SKIP() << "blocks are plain allocations in this build";
+    EXPECT_GE(mapped, blocks.size() * size);
+    EXPECT_EQ(BlockPool::mappedBytes(), 0u);
+    void *again = BlockPool::allocate(size);
+    std::memset(again, 1, size);
+    BlockPool::deallocate(again, size);
+}
