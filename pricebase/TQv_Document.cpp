@@ -1,5 +1,6 @@
 #include "TQv_Document.h"
 
+#include "BackgroundCheck.h"
 #include "CommonUtils.h"
 #include "Exception.h"
 #include "PriceBaseLayouts.h"
@@ -177,15 +178,13 @@ int TQv_Document::CountNodes(XmlNode Node)
 
 namespace {
 
-// Reads the whole file once, as loading it into a tree would, before the document reads any of it: a
-// file that is no XML is refused before the document changes. Returns the number of its nodes.
-int CheckedNodeCount(const QString &FileName)
+// Reads the whole file once, as loading it into a tree would: a file that is no XML is refused before
+// the document keeps anything of it. Returns the number of its nodes, or -1 when stopped.
+int CheckedNodeCount(const QString &FileName, std::stop_token stop)
 {
-    if (!QFileInfo(FileName).isFile())
-        throw Exception(QStringLiteral("Файл %1 не найден").arg(FileName));
     try {
         XmlFileReader reader(FileName);
-        return int(std::min<qint64>(reader.readToEnd(), std::numeric_limits<int>::max()));
+        return int(std::min<qint64>(reader.readToEnd(std::move(stop)), std::numeric_limits<int>::max()));
     } catch (const Exception &error) {
         // Entity declarations are refused with their own message; anything else is no price-base file.
         if (error.message().contains(QStringLiteral("DTD")))
@@ -194,7 +193,184 @@ int CheckedNodeCount(const QString &FileName)
     }
 }
 
+// From this size on a file is checked beside the build. A smaller one is checked in a few
+// milliseconds: not worth a thread, and its progress is then reported as it is read.
+constexpr qint64 kCheckBesideFrom = qint64(1) << 20;
+
+// XMLRowCount while the check beside the build has not counted the nodes yet.
+constexpr int kCountPending = -1;
+
 } // namespace
+
+// What a read may change, kept so that a refused file leaves the document as it was.
+class TQv_Document::ReadUndo
+{
+public:
+    ReadUndo(TQv_Document &document, const std::vector<TQV_ItemContainer *> &filled, bool fillsCodeLists)
+        : m_document(document), m_names(document.AttributeNames()), m_values(document.GetAttributeValues()),
+          m_type(document.FDocumentType), m_baseType(document.FBaseDataType),
+          m_latch(document.FDocumentTypeInitialized), m_rowCount(document.FXMLRowCount), m_fillsCodeLists(fillsCodeLists)
+    {
+        for (TQV_ItemContainer *container : filled)
+            m_containers.push_back({container, container->Name(), container->GetAttributeValues(), container->CheckItemsCode()});
+    }
+
+    // The containers were empty and so were the code lists (ReadCanBeUndone).
+    void restore()
+    {
+        if (m_fillsCodeLists && m_document.FCodeListsPrepared)
+            for (TCodeList &list : m_document.FCodeLists)
+                list.Clear();
+        for (const Container &kept : m_containers) {
+            kept.container->Clear();
+            kept.container->SetAttributeValues(kept.values);
+            kept.container->SetName(kept.name);
+            kept.container->SetCheckItemsCode(kept.checkItemsCode);
+        }
+        m_document.InitAttributes(m_names);
+        m_document.SetAttributeValues(m_values);
+        m_document.FDocumentType = m_type;
+        m_document.FBaseDataType = m_baseType;
+        m_document.FDocumentTypeInitialized = m_latch;
+        m_document.FXMLRowCount = m_rowCount;
+    }
+
+private:
+    struct Container
+    {
+        TQV_ItemContainer *container;
+        QString name;
+        TVariantArray values;
+        bool checkItemsCode;
+    };
+    TQv_Document &m_document;
+    TNames m_names;
+    TVariantArray m_values;
+    TQv_XMLDocumentType m_type;
+    TQv_XMLBaseDocumentType m_baseType;
+    bool m_latch;
+    int m_rowCount;
+    bool m_fillsCodeLists;
+    std::vector<Container> m_containers;
+};
+
+// Until the check beside the build has counted the file's nodes, XMLRowCount waits and progress steps
+// are held back (summed); then the held steps are reported at once, so that every report carries the
+// count. The progress callback is wrapped for the read and put back afterwards.
+class TQv_Document::PendingNodeCount
+{
+public:
+    PendingNodeCount(TQv_Document &document, const BackgroundCheck &check) : m_document(document), m_check(check)
+    {
+        std::function<void(int, int)> &progress = priceBaseSettings().Progress;
+        if (!progress)
+            return;
+        m_progress = std::move(progress);
+        progress = [this](int stepCount, int rowCount) { report(stepCount, rowCount); };
+        m_wrapped = true;
+    }
+    ~PendingNodeCount()
+    {
+        if (m_wrapped)
+            priceBaseSettings().Progress = std::move(m_progress);
+    }
+    PendingNodeCount(const PendingNodeCount &) = delete;
+    PendingNodeCount &operator=(const PendingNodeCount &) = delete;
+
+    // Gives XMLRowCount the count when the file was identified (a check stopped early has none: 0),
+    // and reports the steps held back; from then on steps are reported as they come.
+    void settle()
+    {
+        if (m_settled)
+            return;
+        m_settled = true;
+        const bool counted = m_check.succeeded();
+        if (m_document.FXMLRowCount == kCountPending)
+            m_document.FXMLRowCount = counted ? int(m_check.count()) : 0;
+        if (m_holding && counted)
+            m_progress(m_held, m_document.FXMLRowCount);
+    }
+
+private:
+    void report(int stepCount, int rowCount)
+    {
+        if (m_settled) {
+            m_progress(stepCount, rowCount);
+            return;
+        }
+        m_held += stepCount;
+        m_holding = true;
+        if (m_check.succeeded())
+            settle();
+    }
+
+    TQv_Document &m_document;
+    const BackgroundCheck &m_check;
+    std::function<void(int, int)> m_progress;
+    bool m_wrapped = false;
+    bool m_settled = false;
+    bool m_holding = false;
+    int m_held = 0;
+};
+
+bool TQv_Document::ReadCanBeUndone(const std::vector<TQV_ItemContainer *> &Filled, bool FillsCodeLists) const
+{
+    for (const TQV_ItemContainer *container : Filled)
+        if (container->ItemsCount() > 0 || container->InternalItemCount() > 0)
+            return false;
+    if (FillsCodeLists && FCodeListsPrepared)
+        for (const TCodeList &list : FCodeLists)
+            if (list.Count() > 0)
+                return false;
+    return true;
+}
+
+void TQv_Document::ReadCheckedFile(const QString &FileName, bool Concurrent, const std::vector<TQV_ItemContainer *> &Filled,
+                                   bool FillsCodeLists, const std::function<void(XmlReader &, int)> &Build)
+{
+    const QFileInfo file(FileName);
+    if (!file.isFile())
+        throw Exception(QStringLiteral("Файл %1 не найден").arg(FileName));
+    if (!Concurrent || file.size() < kCheckBesideFrom || !ReadCanBeUndone(Filled, FillsCodeLists)) {
+        const int nodes = CheckedNodeCount(FileName, {});
+        XmlFileReader reader(FileName);
+        Build(reader, nodes);
+        FinishReading(FileName);
+        return;
+    }
+
+    ReadUndo undo(*this, Filled, FillsCodeLists);
+    // The checking thread touches nothing but its own reader of the file.
+    BackgroundCheck check([FileName](std::stop_token stop) { return CheckedNodeCount(FileName, std::move(stop)); });
+    PendingNodeCount pending(*this, check);
+    std::exception_ptr buildError;
+    try {
+        XmlFileReader reader(FileName);
+        Build(reader, kCountPending);
+    } catch (...) {
+        buildError = std::current_exception();
+    }
+    // A stopped read leaves the rest of the file unread and unchecked.
+    if (!buildError && StopReading().load())
+        check.requestStop();
+    try {
+        check.wait();
+    } catch (...) {
+        // The check's refusal wins, as it would have come before the build.
+        undo.restore();
+        throw;
+    }
+    pending.settle();
+    if (buildError)
+        std::rethrow_exception(buildError);
+    FinishReading(FileName);
+}
+
+void TQv_Document::FinishReading(const QString &FileName)
+{
+    StopReading().store(false);
+    FXMLFileName = FileName;
+}
 
 void TQv_Document::IdentifyType(const XmlReader &root, const QString &FileName, bool AppendData)
 {
@@ -230,9 +406,12 @@ bool TQv_Document::ReadRootAttributes(const XmlReader &root)
 void TQv_Document::ReadFromXML(const QString &FileName, bool AppendData, bool CheckCodes, bool SynchronizeFolders,
                                bool TreeOnly)
 {
-    const int nodes = CheckedNodeCount(FileName);
-    XmlFileReader reader(FileName);
-    ReadDocument(reader, nodes, FileName, AppendData, CheckCodes, SynchronizeFolders, TreeOnly);
+    // Appended files are read after the check: what was there before cannot be told from what they add.
+    ReadCheckedFile(FileName, !AppendData,
+                    {Chapters(), Workers(), Mechanics(), Machines(), Materials(), ResourceBulletin(), IndexAddOnTypes(), Zones()},
+                    true, [&](XmlReader &reader, int nodes) {
+                        ReadDocument(reader, nodes, FileName, AppendData, CheckCodes, SynchronizeFolders, TreeOnly);
+                    });
 }
 
 void TQv_Document::ReadFromXmlDocument(const XmlDocument &xml, const QString &FileName, bool AppendData, bool CheckCodes,
@@ -242,6 +421,7 @@ void TQv_Document::ReadFromXmlDocument(const XmlDocument &xml, const QString &Fi
     const int nodes = root.isNull() ? 0 : CountNodes(root);
     XmlNodeReader reader(root, FileName);
     ReadDocument(reader, nodes, FileName, AppendData, CheckCodes, SynchronizeFolders, TreeOnly);
+    FinishReading(FileName);
 }
 
 void TQv_Document::ReadDocument(XmlReader &reader, int NodeCount, const QString &FileName, bool AppendData,
@@ -305,41 +485,37 @@ void TQv_Document::ReadDocument(XmlReader &reader, int NodeCount, const QString 
         if (StopReading().load())
             break;
     }
-    StopReading().store(false);
-    FXMLFileName = FileName;
 }
 
 void TQv_Document::ReadResourceBulletin(const QString &FileName)
 {
     FXMLRowCount = 0;
     FDocumentTypeInitialized = false;
-    const int nodes = CheckedNodeCount(FileName);
-    XmlFileReader reader(FileName);
-    if (!reader.nextChildElement() || !reader.hasAttribute("DocumentType"))
-        throw Exception(PriceBaseMessages::fileNotRecognised(FileName));
-    const QString type = reader.attribute("DocumentType");
-    if (type == PriceListDescriptor().DocTypeGUID || type == IndexDescriptor().DocTypeGUID)
-        throw Exception(PriceBaseMessages::incompatibleDocumentType());
-    if (type != BaseDataDescriptor(bdtMachine).DocTypeGUID && type != LegacyBaseDataGUID())
-        throw Exception(PriceBaseMessages::unknownXmlDocumentType(FileName));
-    IdentifyType(reader, FileName, false);
-    FXMLRowCount = nodes;
-    const SharedReading sharing;
-    ReadRootAttributes(reader);
-    const QString &bulletinName = ContainerName(cntResourceBulletin, FDocumentType);
-    while (reader.nextChildElement()) {
-        if (QAnyStringView::equal(QUtf8StringView(reader.name().data(), qsizetype(reader.name().size())), bulletinName)) {
-            ResourceBulletin()->SetCheckItemsCode(false);
-            ResourceBulletin()->SetName(bulletinName);
-            ResourceBulletin()->ReadElement(reader, true, CodeList(cntResourceBulletin), false, false);
-        } else {
-            reader.skipElement();
+    ReadCheckedFile(FileName, true, {ResourceBulletin()}, false, [&](XmlReader &reader, int nodes) {
+        if (!reader.nextChildElement() || !reader.hasAttribute("DocumentType"))
+            throw Exception(PriceBaseMessages::fileNotRecognised(FileName));
+        const QString type = reader.attribute("DocumentType");
+        if (type == PriceListDescriptor().DocTypeGUID || type == IndexDescriptor().DocTypeGUID)
+            throw Exception(PriceBaseMessages::incompatibleDocumentType());
+        if (type != BaseDataDescriptor(bdtMachine).DocTypeGUID && type != LegacyBaseDataGUID())
+            throw Exception(PriceBaseMessages::unknownXmlDocumentType(FileName));
+        IdentifyType(reader, FileName, false);
+        FXMLRowCount = nodes;
+        const SharedReading sharing;
+        ReadRootAttributes(reader);
+        const QString &bulletinName = ContainerName(cntResourceBulletin, FDocumentType);
+        while (reader.nextChildElement()) {
+            if (QAnyStringView::equal(QUtf8StringView(reader.name().data(), qsizetype(reader.name().size())), bulletinName)) {
+                ResourceBulletin()->SetCheckItemsCode(false);
+                ResourceBulletin()->SetName(bulletinName);
+                ResourceBulletin()->ReadElement(reader, true, CodeList(cntResourceBulletin), false, false);
+            } else {
+                reader.skipElement();
+            }
+            if (StopReading().load())
+                break;
         }
-        if (StopReading().load())
-            break;
-    }
-    StopReading().store(false);
-    FXMLFileName = FileName;
+    });
 }
 
 std::vector<std::pair<TQV_ItemContainer *, bool>> TQv_Document::WrittenTops(bool MakePrefixGroup) const
