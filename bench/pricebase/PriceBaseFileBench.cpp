@@ -85,6 +85,14 @@ int main(int argc, char *argv[])
         document->ReadFromXML(file, false, false, false, false);
         return document->Chapters()->ItemsCount() > 0 ? 0 : 1;
     });
+    // The same read with the check of the whole file before the build, as a document that holds items
+    // already is read: the figure that checking beside the build is measured against.
+    const Figure checkFirst = inChild([&] {
+        auto *document = new TQv_Document;
+        document->IndexAddOnTypes()->AddItem(std::make_unique<TQv_Element>(document, nullptr));
+        document->ReadFromXML(file, false, false, false, false);
+        return document->Chapters()->ItemsCount() > 0 ? 0 : 1;
+    });
     const Figure checked = inChild([&] {
         auto *document = new TQv_Document;
         document->ReadFromXML(file, false, true, false, false);
@@ -112,10 +120,12 @@ int main(int argc, char *argv[])
 
     report("xmllint --noout", xmllint, xmllint);
     report("ReadFromXML", read, xmllint);
+    report("ReadFromXML, check before build", checkFirst, xmllint);
     report("ReadFromXML CheckCodes", checked, xmllint);
     std::printf("%-34s %8.2f s                             time %.2fx\n", "WriteToXML", writeSeconds, writeSeconds / xmllint.seconds);
     report("read and write in one process", readWrite, xmllint);
     report("specexport-cli pricebase rewrite", cli, xmllint);
     std::printf("CheckCodes / plain read: %.2fx time\n", checked.seconds / read.seconds);
+    std::printf("check beside / before the build: %.2fx time\n", read.seconds / checkFirst.seconds);
     return 0;
 }
