@@ -9,6 +9,8 @@
 #include <QFileInfo>
 #include <cstdio>
 #include <functional>
+#include <ctime>
+#include <sys/mman.h>
 #include <sys/resource.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -20,6 +22,9 @@ struct Figure
     double seconds = 0;
     double cpuSeconds = 0;
     double peakMiB = 0;
+    // CPU time of the child's main thread alone: with a second thread, the work that a free core does
+    // not shorten, whatever else runs on a busy machine.
+    double mainThreadCpuSeconds = 0;
     bool ok = false;
 };
 
@@ -27,11 +32,17 @@ struct Figure
 Figure inChild(const std::function<int()> &work)
 {
     std::fflush(stdout);
+    auto *mainThreadCpu = static_cast<double *>(mmap(nullptr, sizeof(double), PROT_READ | PROT_WRITE, MAP_SHARED | MAP_ANONYMOUS, -1, 0));
     QElapsedTimer clock;
     clock.start();
     const pid_t pid = fork();
-    if (pid == 0)
-        _exit(work());
+    if (pid == 0) {
+        const int code = work();
+        timespec cpu{};
+        clock_gettime(CLOCK_THREAD_CPUTIME_ID, &cpu);
+        *mainThreadCpu = double(cpu.tv_sec) + double(cpu.tv_nsec) / 1e9;
+        _exit(code);
+    }
     int status = 0;
     rusage usage{};
     wait4(pid, &status, 0, &usage);
@@ -40,6 +51,8 @@ Figure inChild(const std::function<int()> &work)
     f.cpuSeconds = double(usage.ru_utime.tv_sec + usage.ru_stime.tv_sec) + double(usage.ru_utime.tv_usec + usage.ru_stime.tv_usec) / 1e6;
     f.peakMiB = double(usage.ru_maxrss) / 1024.0;
     f.ok = WIFEXITED(status) && WEXITSTATUS(status) == 0;
+    f.mainThreadCpuSeconds = *mainThreadCpu;
+    munmap(mainThreadCpu, sizeof(double));
     return f;
 }
 
@@ -126,6 +139,8 @@ int main(int argc, char *argv[])
     report("read and write in one process", readWrite, xmllint);
     report("specexport-cli pricebase rewrite", cli, xmllint);
     std::printf("CheckCodes / plain read: %.2fx time\n", checked.seconds / read.seconds);
-    std::printf("check beside / before the build: %.2fx time\n", read.seconds / checkFirst.seconds);
+    std::printf("check beside / before the build: %.2fx time, %.2fx cpu of the reading thread (%.2f s / %.2f s)\n",
+                read.seconds / checkFirst.seconds, read.mainThreadCpuSeconds / checkFirst.mainThreadCpuSeconds,
+                read.mainThreadCpuSeconds, checkFirst.mainThreadCpuSeconds);
     return 0;
 }
