@@ -63,7 +63,10 @@ public:
 
     // Reads a price-base file into the document (added to what it holds); appended files must be of
     // the same type and leave the document's attributes and zones. Throws an Exception naming the
-    // file for an unreadable or unknown file; what was read before a failure stays.
+    // file for an unreadable or unknown file; what was read before a failure stays, but a file that is
+    // not well-formed changes nothing. A large file read into empty containers is checked on a second
+    // thread while it is read: its progress reports wait (summed) until its nodes are counted, and
+    // stopping the read stops the check where it is.
     void ReadFromXML(const QString &FileName, bool AppendData, bool CheckCodes, bool SynchronizeFolders, bool TreeOnly);
     // Adds the resource bulletin of a price-base data file.
     void ReadResourceBulletin(const QString &FileName);
