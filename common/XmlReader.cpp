@@ -28,15 +28,12 @@ void XmlReader::skipElement()
     }
 }
 
-qint64 XmlReader::readToEnd(std::stop_token stop)
+qint64 XmlReader::readToEnd()
 {
     qint64 count = 0;
-    for (Node node; (node = next()) != Node::End;) {
+    for (Node node; (node = next()) != Node::End;)
         if (node != Node::EndElement)
             ++count;
-        if (stop.stop_requested())
-            return -1;
-    }
     return count;
 }
 

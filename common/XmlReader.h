@@ -3,7 +3,6 @@
 #include "SharedTexts.h"
 
 #include <QString>
-#include <stop_token>
 #include <string_view>
 
 // Forward-only reading of an XML element tree, one node at a time: from a file too large to hold as a
@@ -48,8 +47,8 @@ public:
     // element's end (or the end of the input), where the reader then stands. At the start, the root.
     bool nextChildElement();
     // Reads on to the end of the input, which checks that the rest is well-formed; returns how many
-    // start elements and texts it passed, or -1 when stop was requested before the end.
-    qint64 readToEnd(std::stop_token stop = {});
+    // start elements and texts it passed.
+    qint64 readToEnd();
 
     // Names the source in messages (the file name).
     virtual const QString &sourceName() const = 0;

@@ -1,6 +1,5 @@
 #include "TQv_Document.h"
 
-#include "BackgroundCheck.h"
 #include "CommonUtils.h"
 #include "Exception.h"
 #include "PriceBaseLayouts.h"
@@ -8,12 +7,15 @@
 #include "PriceBaseSettings.h"
 #include "PriceBaseText.h"
 #include "TQv_Element.h"
+#include "WatchedXmlReader.h"
 #include "XmlFileReader.h"
+#include "XmlNodeCounter.h"
 #include "XmlNodeReader.h"
 
 #include <QFileInfo>
 #include <algorithm>
 #include <limits>
+#include <optional>
 
 TQv_Document::TQv_Document() : TQV_Item(QStringLiteral("Document"), nullptr, nullptr)
 {
@@ -178,27 +180,45 @@ int TQv_Document::CountNodes(XmlNode Node)
 
 namespace {
 
+// The refusal of a file its reader found not well-formed: entity declarations are refused with their
+// own message; anything else is no price-base file.
+[[noreturn]] void RefuseFile(const QString &FileName, const Exception &error)
+{
+    if (error.message().contains(QStringLiteral("DTD")))
+        throw error;
+    throw Exception(PriceBaseMessages::fileNotRecognised(FileName));
+}
+
+int NodeCountOf(qint64 count)
+{
+    return int(std::min<qint64>(count, std::numeric_limits<int>::max()));
+}
+
 // Reads the whole file once, as loading it into a tree would: a file that is no XML is refused before
-// the document keeps anything of it. Returns the number of its nodes, or -1 when stopped.
-int CheckedNodeCount(const QString &FileName, std::stop_token stop)
+// the document reads any of it. Returns the number of its nodes.
+int CheckedNodeCount(const QString &FileName)
 {
     try {
-        XmlFileReader reader(FileName);
-        return int(std::min<qint64>(reader.readToEnd(std::move(stop)), std::numeric_limits<int>::max()));
+        return NodeCountOf(XmlFileReader(FileName).readToEnd());
     } catch (const Exception &error) {
-        // Entity declarations are refused with their own message; anything else is no price-base file.
-        if (error.message().contains(QStringLiteral("DTD")))
-            throw;
-        throw Exception(PriceBaseMessages::fileNotRecognised(FileName));
+        RefuseFile(FileName, error);
     }
 }
 
-// From this size on a file is checked beside the build. A smaller one is checked in a few
-// milliseconds: not worth a thread, and its progress is then reported as it is read.
-constexpr qint64 kCheckBesideFrom = qint64(1) << 20;
+// The nodes of the file counted without checking it, or none for a file the reader must count.
+std::optional<int> UncheckedNodeCount(const QString &FileName)
+{
+    try {
+        const std::optional<qint64> count = XmlNodeCounter::countFile(FileName);
+        return count ? std::optional<int>(NodeCountOf(*count)) : std::nullopt;
+    } catch (const Exception &error) {
+        RefuseFile(FileName, error);
+    }
+}
 
-// XMLRowCount while the check beside the build has not counted the nodes yet.
-constexpr int kCountPending = -1;
+// From this size on a file is read in one pass that checks it while the document is built, and a
+// refusal is undone. A smaller one is checked first in a few milliseconds.
+constexpr qint64 kOnePassFrom = qint64(1) << 20;
 
 } // namespace
 
@@ -254,65 +274,6 @@ private:
     std::vector<Container> m_containers;
 };
 
-// Until the check beside the build has counted the file's nodes, XMLRowCount waits and progress steps
-// are held back (summed); then the held steps are reported at once, so that every report carries the
-// count. The progress callback is wrapped for the read and put back afterwards.
-class TQv_Document::PendingNodeCount
-{
-public:
-    PendingNodeCount(TQv_Document &document, const BackgroundCheck &check) : m_document(document), m_check(check)
-    {
-        std::function<void(int, int)> &progress = priceBaseSettings().Progress;
-        if (!progress)
-            return;
-        m_progress = std::move(progress);
-        progress = [this](int stepCount, int rowCount) { report(stepCount, rowCount); };
-        m_wrapped = true;
-    }
-    ~PendingNodeCount()
-    {
-        if (m_wrapped)
-            priceBaseSettings().Progress = std::move(m_progress);
-    }
-    PendingNodeCount(const PendingNodeCount &) = delete;
-    PendingNodeCount &operator=(const PendingNodeCount &) = delete;
-
-    // Gives XMLRowCount the count when the file was identified (a check stopped early has none: 0),
-    // and reports the steps held back; from then on steps are reported as they come.
-    void settle()
-    {
-        if (m_settled)
-            return;
-        m_settled = true;
-        const bool counted = m_check.succeeded();
-        if (m_document.FXMLRowCount == kCountPending)
-            m_document.FXMLRowCount = counted ? int(m_check.count()) : 0;
-        if (m_holding && counted)
-            m_progress(m_held, m_document.FXMLRowCount);
-    }
-
-private:
-    void report(int stepCount, int rowCount)
-    {
-        if (m_settled) {
-            m_progress(stepCount, rowCount);
-            return;
-        }
-        m_held += stepCount;
-        m_holding = true;
-        if (m_check.succeeded())
-            settle();
-    }
-
-    TQv_Document &m_document;
-    const BackgroundCheck &m_check;
-    std::function<void(int, int)> m_progress;
-    bool m_wrapped = false;
-    bool m_settled = false;
-    bool m_holding = false;
-    int m_held = 0;
-};
-
 bool TQv_Document::ReadCanBeUndone(const std::vector<TQV_ItemContainer *> &Filled, bool FillsCodeLists) const
 {
     for (const TQV_ItemContainer *container : Filled)
@@ -325,44 +286,55 @@ bool TQv_Document::ReadCanBeUndone(const std::vector<TQV_ItemContainer *> &Fille
     return true;
 }
 
-void TQv_Document::ReadCheckedFile(const QString &FileName, bool Concurrent, const std::vector<TQV_ItemContainer *> &Filled,
+void TQv_Document::ReadCheckedFile(const QString &FileName, bool Undoable, const std::vector<TQV_ItemContainer *> &Filled,
                                    bool FillsCodeLists, const std::function<void(XmlReader &, int)> &Build)
 {
     const QFileInfo file(FileName);
     if (!file.isFile())
         throw Exception(QStringLiteral("Файл %1 не найден").arg(FileName));
-    if (!Concurrent || file.size() < kCheckBesideFrom || !ReadCanBeUndone(Filled, FillsCodeLists)) {
-        const int nodes = CheckedNodeCount(FileName, {});
+    std::optional<ReadUndo> undo;
+    std::optional<int> nodes;
+    if (Undoable && file.size() >= kOnePassFrom && ReadCanBeUndone(Filled, FillsCodeLists)) {
+        undo.emplace(*this, Filled, FillsCodeLists);
+        nodes = UncheckedNodeCount(FileName);
+    }
+    if (!nodes) {
+        const int checked = CheckedNodeCount(FileName);
         XmlFileReader reader(FileName);
-        Build(reader, nodes);
+        Build(reader, checked);
         FinishReading(FileName);
         return;
     }
 
-    ReadUndo undo(*this, Filled, FillsCodeLists);
-    // The checking thread touches nothing but its own reader of the file.
-    BackgroundCheck check([FileName](std::stop_token stop) { return CheckedNodeCount(FileName, std::move(stop)); });
-    PendingNodeCount pending(*this, check);
-    std::exception_ptr buildError;
+    // One pass: the reader that the document is built from reads on to the end after the build, which
+    // checks the rest of the file (a stopped read too, so that a damaged file is refused as ever).
+    const auto refuse = [&](const Exception &error) {
+        undo->restore();
+        RefuseFile(FileName, error);
+    };
+    std::optional<XmlFileReader> fileReader;
     try {
-        XmlFileReader reader(FileName);
-        Build(reader, kCountPending);
-    } catch (...) {
-        buildError = std::current_exception();
+        fileReader.emplace(FileName);
+    } catch (const Exception &error) {
+        refuse(error);
     }
-    // A stopped read leaves the rest of the file unread and unchecked.
-    if (!buildError && StopReading().load())
-        check.requestStop();
+    WatchedXmlReader reader(*fileReader);
+    std::optional<Exception> buildError;
     try {
-        check.wait();
-    } catch (...) {
-        // The check's refusal wins, as it would have come before the build.
-        undo.restore();
-        throw;
+        Build(reader, *nodes);
+    } catch (const Exception &error) {
+        if (reader.refused())
+            refuse(error);
+        // The build's own error stands only for a well-formed file; what was read then stays.
+        buildError = error;
     }
-    pending.settle();
+    try {
+        reader.readToEnd();
+    } catch (const Exception &error) {
+        refuse(error);
+    }
     if (buildError)
-        std::rethrow_exception(buildError);
+        throw *buildError;
     FinishReading(FileName);
 }
 
@@ -406,7 +378,7 @@ bool TQv_Document::ReadRootAttributes(const XmlReader &root)
 void TQv_Document::ReadFromXML(const QString &FileName, bool AppendData, bool CheckCodes, bool SynchronizeFolders,
                                bool TreeOnly)
 {
-    // Appended files are read after the check: what was there before cannot be told from what they add.
+    // Appended files are checked before they are read: what was there before cannot be told from what they add.
     ReadCheckedFile(FileName, !AppendData,
                     {Chapters(), Workers(), Mechanics(), Machines(), Materials(), ResourceBulletin(), IndexAddOnTypes(), Zones()},
                     true, [&](XmlReader &reader, int nodes) {

@@ -64,9 +64,8 @@ public:
     // Reads a price-base file into the document (added to what it holds); appended files must be of
     // the same type and leave the document's attributes and zones. Throws an Exception naming the
     // file for an unreadable or unknown file; what was read before a failure stays, but a file that is
-    // not well-formed changes nothing. A large file read into empty containers is checked on a second
-    // thread while it is read: its progress reports wait (summed) until its nodes are counted, and
-    // stopping the read stops the check where it is.
+    // not well-formed changes nothing, even when the damage lies past where a stopped read stopped.
+    // Every progress report carries the count of the file's nodes.
     void ReadFromXML(const QString &FileName, bool AppendData, bool CheckCodes, bool SynchronizeFolders, bool TreeOnly);
     // Adds the resource bulletin of a price-base data file.
     void ReadResourceBulletin(const QString &FileName);
@@ -116,10 +115,11 @@ private:
     void ReadDocument(XmlReader &reader, int NodeCount, const QString &FileName, bool AppendData, bool CheckCodes,
                       bool SynchronizeFolders, bool TreeOnly);
     // Reads FileName through Build, which builds from a reader at the file's start and gives XMLRowCount
-    // the count it is passed once the file is identified. The pass that checks the whole file runs
-    // first, or, when Concurrent and a refusal can be undone (ReadCanBeUndone), beside Build on a thread
-    // of its own: a file it refuses then leaves the document as it was.
-    void ReadCheckedFile(const QString &FileName, bool Concurrent, const std::vector<TQV_ItemContainer *> &Filled,
+    // the count it is passed once the file is identified. A pass that checks the whole file runs first;
+    // or, when Undoable and a refusal can be undone (ReadCanBeUndone), the nodes are counted without a
+    // check and the reader checks the file as Build reads it and then to its end: a file it refuses
+    // then leaves the document as it was.
+    void ReadCheckedFile(const QString &FileName, bool Undoable, const std::vector<TQV_ItemContainer *> &Filled,
                          bool FillsCodeLists, const std::function<void(XmlReader &, int)> &Build);
     // Whether a read that may fill Filled (and, with FillsCodeLists, the code lists) can be undone by
     // emptying them again: they are empty now.
@@ -127,7 +127,6 @@ private:
     // The end of a read that was not refused: the stop switch is cleared and the file name kept.
     void FinishReading(const QString &FileName);
     class ReadUndo;
-    class PendingNodeCount;
     void WriteBaseDataType();
     // Streams the root element and the containers; returns whether the document has content.
     bool StreamDocument(XmlStreamWriter &out, bool MakePrefixGroup);

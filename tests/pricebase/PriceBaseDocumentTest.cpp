@@ -2,6 +2,7 @@
 #include "PriceBaseTestSupport.h"
 
 #include "XmlFileReader.h"
+#include "XmlNodeCounter.h"
 
 #include <QDir>
 #include <QTemporaryDir>
@@ -269,7 +270,7 @@ TEST(PriceBaseDocument, StopReadingEndsAfterTheCurrentTopLevelElement)
     EXPECT_FALSE(StopReading().load());
 }
 
-// A materials file of 1.5 MB or so, large enough to be checked beside the build: zones, then 40
+// A materials file of 1.5 MB or so, large enough to be read in one pass: zones, then 40
 // "Chapters" elements of rows. early goes after the first of them, late before the 31st.
 QByteArray largeMaterialsFile(const QByteArray &early = {}, const QByteArray &late = {})
 {
@@ -301,7 +302,7 @@ QString documentState(TQv_Document &doc)
               .arg(doc.XMLFileName());
 }
 
-TEST(PriceBaseDocument, LargeFileRefusedByTheCheckBesideTheBuildLeavesTheDocumentAsItWas)
+TEST(PriceBaseDocument, LargeFileRefusedWhileItIsReadLeavesTheDocumentAsItWas)
 {
     TempFiles files;
     const QByteArray broken = "<Row Number=\"x\"></Chapter>";
@@ -310,7 +311,7 @@ TEST(PriceBaseDocument, LargeFileRefusedByTheCheckBesideTheBuildLeavesTheDocumen
         {"damaged-late.xml", largeMaterialsFile({}, broken), {}},
         {"cut.xml", largeMaterialsFile().chopped(12), {}},
         {"after-root.xml", largeMaterialsFile() + "<Document/>", {}},
-        // The check's refusal wins over the build's own failure, as it came first before.
+        // The refusal wins over the build's own failure, as it did when the whole file was checked first.
         {"tag-and-damage.xml", largeMaterialsFile("<NoteList/>", broken), {}},
         {"tag.xml", largeMaterialsFile("<NoteList/>"), u"Неизвестный тэг NoteList"_s},
     };
@@ -332,7 +333,8 @@ TEST(PriceBaseDocument, LargeFileRefusedByTheCheckBesideTheBuildLeavesTheDocumen
             EXPECT_EQ(message, u"Содержание файла не распознано \n"_s + path);
             EXPECT_EQ(documentState(doc), before);
             EXPECT_EQ(doc.CodeList(cntChapters)->Count(), 0);
-            EXPECT_TRUE(rows.empty());
+            // What was read up to the damage has been reported, each time with the count of the file's nodes.
+            EXPECT_EQ(rows, std::vector<int>(rows.size(), int(*XmlNodeCounter::countFile(path))));
         } else {
             // The build's failure: what was read stays, and so does the count of the file's nodes.
             EXPECT_EQ(message, c.message);
@@ -357,7 +359,7 @@ TEST(PriceBaseDocument, LargeFileRefusedByTheCheckBesideTheBuildLeavesTheDocumen
     EXPECT_FALSE(bulletin.DocumentTypeInitialized()); // turned off before the file is looked at, as ever
 }
 
-TEST(PriceBaseDocument, LargeFileReadBesideTheCheckIsReadAsAfterIt)
+TEST(PriceBaseDocument, LargeFileReadInOnePassIsReadAsAfterACheck)
 {
     TempFiles files;
     const QString path = files.path("large.xml");
@@ -366,10 +368,10 @@ TEST(PriceBaseDocument, LargeFileReadBesideTheCheckIsReadAsAfterIt)
     for (const bool checkCodes : {false, true}) {
         SCOPED_TRACE(checkCodes ? "codes checked" : "codes not checked");
         struct Read { TQv_Document doc; std::vector<std::pair<int, int>> reports; };
-        Read beside, after;
+        Read onePass, after;
         // An item in a container that reading fills keeps the check first.
         after.doc.IndexAddOnTypes()->AddItem(std::make_unique<TQv_Element>(&after.doc, nullptr));
-        for (Read *read : {&beside, &after}) {
+        for (Read *read : {&onePass, &after}) {
             PriceBaseSettings s;
             s.Progress = [read](int step, int rowCount) { read->reports.emplace_back(step, rowCount); };
             ScopedPriceBaseSettings settings(s);
@@ -378,9 +380,9 @@ TEST(PriceBaseDocument, LargeFileReadBesideTheCheckIsReadAsAfterIt)
             read->doc.ReadFromXML(path, false, checkCodes, false, false);
         }
         after.doc.IndexAddOnTypes()->Clear();
-        EXPECT_EQ(documentState(beside.doc), documentState(after.doc));
-        EXPECT_EQ(beside.doc.XMLRowCount(), nodes);
-        EXPECT_EQ(beside.doc.Chapters()->ItemsCount(), 40);
+        EXPECT_EQ(documentState(onePass.doc), documentState(after.doc));
+        EXPECT_EQ(onePass.doc.XMLRowCount(), nodes);
+        EXPECT_EQ(onePass.doc.Chapters()->ItemsCount(), 40);
         const auto sum = [nodes](const std::vector<std::pair<int, int>> &reports) {
             int total = 0;
             for (const auto &[step, rowCount] : reports) {
@@ -389,15 +391,18 @@ TEST(PriceBaseDocument, LargeFileReadBesideTheCheckIsReadAsAfterIt)
             }
             return total;
         };
-        EXPECT_EQ(sum(beside.reports), sum(after.reports));
+        EXPECT_EQ(sum(onePass.reports), sum(after.reports));
     }
 }
 
-TEST(PriceBaseDocument, StoppingALargeFileStopsTheCheckToo)
+TEST(PriceBaseDocument, StoppedLargeFileKeepsWhatWasReadUnlessItIsDamagedFurtherOn)
 {
     TempFiles files;
     const QString path = files.path("large.xml");
     writeBytes(path, largeMaterialsFile());
+    const QString damaged = files.path("damaged-late.xml");
+    writeBytes(damaged, largeMaterialsFile({}, "<Row Number=\"x\"></Chapter>"));
+    const int nodes = int(XmlFileReader(path).readToEnd());
     TQv_Document doc;
     std::vector<int> rows;
     PriceBaseSettings s;
@@ -409,11 +414,18 @@ TEST(PriceBaseDocument, StoppingALargeFileStopsTheCheckToo)
     EXPECT_EQ(doc.Zones()->ItemsCount(), 2); // the first top-level element, and no more
     EXPECT_EQ(doc.Chapters()->ItemsCount(), 0);
     EXPECT_EQ(doc.XMLFileName(), path);
-    // Stopped before it had counted, the check leaves no count and the steps held back unreported;
-    // a check that was through already gives the count.
-    const int nodes = int(XmlFileReader(path).readToEnd());
-    EXPECT_TRUE(doc.XMLRowCount() == 0 || doc.XMLRowCount() == nodes) << doc.XMLRowCount();
+    EXPECT_EQ(doc.XMLRowCount(), nodes);
+    ASSERT_FALSE(rows.empty());
     EXPECT_EQ(rows, std::vector<int>(rows.size(), nodes));
+
+    // The rest of the file is read all the same: damage past the stop refuses the file, as ever.
+    TQv_Document stopped;
+    StopReading().store(true);
+    EXPECT_EQ(errorOf([&] { stopped.ReadFromXML(damaged, false, false, false, false); }),
+              u"Содержание файла не распознано \n"_s + damaged);
+    EXPECT_EQ(stopped.Zones()->ItemsCount(), 0);
+    EXPECT_TRUE(StopReading().load()); // a refused read leaves the switch, as the check first did
+    StopReading().store(false);
 }
 
 TEST(PriceBaseDocument, StreamedWritingGivesTheBytesOfTheTree)
