@@ -6,6 +6,8 @@
 #include <QByteArray>
 #include <QFile>
 #include <algorithm>
+#include <bit>
+#include <cstdint>
 #include <cstring>
 
 namespace {
@@ -20,6 +22,28 @@ bool isSpace(char c)
 const char *find(const char *p, const char *end, char c)
 {
     return static_cast<const char *>(std::memchr(p, c, size_t(end - p)));
+}
+
+// The first a or b in [p, end), or end; eight bytes at a time, as tags are short.
+const char *firstOf(const char *p, const char *end, char a, char b)
+{
+    if constexpr (std::endian::native == std::endian::little) {
+        constexpr std::uint64_t ones = 0x0101010101010101ull, highs = 0x8080808080808080ull;
+        const std::uint64_t as = ones * static_cast<unsigned char>(a), bs = ones * static_cast<unsigned char>(b);
+        for (; end - p >= 8; p += 8) {
+            std::uint64_t word;
+            std::memcpy(&word, p, 8);
+            const std::uint64_t x = word ^ as, y = word ^ bs;
+            // The lowest flagged byte is a match; flags above it may be borrows.
+            const std::uint64_t found = ((x - ones) & ~x & highs) | ((y - ones) & ~y & highs);
+            if (found)
+                return p + (std::countr_zero(found) >> 3);
+        }
+    }
+    for (; p < end; ++p)
+        if (*p == a || *p == b)
+            return p;
+    return end;
 }
 
 } // namespace
@@ -85,11 +109,16 @@ const char *XmlNodeCounter::step(const char *p, const char *end)
                 m_textCounted = true;
             }
         }
-        const char *open = find(p, end, '<');
+        const char *open = *p == '<' ? p : find(p, end, '<');
         if (!open)
             return end;
         // Markup ends the text, even a comment that the text goes on after.
         m_textCounted = false;
+        if (end - open >= 2 && open[1] != '?' && open[1] != '!' && open[1] != '/') {
+            ++m_count; // a start tag, the most common markup: straight on
+            m_state = State::Tag;
+            return open + 1;
+        }
         m_state = State::Open;
         return open + 1;
     }
@@ -176,16 +205,30 @@ const char *XmlNodeCounter::step(const char *p, const char *end)
         return found + 1;
     }
     case State::Tag:
-        // Names end at '=' or '>', the reader's way; a value follows '='.
-        for (; p < end; ++p) {
-            if (*p == '>') {
+        // Names end at '=' or '>', the reader's way; a quoted value follows '='.
+        while (p < end) {
+            p = firstOf(p, end, '>', '=');
+            if (p == end)
+                return p;
+            if (*p++ == '>') {
                 m_state = State::Content;
-                return p + 1;
+                return p;
             }
-            if (*p == '=') {
+            while (p < end && isSpace(*p))
+                ++p;
+            if (p == end) {
                 m_state = State::ValueStart;
-                return p + 1;
+                return p;
             }
+            if (*p != '"' && *p != '\'')
+                continue; // a value without quotes: the reader refuses the file
+            m_quote = *p++;
+            const char *close = find(p, end, m_quote);
+            if (!close) {
+                m_state = State::Value;
+                return end;
+            }
+            p = close + 1;
         }
         return p;
     case State::ValueStart:

@@ -3,14 +3,14 @@
 // that its peak memory is its own; every figure is also given as a ratio to xmllint's.
 //   pricebase_file_bench [FILE]   (FILE is generated when missing; default /tmp/pricebase-bench.xml)
 #include "SyntheticRates.h"
+#include "XmlFileReader.h"
+#include "XmlNodeCounter.h"
 
 #include <QCoreApplication>
 #include <QElapsedTimer>
 #include <QFileInfo>
 #include <cstdio>
 #include <functional>
-#include <ctime>
-#include <sys/mman.h>
 #include <sys/resource.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -22,9 +22,6 @@ struct Figure
     double seconds = 0;
     double cpuSeconds = 0;
     double peakMiB = 0;
-    // CPU time of the child's main thread alone: with a second thread, the work that a free core does
-    // not shorten, whatever else runs on a busy machine.
-    double mainThreadCpuSeconds = 0;
     bool ok = false;
 };
 
@@ -32,17 +29,11 @@ struct Figure
 Figure inChild(const std::function<int()> &work)
 {
     std::fflush(stdout);
-    auto *mainThreadCpu = static_cast<double *>(mmap(nullptr, sizeof(double), PROT_READ | PROT_WRITE, MAP_SHARED | MAP_ANONYMOUS, -1, 0));
     QElapsedTimer clock;
     clock.start();
     const pid_t pid = fork();
-    if (pid == 0) {
-        const int code = work();
-        timespec cpu{};
-        clock_gettime(CLOCK_THREAD_CPUTIME_ID, &cpu);
-        *mainThreadCpu = double(cpu.tv_sec) + double(cpu.tv_nsec) / 1e9;
-        _exit(code);
-    }
+    if (pid == 0)
+        _exit(work());
     int status = 0;
     rusage usage{};
     wait4(pid, &status, 0, &usage);
@@ -51,8 +42,6 @@ Figure inChild(const std::function<int()> &work)
     f.cpuSeconds = double(usage.ru_utime.tv_sec + usage.ru_stime.tv_sec) + double(usage.ru_utime.tv_usec + usage.ru_stime.tv_usec) / 1e6;
     f.peakMiB = double(usage.ru_maxrss) / 1024.0;
     f.ok = WIFEXITED(status) && WEXITSTATUS(status) == 0;
-    f.mainThreadCpuSeconds = *mainThreadCpu;
-    munmap(mainThreadCpu, sizeof(double));
     return f;
 }
 
@@ -99,13 +88,16 @@ int main(int argc, char *argv[])
         return document->Chapters()->ItemsCount() > 0 ? 0 : 1;
     });
     // The same read with the check of the whole file before the build, as a document that holds items
-    // already is read: the figure that checking beside the build is measured against.
+    // already is read: the figure that the one-pass read is measured against.
     const Figure checkFirst = inChild([&] {
         auto *document = new TQv_Document;
         document->IndexAddOnTypes()->AddItem(std::make_unique<TQv_Element>(document, nullptr));
         document->ReadFromXML(file, false, false, false, false);
         return document->Chapters()->ItemsCount() > 0 ? 0 : 1;
     });
+    // What the one pass saves: the node count without a check against the checking pass.
+    const Figure counting = inChild([&] { return XmlNodeCounter::countFile(file) > 0 ? 0 : 1; });
+    const Figure checking = inChild([&] { return XmlFileReader(file).readToEnd() > 0 ? 0 : 1; });
     const Figure checked = inChild([&] {
         auto *document = new TQv_Document;
         document->ReadFromXML(file, false, true, false, false);
@@ -134,13 +126,14 @@ int main(int argc, char *argv[])
     report("xmllint --noout", xmllint, xmllint);
     report("ReadFromXML", read, xmllint);
     report("ReadFromXML, check before build", checkFirst, xmllint);
+    report("node count without a check", counting, xmllint);
+    report("checking pass (readToEnd)", checking, xmllint);
     report("ReadFromXML CheckCodes", checked, xmllint);
     std::printf("%-34s %8.2f s                             time %.2fx\n", "WriteToXML", writeSeconds, writeSeconds / xmllint.seconds);
     report("read and write in one process", readWrite, xmllint);
     report("specexport-cli pricebase rewrite", cli, xmllint);
     std::printf("CheckCodes / plain read: %.2fx time\n", checked.seconds / read.seconds);
-    std::printf("check beside / before the build: %.2fx time, %.2fx cpu of the reading thread (%.2f s / %.2f s)\n",
-                read.seconds / checkFirst.seconds, read.mainThreadCpuSeconds / checkFirst.mainThreadCpuSeconds,
-                read.mainThreadCpuSeconds, checkFirst.mainThreadCpuSeconds);
+    std::printf("one pass / check before build: %.2fx time, %.2fx cpu\n", read.seconds / checkFirst.seconds,
+                read.cpuSeconds / checkFirst.cpuSeconds);
     return 0;
 }
