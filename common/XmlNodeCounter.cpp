@@ -170,17 +170,13 @@ const char *XmlNodeCounter::step(const char *p, const char *end)
         }
         return p;
     case State::Instruction:
-        if (closeAfter(p, end, '?', 1))
-            m_state = State::Content;
-        return p;
     case State::Comment:
-        if (closeAfter(p, end, '-', 2))
+    case State::CData: {
+        const char repeated = m_state == State::Instruction ? '?' : m_state == State::Comment ? '-' : ']';
+        if (closeAfter(p, end, repeated, repeated == '?' ? 1 : 2))
             m_state = State::Content;
         return p;
-    case State::CData:
-        if (closeAfter(p, end, ']', 2))
-            m_state = State::Content;
-        return p;
+    }
     case State::DoctypeHead:
         for (; p < end; ++p) {
             if (*p == '>') {

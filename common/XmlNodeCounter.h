@@ -6,7 +6,7 @@
 #include <string_view>
 
 // Counts the nodes of an XML file as XmlFileReader::readToEnd does (start elements and texts that are
-// not only white space; CDATA sections always), in a fraction of its time: it only looks for the
+// not only white space; CDATA sections always), at a fraction of its cost: it only looks for the
 // markup, never checks it, so the count is exact for a file the reader accepts and merely some number
 // for one it refuses. Any input, however damaged, is counted to its end without reading past a piece.
 // The bytes are fed piece by piece, split anywhere.
@@ -41,8 +41,8 @@ private:
 
     // Goes on in state from p; returns where it stopped (end, or the first byte of the next state).
     const char *step(const char *p, const char *end);
-    // Passes over the run of terminator bytes (for "?>", "-->", "]]>") to the closing '>'; true when
-    // the closing '>' was reached, p then after it.
+    // Moves p on to the first '>' after needed bytes repeated ("?>", "-->", "]]>"), counting the run
+    // of them in m_matched across pieces; true when that '>' was reached, p then after it.
     bool closeAfter(const char *&p, const char *end, char repeated, int needed);
 
     State m_state = State::ByteOrderMark;
