@@ -25,6 +25,29 @@ QByteArray declaredEncoding(QByteArrayView bytes)
     return close < 0 ? QByteArray() : decl.sliced(at + 1, close - at - 1).toByteArray();
 }
 
+// Whether the encoding named so decodes one byte to one character, ASCII bytes to themselves and no
+// other byte to ASCII, also within a run of bytes: no shift sequences, no bytes that pair.
+bool singleByteOverAscii(const char *name)
+{
+    QByteArray probe;
+    for (int b = 0; b < 256; ++b)
+        probe += char(b);
+    // The shifts of ISO-2022, HZ and UTF-7, which turn ASCII bytes into other characters.
+    probe += "\x1B$B<>\x1B(B\x0E<>\x0F~{<>~}+ADw-<";
+    QString alone;
+    for (const char byte : probe) {
+        QStringDecoder decoder(name);
+        const QString character = decoder(QByteArrayView(&byte, 1));
+        const auto code = character.isEmpty() ? 0 : character[0].unicode();
+        if (character.size() != 1 || (static_cast<unsigned char>(byte) < 0x80) != (code < 0x80)
+            || (code < 0x80 && code != static_cast<unsigned char>(byte)))
+            return false;
+        alone += character;
+    }
+    QStringDecoder decoder(name);
+    return QString(decoder(probe)) == alone;
+}
+
 } // namespace
 
 XmlEncoding xmlEncodingFromName(QByteArray name)
@@ -58,7 +81,15 @@ XmlInputDecoder::XmlInputDecoder(QByteArrayView head, const QString &sourceName)
         if (!m_decoder->isValid())
             throw Exception(QStringLiteral("Файл %1 записан в неподдерживаемой кодировке %2")
                                 .arg(sourceName, QString::fromLatin1(declared)));
+        m_declared = declared;
     }
+}
+
+bool XmlInputDecoder::keepsAscii() const
+{
+    if (m_kind != Kind::Other)
+        return true;
+    return !m_declared.isEmpty() && singleByteOverAscii(m_declared.constData());
 }
 
 QByteArray XmlInputDecoder::decodeWhole(const QByteArray &bytes)

@@ -20,6 +20,10 @@ public:
 
     // The encoding the document is saved in again: windows-1251 when it was read so, else UTF-8.
     XmlEncoding encoding() const { return m_encoding; }
+    // Whether the markup of the file can be found in its bytes as they are: every ASCII byte stands for
+    // its own character and no other byte stands for one (UTF-8, windows-1251, ISO-8859-1 and other
+    // code pages built on ASCII; not UTF-16 or the multi-byte Asian encodings).
+    bool keepsAscii() const;
     // Appends the UTF-8 form of the next piece of the file to out; pieces may split any character.
     void decode(QByteArrayView piece, QByteArray &out);
     // The UTF-8 form of a whole file: bytes themselves, not a copy, when they are UTF-8 already.
@@ -30,6 +34,7 @@ private:
     Kind m_kind = Kind::Utf8;
     XmlEncoding m_encoding = XmlEncoding::Utf8;
     bool m_started = false;
+    QByteArray m_declared; // the name of an Other encoding taken from the declaration
     std::optional<QStringDecoder> m_decoder;
 };
 

@@ -7,12 +7,15 @@
 #include "PriceBaseSettings.h"
 #include "PriceBaseText.h"
 #include "TQv_Element.h"
+#include "WatchedXmlReader.h"
 #include "XmlFileReader.h"
+#include "XmlNodeCounter.h"
 #include "XmlNodeReader.h"
 
 #include <QFileInfo>
 #include <algorithm>
 #include <limits>
+#include <optional>
 
 TQv_Document::TQv_Document() : TQV_Item(QStringLiteral("Document"), nullptr, nullptr)
 {
@@ -177,24 +180,169 @@ int TQv_Document::CountNodes(XmlNode Node)
 
 namespace {
 
-// Reads the whole file once, as loading it into a tree would, before the document reads any of it: a
-// file that is no XML is refused before the document changes. Returns the number of its nodes.
+// The refusal of a file its reader found not well-formed: entity declarations are refused with their
+// own message; anything else is no price-base file.
+[[noreturn]] void RefuseFile(const QString &FileName, const Exception &error)
+{
+    if (error.message().contains(QStringLiteral("DTD")))
+        throw error;
+    throw Exception(PriceBaseMessages::fileNotRecognised(FileName));
+}
+
+int NodeCountOf(qint64 count)
+{
+    return int(std::min<qint64>(count, std::numeric_limits<int>::max()));
+}
+
+// Reads the whole file once, as loading it into a tree would: a file that is no XML is refused before
+// the document reads any of it. Returns the number of its nodes.
 int CheckedNodeCount(const QString &FileName)
 {
-    if (!QFileInfo(FileName).isFile())
-        throw Exception(QStringLiteral("Файл %1 не найден").arg(FileName));
     try {
-        XmlFileReader reader(FileName);
-        return int(std::min<qint64>(reader.readToEnd(), std::numeric_limits<int>::max()));
+        return NodeCountOf(XmlFileReader(FileName).readToEnd());
     } catch (const Exception &error) {
-        // Entity declarations are refused with their own message; anything else is no price-base file.
-        if (error.message().contains(QStringLiteral("DTD")))
-            throw;
-        throw Exception(PriceBaseMessages::fileNotRecognised(FileName));
+        RefuseFile(FileName, error);
     }
 }
 
+// The nodes of the file counted without checking it, or none for a file the reader must count.
+std::optional<int> UncheckedNodeCount(const QString &FileName)
+{
+    try {
+        const std::optional<qint64> count = XmlNodeCounter::countFile(FileName);
+        return count ? std::optional<int>(NodeCountOf(*count)) : std::nullopt;
+    } catch (const Exception &error) {
+        RefuseFile(FileName, error);
+    }
+}
+
+// From this size on a file is read in one pass that checks it while the document is built, and a
+// refusal is undone. A smaller one is checked first in a few milliseconds.
+constexpr qint64 kOnePassFrom = qint64(1) << 20;
+
 } // namespace
+
+// What a read may change, kept so that a refused file leaves the document as it was.
+class TQv_Document::ReadUndo
+{
+public:
+    ReadUndo(TQv_Document &document, const std::vector<TQV_ItemContainer *> &filled, bool fillsCodeLists)
+        : m_document(document), m_names(document.AttributeNames()), m_values(document.GetAttributeValues()),
+          m_type(document.FDocumentType), m_baseType(document.FBaseDataType),
+          m_latch(document.FDocumentTypeInitialized), m_rowCount(document.FXMLRowCount), m_fillsCodeLists(fillsCodeLists)
+    {
+        for (TQV_ItemContainer *container : filled)
+            m_containers.push_back({container, container->Name(), container->GetAttributeValues(), container->CheckItemsCode()});
+    }
+
+    // The containers were empty and so were the code lists (ReadCanBeUndone).
+    void restore()
+    {
+        if (m_fillsCodeLists && m_document.FCodeListsPrepared)
+            for (TCodeList &list : m_document.FCodeLists)
+                list.Clear();
+        for (const Container &kept : m_containers) {
+            kept.container->Clear();
+            kept.container->SetAttributeValues(kept.values);
+            kept.container->SetName(kept.name);
+            kept.container->SetCheckItemsCode(kept.checkItemsCode);
+        }
+        m_document.InitAttributes(m_names);
+        m_document.SetAttributeValues(m_values);
+        m_document.FDocumentType = m_type;
+        m_document.FBaseDataType = m_baseType;
+        m_document.FDocumentTypeInitialized = m_latch;
+        m_document.FXMLRowCount = m_rowCount;
+    }
+
+private:
+    struct Container
+    {
+        TQV_ItemContainer *container;
+        QString name;
+        TVariantArray values;
+        bool checkItemsCode;
+    };
+    TQv_Document &m_document;
+    TNames m_names;
+    TVariantArray m_values;
+    TQv_XMLDocumentType m_type;
+    TQv_XMLBaseDocumentType m_baseType;
+    bool m_latch;
+    int m_rowCount;
+    bool m_fillsCodeLists;
+    std::vector<Container> m_containers;
+};
+
+bool TQv_Document::ReadCanBeUndone(const std::vector<TQV_ItemContainer *> &Filled, bool FillsCodeLists) const
+{
+    for (const TQV_ItemContainer *container : Filled)
+        if (container->ItemsCount() > 0 || container->InternalItemCount() > 0)
+            return false;
+    if (FillsCodeLists && FCodeListsPrepared)
+        for (const TCodeList &list : FCodeLists)
+            if (list.Count() > 0)
+                return false;
+    return true;
+}
+
+void TQv_Document::ReadCheckedFile(const QString &FileName, bool Undoable, const std::vector<TQV_ItemContainer *> &Filled,
+                                   bool FillsCodeLists, const std::function<void(XmlReader &, int)> &Build)
+{
+    const QFileInfo file(FileName);
+    if (!file.isFile())
+        throw Exception(QStringLiteral("Файл %1 не найден").arg(FileName));
+    std::optional<ReadUndo> undo;
+    std::optional<int> nodes;
+    if (Undoable && file.size() >= kOnePassFrom && ReadCanBeUndone(Filled, FillsCodeLists)) {
+        undo.emplace(*this, Filled, FillsCodeLists);
+        nodes = UncheckedNodeCount(FileName);
+    }
+    if (!nodes) {
+        const int checked = CheckedNodeCount(FileName);
+        XmlFileReader reader(FileName);
+        Build(reader, checked);
+        FinishReading(FileName);
+        return;
+    }
+
+    // One pass: the reader that the document is built from reads on to the end after the build, which
+    // checks the rest of the file (a stopped read too, so that a damaged file is refused as ever).
+    const auto refuse = [&](const Exception &error) {
+        undo->restore();
+        RefuseFile(FileName, error);
+    };
+    std::optional<XmlFileReader> fileReader;
+    try {
+        fileReader.emplace(FileName);
+    } catch (const Exception &error) {
+        refuse(error);
+    }
+    WatchedXmlReader reader(*fileReader);
+    std::optional<Exception> buildError;
+    try {
+        Build(reader, *nodes);
+    } catch (const Exception &error) {
+        if (reader.refused())
+            refuse(error);
+        // The build's own error stands only for a well-formed file; what was read then stays.
+        buildError = error;
+    }
+    try {
+        reader.readToEnd();
+    } catch (const Exception &error) {
+        refuse(error);
+    }
+    if (buildError)
+        throw *buildError;
+    FinishReading(FileName);
+}
+
+void TQv_Document::FinishReading(const QString &FileName)
+{
+    StopReading().store(false);
+    FXMLFileName = FileName;
+}
 
 void TQv_Document::IdentifyType(const XmlReader &root, const QString &FileName, bool AppendData)
 {
@@ -230,9 +378,12 @@ bool TQv_Document::ReadRootAttributes(const XmlReader &root)
 void TQv_Document::ReadFromXML(const QString &FileName, bool AppendData, bool CheckCodes, bool SynchronizeFolders,
                                bool TreeOnly)
 {
-    const int nodes = CheckedNodeCount(FileName);
-    XmlFileReader reader(FileName);
-    ReadDocument(reader, nodes, FileName, AppendData, CheckCodes, SynchronizeFolders, TreeOnly);
+    // Appended files are checked before they are read: what was there before cannot be told from what they add.
+    ReadCheckedFile(FileName, !AppendData,
+                    {Chapters(), Workers(), Mechanics(), Machines(), Materials(), ResourceBulletin(), IndexAddOnTypes(), Zones()},
+                    true, [&](XmlReader &reader, int nodes) {
+                        ReadDocument(reader, nodes, FileName, AppendData, CheckCodes, SynchronizeFolders, TreeOnly);
+                    });
 }
 
 void TQv_Document::ReadFromXmlDocument(const XmlDocument &xml, const QString &FileName, bool AppendData, bool CheckCodes,
@@ -242,6 +393,7 @@ void TQv_Document::ReadFromXmlDocument(const XmlDocument &xml, const QString &Fi
     const int nodes = root.isNull() ? 0 : CountNodes(root);
     XmlNodeReader reader(root, FileName);
     ReadDocument(reader, nodes, FileName, AppendData, CheckCodes, SynchronizeFolders, TreeOnly);
+    FinishReading(FileName);
 }
 
 void TQv_Document::ReadDocument(XmlReader &reader, int NodeCount, const QString &FileName, bool AppendData,
@@ -305,41 +457,37 @@ void TQv_Document::ReadDocument(XmlReader &reader, int NodeCount, const QString 
         if (StopReading().load())
             break;
     }
-    StopReading().store(false);
-    FXMLFileName = FileName;
 }
 
 void TQv_Document::ReadResourceBulletin(const QString &FileName)
 {
     FXMLRowCount = 0;
     FDocumentTypeInitialized = false;
-    const int nodes = CheckedNodeCount(FileName);
-    XmlFileReader reader(FileName);
-    if (!reader.nextChildElement() || !reader.hasAttribute("DocumentType"))
-        throw Exception(PriceBaseMessages::fileNotRecognised(FileName));
-    const QString type = reader.attribute("DocumentType");
-    if (type == PriceListDescriptor().DocTypeGUID || type == IndexDescriptor().DocTypeGUID)
-        throw Exception(PriceBaseMessages::incompatibleDocumentType());
-    if (type != BaseDataDescriptor(bdtMachine).DocTypeGUID && type != LegacyBaseDataGUID())
-        throw Exception(PriceBaseMessages::unknownXmlDocumentType(FileName));
-    IdentifyType(reader, FileName, false);
-    FXMLRowCount = nodes;
-    const SharedReading sharing;
-    ReadRootAttributes(reader);
-    const QString &bulletinName = ContainerName(cntResourceBulletin, FDocumentType);
-    while (reader.nextChildElement()) {
-        if (QAnyStringView::equal(QUtf8StringView(reader.name().data(), qsizetype(reader.name().size())), bulletinName)) {
-            ResourceBulletin()->SetCheckItemsCode(false);
-            ResourceBulletin()->SetName(bulletinName);
-            ResourceBulletin()->ReadElement(reader, true, CodeList(cntResourceBulletin), false, false);
-        } else {
-            reader.skipElement();
+    ReadCheckedFile(FileName, true, {ResourceBulletin()}, false, [&](XmlReader &reader, int nodes) {
+        if (!reader.nextChildElement() || !reader.hasAttribute("DocumentType"))
+            throw Exception(PriceBaseMessages::fileNotRecognised(FileName));
+        const QString type = reader.attribute("DocumentType");
+        if (type == PriceListDescriptor().DocTypeGUID || type == IndexDescriptor().DocTypeGUID)
+            throw Exception(PriceBaseMessages::incompatibleDocumentType());
+        if (type != BaseDataDescriptor(bdtMachine).DocTypeGUID && type != LegacyBaseDataGUID())
+            throw Exception(PriceBaseMessages::unknownXmlDocumentType(FileName));
+        IdentifyType(reader, FileName, false);
+        FXMLRowCount = nodes;
+        const SharedReading sharing;
+        ReadRootAttributes(reader);
+        const QString &bulletinName = ContainerName(cntResourceBulletin, FDocumentType);
+        while (reader.nextChildElement()) {
+            if (QAnyStringView::equal(QUtf8StringView(reader.name().data(), qsizetype(reader.name().size())), bulletinName)) {
+                ResourceBulletin()->SetCheckItemsCode(false);
+                ResourceBulletin()->SetName(bulletinName);
+                ResourceBulletin()->ReadElement(reader, true, CodeList(cntResourceBulletin), false, false);
+            } else {
+                reader.skipElement();
+            }
+            if (StopReading().load())
+                break;
         }
-        if (StopReading().load())
-            break;
-    }
-    StopReading().store(false);
-    FXMLFileName = FileName;
+    });
 }
 
 std::vector<std::pair<TQV_ItemContainer *, bool>> TQv_Document::WrittenTops(bool MakePrefixGroup) const

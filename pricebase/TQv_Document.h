@@ -4,6 +4,8 @@
 #include "TQV_ItemContainer.h"
 
 #include <array>
+#include <functional>
+#include <vector>
 
 // The root of a price-base document (price list, index document or price-base data): its attributes,
 // its nine top-level containers, its type, and its windows-1251 XML file.
@@ -61,7 +63,9 @@ public:
 
     // Reads a price-base file into the document (added to what it holds); appended files must be of
     // the same type and leave the document's attributes and zones. Throws an Exception naming the
-    // file for an unreadable or unknown file; what was read before a failure stays.
+    // file for an unreadable or unknown file; what was read before a failure stays, but a file that is
+    // not well-formed changes nothing, even when the damage lies past where a stopped read stopped.
+    // Every progress report carries the count of the file's nodes.
     void ReadFromXML(const QString &FileName, bool AppendData, bool CheckCodes, bool SynchronizeFolders, bool TreeOnly);
     // Adds the resource bulletin of a price-base data file.
     void ReadResourceBulletin(const QString &FileName);
@@ -106,9 +110,23 @@ private:
     void IdentifyType(const XmlReader &root, const QString &FileName, bool AppendData);
     // Takes the root's attributes when the root is named Name; whether it was.
     bool ReadRootAttributes(const XmlReader &root);
-    // Reads a document from the start of reader; NodeCount is what XMLRowCount is set to.
+    // Reads a document from the start of reader; NodeCount is what XMLRowCount is set to once the file
+    // is identified.
     void ReadDocument(XmlReader &reader, int NodeCount, const QString &FileName, bool AppendData, bool CheckCodes,
                       bool SynchronizeFolders, bool TreeOnly);
+    // Reads FileName through Build, which builds from a reader at the file's start and gives XMLRowCount
+    // the count it is passed once the file is identified. A pass that checks the whole file runs first;
+    // or, when Undoable and a refusal can be undone (ReadCanBeUndone), the nodes are counted without a
+    // check and the reader checks the file as Build reads it and then to its end: a file it refuses
+    // then leaves the document as it was.
+    void ReadCheckedFile(const QString &FileName, bool Undoable, const std::vector<TQV_ItemContainer *> &Filled,
+                         bool FillsCodeLists, const std::function<void(XmlReader &, int)> &Build);
+    // Whether a read that may fill Filled (and, with FillsCodeLists, the code lists) can be undone by
+    // emptying them again: they are empty now.
+    bool ReadCanBeUndone(const std::vector<TQV_ItemContainer *> &Filled, bool FillsCodeLists) const;
+    // The end of a read that was not refused: the stop switch is cleared and the file name kept.
+    void FinishReading(const QString &FileName);
+    class ReadUndo;
     void WriteBaseDataType();
     // Streams the root element and the containers; returns whether the document has content.
     bool StreamDocument(XmlStreamWriter &out, bool MakePrefixGroup);

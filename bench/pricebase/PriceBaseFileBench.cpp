@@ -4,6 +4,8 @@
 //   pricebase_file_bench [FILE [OUT]]   (FILE is generated when missing; default /tmp/pricebase-bench.xml;
 //                                        what is written goes to OUT, default FILE.out.xml)
 #include "SyntheticRates.h"
+#include "XmlFileReader.h"
+#include "XmlNodeCounter.h"
 
 #include <QCoreApplication>
 #include <QElapsedTimer>
@@ -86,6 +88,17 @@ int main(int argc, char *argv[])
         document->ReadFromXML(file, false, false, false, false);
         return document->Chapters()->ItemsCount() > 0 ? 0 : 1;
     });
+    // The same read with the check of the whole file before the build, as a document that holds items
+    // already is read: the figure that the one-pass read is measured against.
+    const Figure checkFirst = inChild([&] {
+        auto *document = new TQv_Document;
+        document->IndexAddOnTypes()->AddItem(std::make_unique<TQv_Element>(document, nullptr));
+        document->ReadFromXML(file, false, false, false, false);
+        return document->Chapters()->ItemsCount() > 0 ? 0 : 1;
+    });
+    // What the one pass saves: the node count without a check against the checking pass.
+    const Figure counting = inChild([&] { return XmlNodeCounter::countFile(file) > 0 ? 0 : 1; });
+    const Figure checking = inChild([&] { return XmlFileReader(file).readToEnd() > 0 ? 0 : 1; });
     const Figure checked = inChild([&] {
         auto *document = new TQv_Document;
         document->ReadFromXML(file, false, true, false, false);
@@ -113,10 +126,15 @@ int main(int argc, char *argv[])
 
     report("xmllint --noout", xmllint, xmllint);
     report("ReadFromXML", read, xmllint);
+    report("ReadFromXML, check before build", checkFirst, xmllint);
+    report("node count without a check", counting, xmllint);
+    report("checking pass (readToEnd)", checking, xmllint);
     report("ReadFromXML CheckCodes", checked, xmllint);
     std::printf("%-34s %8.2f s                             time %.2fx\n", "WriteToXML", writeSeconds, writeSeconds / xmllint.seconds);
     report("read and write in one process", readWrite, xmllint);
     report("specexport-cli pricebase rewrite", cli, xmllint);
     std::printf("CheckCodes / plain read: %.2fx time\n", checked.seconds / read.seconds);
+    std::printf("one pass / check before build: %.2fx time, %.2fx cpu\n", read.seconds / checkFirst.seconds,
+                read.cpuSeconds / checkFirst.cpuSeconds);
     return 0;
 }

@@ -2,6 +2,8 @@
 #include "PriceBaseTestSupport.h"
 
 #include "AnsiCodec.h"
+#include "XmlFileReader.h"
+#include "XmlNodeCounter.h"
 
 #include <QDir>
 #include <QTemporaryDir>
@@ -293,6 +295,164 @@ TEST(PriceBaseDocument, StopReadingEndsAfterTheCurrentTopLevelElement)
     EXPECT_EQ(doc.Zones()->ItemsCount(), 2);
     EXPECT_EQ(doc.Chapters()->ItemsCount(), 0);
     EXPECT_FALSE(StopReading().load());
+}
+
+// A materials file of 1.5 MB or so, large enough to be read in one pass: zones, then 40
+// "Chapters" elements of rows. early goes after the first of them, late before the 31st.
+QByteArray largeMaterialsFile(const QByteArray &early = {}, const QByteArray &late = {})
+{
+    QByteArray bytes = "<?xml version=\"1.0\" encoding=\"windows-1251\"?>\r\n<Document DocumentType=\""
+                       + dataGuid.toLatin1() + "\" Type=\"Materials\" Comment=\"large\">"
+                       + "<Zones><Zone Number=\"1\" Caption=\"z1\"/><Zone Number=\"2\" Caption=\"z2\"/></Zones>";
+    for (int c = 0; c < 40; ++c) {
+        if (c == 1)
+            bytes += early;
+        if (c == 30)
+            bytes += late;
+        bytes += "<Chapters><Chapter Caption=\"part\" Number=\"" + QByteArray::number(c + 1) + "\">";
+        for (int r = 0; r < 400; ++r)
+            bytes += "<Row Caption=\"material of the large file\" Number=\"" + QByteArray::number(r + 1)
+                     + "\" Units=\"t\"><PZ Value=\"0 10,5 11\"/></Row>";
+        bytes += "</Chapter></Chapters>";
+    }
+    return bytes + "</Document>";
+}
+
+// What a read may change in a document, as one text.
+QString documentState(TQv_Document &doc)
+{
+    return QString::fromUtf8(withoutGuids(doc.WriteToBytes(false, true)))
+        + u" type %1 base %2 latch %3 rows %4 file %5"_s.arg(doc.GetDocumentType())
+              .arg(doc.BaseDataType())
+              .arg(doc.DocumentTypeInitialized())
+              .arg(doc.XMLRowCount())
+              .arg(doc.XMLFileName());
+}
+
+TEST(PriceBaseDocument, LargeFileRefusedWhileItIsReadLeavesTheDocumentAsItWas)
+{
+    TempFiles files;
+    const QByteArray broken = "<Row Number=\"x\"></Chapter>";
+    struct Case { const char *name; QByteArray content; QString message; };
+    const Case cases[] = {
+        {"damaged-late.xml", largeMaterialsFile({}, broken), {}},
+        {"cut.xml", largeMaterialsFile().chopped(12), {}},
+        {"after-root.xml", largeMaterialsFile() + "<Document/>", {}},
+        // The refusal wins over the build's own failure, as it did when the whole file was checked first.
+        {"tag-and-damage.xml", largeMaterialsFile("<NoteList/>", broken), {}},
+        {"tag.xml", largeMaterialsFile("<NoteList/>"), u"Неизвестный тэг NoteList"_s},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        const QString path = files.path(c.name);
+        writeBytes(path, c.content);
+        TQv_Document doc;
+        doc.ReadFromXML(pricebaseData("rates.xml"), false, true, false, false);
+        doc.Clear(); // attributes, type and row count stay; the containers are empty
+        doc.PrepareCodeList();
+        const QString before = documentState(doc);
+        std::vector<int> rows;
+        PriceBaseSettings s;
+        s.Progress = [&rows](int, int rowCount) { rows.push_back(rowCount); };
+        ScopedPriceBaseSettings settings(s);
+        const QString message = errorOf([&] { doc.ReadFromXML(path, false, true, false, false); });
+        if (c.message.isEmpty()) {
+            EXPECT_EQ(message, u"Содержание файла не распознано \n"_s + path);
+            EXPECT_EQ(documentState(doc), before);
+            EXPECT_EQ(doc.CodeList(cntChapters)->Count(), 0);
+            // What was read up to the damage has been reported, each time with the count of the file's nodes.
+            EXPECT_EQ(rows, std::vector<int>(rows.size(), int(*XmlNodeCounter::countFile(path))));
+        } else {
+            // The build's failure: what was read stays, and so does the count of the file's nodes.
+            EXPECT_EQ(message, c.message);
+            EXPECT_EQ(doc.Zones()->ItemsCount(), 2);
+            EXPECT_EQ(doc.Chapters()->ItemsCount(), 1);
+            EXPECT_EQ(doc.XMLRowCount(), int(XmlFileReader(path).readToEnd()));
+            ASSERT_FALSE(rows.empty());
+            EXPECT_EQ(rows, std::vector<int>(rows.size(), doc.XMLRowCount()));
+        }
+        EXPECT_FALSE(StopReading().load());
+    }
+
+    TQv_Document bulletin;
+    bulletin.SetDocumentType(xdtBaseData);
+    bulletin.SetAttribute(BaseDocumentAttr::Comment, Variant(u"kept"));
+    bulletin.Chapters()->AddItem(std::make_unique<TQv_Element>(&bulletin, nullptr));
+    const QString path = files.path("damaged-late.xml");
+    const QString message = errorOf([&] { bulletin.ReadResourceBulletin(path); });
+    EXPECT_EQ(message, u"Содержание файла не распознано \n"_s + path);
+    EXPECT_EQ(text(bulletin.GetAttribute(BaseDocumentAttr::Comment)), u"kept"_s);
+    EXPECT_EQ(bulletin.Chapters()->ItemsCount(), 1);
+    EXPECT_FALSE(bulletin.DocumentTypeInitialized()); // turned off before the file is looked at, as ever
+}
+
+TEST(PriceBaseDocument, LargeFileReadInOnePassIsReadAsAfterACheck)
+{
+    TempFiles files;
+    const QString path = files.path("large.xml");
+    writeBytes(path, largeMaterialsFile());
+    const int nodes = int(XmlFileReader(path).readToEnd());
+    for (const bool checkCodes : {false, true}) {
+        SCOPED_TRACE(checkCodes ? "codes checked" : "codes not checked");
+        struct Read { TQv_Document doc; std::vector<std::pair<int, int>> reports; };
+        Read onePass, after;
+        // An item in a container that reading fills keeps the check first.
+        after.doc.IndexAddOnTypes()->AddItem(std::make_unique<TQv_Element>(&after.doc, nullptr));
+        for (Read *read : {&onePass, &after}) {
+            PriceBaseSettings s;
+            s.Progress = [read](int step, int rowCount) { read->reports.emplace_back(step, rowCount); };
+            ScopedPriceBaseSettings settings(s);
+            if (checkCodes)
+                read->doc.PrepareCodeList();
+            read->doc.ReadFromXML(path, false, checkCodes, false, false);
+        }
+        after.doc.IndexAddOnTypes()->Clear();
+        EXPECT_EQ(documentState(onePass.doc), documentState(after.doc));
+        EXPECT_EQ(onePass.doc.XMLRowCount(), nodes);
+        EXPECT_EQ(onePass.doc.Chapters()->ItemsCount(), 40);
+        const auto sum = [nodes](const std::vector<std::pair<int, int>> &reports) {
+            int total = 0;
+            for (const auto &[step, rowCount] : reports) {
+                EXPECT_EQ(rowCount, nodes);
+                total += step;
+            }
+            return total;
+        };
+        EXPECT_EQ(sum(onePass.reports), sum(after.reports));
+    }
+}
+
+TEST(PriceBaseDocument, StoppedLargeFileKeepsWhatWasReadUnlessItIsDamagedFurtherOn)
+{
+    TempFiles files;
+    const QString path = files.path("large.xml");
+    writeBytes(path, largeMaterialsFile());
+    const QString damaged = files.path("damaged-late.xml");
+    writeBytes(damaged, largeMaterialsFile({}, "<Row Number=\"x\"></Chapter>"));
+    const int nodes = int(XmlFileReader(path).readToEnd());
+    TQv_Document doc;
+    std::vector<int> rows;
+    PriceBaseSettings s;
+    s.Progress = [&rows](int, int rowCount) { rows.push_back(rowCount); };
+    ScopedPriceBaseSettings settings(s);
+    StopReading().store(true);
+    doc.ReadFromXML(path, false, false, false, false);
+    EXPECT_FALSE(StopReading().load());
+    EXPECT_EQ(doc.Zones()->ItemsCount(), 2); // the first top-level element, and no more
+    EXPECT_EQ(doc.Chapters()->ItemsCount(), 0);
+    EXPECT_EQ(doc.XMLFileName(), path);
+    EXPECT_EQ(doc.XMLRowCount(), nodes);
+    ASSERT_FALSE(rows.empty());
+    EXPECT_EQ(rows, std::vector<int>(rows.size(), nodes));
+
+    // The rest of the file is read all the same: damage past the stop refuses the file, as ever.
+    TQv_Document stopped;
+    StopReading().store(true);
+    EXPECT_EQ(errorOf([&] { stopped.ReadFromXML(damaged, false, false, false, false); }),
+              u"Содержание файла не распознано \n"_s + damaged);
+    EXPECT_EQ(stopped.Zones()->ItemsCount(), 0);
+    EXPECT_TRUE(StopReading().load()); // a refused read leaves the switch, as the check first did
+    StopReading().store(false);
 }
 
 TEST(PriceBaseDocument, StreamedWritingGivesTheBytesOfTheTree)
