@@ -4,9 +4,12 @@
 
 namespace {
 
-constexpr std::size_t pieceSize = 128 * 1024;
+// Small pieces keep the tokens of one where the cache still holds them when the handler reads them.
+constexpr std::size_t pieceSize = 32 * 1024;
 // Pieces scanned ahead of the handler: enough to keep both threads busy, little memory.
-constexpr std::size_t piecesAhead = 3;
+constexpr std::size_t piecesAhead = 8;
+// Parts smaller than this are read on the calling thread.
+constexpr qint64 workerPartSize = 1 << 20;
 
 bool startsWithUtf16Mark(const char *bytes, std::size_t size)
 {
@@ -51,7 +54,7 @@ bool PartScanner::Token::attribute(std::string_view localName, std::string_view 
 PartScanner::PartScanner(ZipArchive::Stream &stream, const QString &context)
     : m_stream(stream), m_context(context), m_scanner(context)
 {
-    if (stream.declaredSize() > qint64(8 * pieceSize))
+    if (stream.declaredSize() > workerPartSize)
         m_worker = std::thread([this] { work(); });
 }
 
