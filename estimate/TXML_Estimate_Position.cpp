@@ -138,6 +138,9 @@ TXML_Estimate_Position *TXML_Estimate_Position::AddResource(TQv_Est_Resource Res
     auto made = std::make_unique<TXML_Estimate_Position>(Estimate());
     made->InitKind(resourceElement(ResourceType)); // a position's attributes under the line's name
     TXML_Estimate_Position *line = resources->AddItem(std::move(made));
+    // A labour line gets its three texts here and its quantity next.
+    if (ResourceType == rtTzr || ResourceType == rtTzm)
+        line->ReserveAttributes(4);
     if (ResourceType == rtTzr) {
         line->SetAttribute(PositionAttr::Code, tzrCode);
         line->SetAttribute(PositionAttr::Caption, tzrCaption);
