@@ -121,19 +121,24 @@ void PartScanner::scanInto(Piece &piece, XmlScanner &scanner)
             piece.end = true;
             return;
         }
-        Recorded token{scanner.name(), std::uint32_t(piece.attributes.size()), 0, kind, false};
+        // Filled in place: a record put together on the stack and copied costs a stall per token.
+        Recorded &token = piece.tokens.emplace_back();
+        token.kind = kind;
+        token.firstAttribute = std::uint32_t(piece.attributes.size());
         if (kind == XmlScanner::Token::Text) {
             token.view = scanner.text();
             token.cdata = scanner.isCData();
-        } else if (kind == XmlScanner::Token::StartElement) {
-            const int count = scanner.attributeCount();
-            for (int i = 0; i < count; ++i) {
-                piece.attributes.push_back(scanner.attributeName(i));
-                piece.attributes.push_back(scanner.attributeValue(i));
+        } else {
+            token.view = scanner.name();
+            if (kind == XmlScanner::Token::StartElement) {
+                const int count = scanner.attributeCount();
+                for (int i = 0; i < count; ++i) {
+                    piece.attributes.push_back(scanner.attributeName(i));
+                    piece.attributes.push_back(scanner.attributeValue(i));
+                }
+                token.attributeCount = std::uint32_t(count);
             }
-            token.attributeCount = std::uint32_t(count);
         }
-        piece.tokens.push_back(token);
     }
 }
 

@@ -77,10 +77,10 @@ private:
     struct Recorded
     {
         std::string_view view; // the name, or the text of a Text token
-        std::uint32_t firstAttribute; // index of its first name in attributes
-        std::uint32_t attributeCount;
-        XmlScanner::Token kind;
-        bool cdata;
+        std::uint32_t firstAttribute = 0; // index of its first name in attributes
+        std::uint32_t attributeCount = 0;
+        XmlScanner::Token kind = XmlScanner::Token::End;
+        bool cdata = false;
     };
     struct Piece
     {
