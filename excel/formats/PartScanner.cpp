@@ -38,13 +38,20 @@ QByteArray toUtf8Part(QByteArray xml)
     return utf8;
 }
 
+PartScanner::Span PartScanner::spanOf(const std::string &bytes, std::string_view view)
+{
+    if (view.empty())
+        return {};
+    return {std::uint32_t(view.data() - bytes.data()), std::uint32_t(view.size())};
+}
+
 bool PartScanner::Token::attribute(std::string_view localName, std::string_view &value) const
 {
     for (std::uint32_t i = 0; i < m_attributeCount; ++i) {
-        const std::string_view name = m_attributes[2 * i];
+        const std::string_view name = m_attributes[2 * i].in(m_bytes);
         // Names of one letter are common: the first letter settles most comparisons without a call.
         if (name.size() == localName.size() && (localName.empty() || name[0] == localName[0]) && name == localName) {
-            value = m_attributes[2 * i + 1];
+            value = m_attributes[2 * i + 1].in(m_bytes);
             return true;
         }
     }
@@ -126,15 +133,15 @@ void PartScanner::scanInto(Piece &piece, XmlScanner &scanner)
         token.kind = kind;
         token.firstAttribute = std::uint32_t(piece.attributes.size());
         if (kind == XmlScanner::Token::Text) {
-            token.view = scanner.text();
+            token.view = spanOf(piece.bytes, scanner.text());
             token.cdata = scanner.isCData();
         } else {
-            token.view = scanner.name();
+            token.view = spanOf(piece.bytes, scanner.name());
             if (kind == XmlScanner::Token::StartElement) {
                 const int count = scanner.attributeCount();
                 for (int i = 0; i < count; ++i) {
-                    piece.attributes.push_back(scanner.attributeName(i));
-                    piece.attributes.push_back(scanner.attributeValue(i));
+                    piece.attributes.push_back(spanOf(piece.bytes, scanner.attributeName(i)));
+                    piece.attributes.push_back(spanOf(piece.bytes, scanner.attributeValue(i)));
                 }
                 token.attributeCount = std::uint32_t(count);
             }

@@ -22,6 +22,14 @@
 // gives them.
 class PartScanner
 {
+    // Where a name, text or value lies in the bytes of its piece. Kept small: the handler reads the
+    // records of a piece from the cache of the thread that wrote them.
+    struct Span
+    {
+        std::uint32_t offset = 0, size = 0;
+        std::string_view in(const char *bytes) const { return std::string_view(bytes + offset, size); }
+    };
+
 public:
     // One token as a handler sees it: what XmlScanner tells of its current token, valid until the
     // handler returns.
@@ -39,7 +47,8 @@ public:
     private:
         friend class PartScanner;
         std::string_view m_name; // or the text
-        const std::string_view *m_attributes = nullptr; // name and value in turn
+        const char *m_bytes = nullptr; // of the piece the spans lie in
+        const Span *m_attributes = nullptr; // name and value in turn
         std::uint32_t m_attributeCount = 0;
         bool m_cdata = false;
     };
@@ -59,8 +68,9 @@ public:
         for (;;) {
             const Piece &piece = nextPiece();
             Token token;
+            token.m_bytes = piece.bytes.data();
             for (const Recorded &r : piece.tokens) {
-                token.m_name = r.view;
+                token.m_name = r.view.in(token.m_bytes);
                 token.m_cdata = r.cdata;
                 token.m_attributes = piece.attributes.data() + r.firstAttribute;
                 token.m_attributeCount = r.attributeCount;
@@ -76,7 +86,7 @@ public:
 private:
     struct Recorded
     {
-        std::string_view view; // the name, or the text of a Text token
+        Span view; // the name, or the text of a Text token
         std::uint32_t firstAttribute = 0; // index of its first name in attributes
         std::uint32_t attributeCount = 0;
         XmlScanner::Token kind = XmlScanner::Token::End;
@@ -86,7 +96,7 @@ private:
     {
         std::string bytes;
         std::vector<Recorded> tokens;
-        std::vector<std::string_view> attributes;
+        std::vector<Span> attributes;
         std::exception_ptr error;
         bool end = false;
     };
@@ -95,6 +105,8 @@ private:
     // Inflates and scans the next piece into piece; the unfinished token at its end is carried over.
     void produce(Piece &piece);
     static void scanInto(Piece &piece, XmlScanner &scanner);
+    // Everything the scanner hands over lies in the bytes it scans, those of the piece.
+    static Span spanOf(const std::string &bytes, std::string_view view);
     const Piece &nextPiece();
 
     ZipArchive::Stream &m_stream;
