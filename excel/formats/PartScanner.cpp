@@ -200,6 +200,8 @@ const PartScanner::Piece &PartScanner::nextPiece()
         std::rethrow_exception(m_error);
     m_current = std::move(m_ready.front());
     m_ready.pop_front();
-    m_changed.notify_all();
+    // A worker waiting for room is woken once half the pieces are taken, not for every piece.
+    if (m_ready.size() == piecesAhead / 2)
+        m_changed.notify_all();
     return *m_current;
 }
