@@ -100,10 +100,12 @@ QStringView WrittenAttributeText(const Variant &value, QString &made)
         const auto plain = [](char16_t c) {
             return c < 0x100 ? c >= 0x20 && c != u'?' && c != 0xA0 : c < 0xFFFE;
         };
-        if (text.isEmpty()
-            || (!isTrimmed(text.front()) && !isTrimmed(text.back())
-                && std::all_of(text.utf16(), text.utf16() + text.size(), plain)))
-            return text;
+        // Looked at through a view: QString::utf16() copies a text made from a literal or raw data.
+        const QStringView view(text);
+        if (view.isEmpty()
+            || (!isTrimmed(view.front()) && !isTrimmed(view.back())
+                && std::all_of(view.utf16(), view.utf16() + view.size(), plain)))
+            return view;
     }
     made = WithoutForbiddenControls(AttributeText(value));
     return made;

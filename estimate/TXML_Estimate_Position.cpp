@@ -131,9 +131,10 @@ TXML_Estimate_Position::TXML_Estimate_Position(TXML_Estimate_Document *aDocument
 
 TXML_Estimate_Position *TXML_Estimate_Position::AddResource(TQv_Est_Resource ResourceType)
 {
-    // Made once: every labour line shares these texts.
-    static const Variant tzrCode(u"1-0-0"), tzrCaption(u"Затраты труда рабочих"), tzmCode(u"2"),
-        tzmCaption(u"Затраты труда машинистов"), labourUnits(u"чел.час");
+    // Every labour line shares these texts; as literals they are copied without a reference count.
+    static const Variant tzrCode(QStringLiteral("1-0-0")), tzrCaption(QStringLiteral("Затраты труда рабочих")),
+        tzmCode(QStringLiteral("2")), tzmCaption(QStringLiteral("Затраты труда машинистов")),
+        labourUnits(QStringLiteral("чел.час"));
     TXML_Estimate_Container *resources = Containers(ecResources, true);
     auto made = std::make_unique<TXML_Estimate_Position>(Estimate());
     made->InitKind(resourceElement(ResourceType)); // a position's attributes under the line's name
