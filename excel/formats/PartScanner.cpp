@@ -1,6 +1,8 @@
 #include "PartScanner.h"
 
 #include <cstring>
+#include <limits>
+#include <new>
 
 namespace {
 
@@ -42,6 +44,8 @@ PartScanner::Span PartScanner::spanOf(const std::string &bytes, std::string_view
 {
     if (view.empty())
         return {};
+    if (bytes.size() > std::numeric_limits<std::uint32_t>::max())
+        throw std::bad_alloc();
     return {std::uint32_t(view.data() - bytes.data()), std::uint32_t(view.size())};
 }
 

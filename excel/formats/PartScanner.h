@@ -23,7 +23,8 @@
 class PartScanner
 {
     // Where a name, text or value lies in the bytes of its piece. Kept small: the handler reads the
-    // records of a piece from the cache of the thread that wrote them.
+    // records of a piece from the cache of the thread that wrote them. A piece beyond 4 GB (a part
+    // far beyond the size bound of an entry) is refused as running out of memory.
     struct Span
     {
         std::uint32_t offset = 0, size = 0;
@@ -54,7 +55,7 @@ public:
     };
 
     // Starts reading the entry; context names the part in messages. The worker is used when the entry
-    // declares more than a few pieces.
+    // declares more than a megabyte.
     PartScanner(ZipArchive::Stream &stream, const QString &context);
     ~PartScanner();
     PartScanner(const PartScanner &) = delete;
