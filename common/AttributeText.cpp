@@ -32,36 +32,63 @@ QString AttributeText(const Variant &value)
             return text;
         break;
     }
-    case Variant::Kind::Double: {
-        const QChar separator = regionalSettings().decimalSeparator;
-        const double number = value.asDouble();
-        if (isTrimmed(separator) || !std::isfinite(number))
-            break;
-        if (number == 0)
-            return QStringLiteral("0");
-        if (std::fabs(number) < 1e15 && number == std::trunc(number))
-            return QString::number(static_cast<qint64>(number));
-        return formatGeneralNumber(number, separator);
-    }
-    default:
-        if (value.isInteger())
-            return QString::number(value.asInt64());
+    default: {
+        GeneralNumberText buffer;
+        const QStringView number = NumberAttributeText(value, buffer);
+        if (!number.isNull())
+            return number.toString();
         break;
+    }
     }
     return VarToCleanStr(value, true, true);
 }
 
+QStringView NumberAttributeText(const Variant &value, GeneralNumberText &text)
+{
+    auto integer = [&text](qint64 number) {
+        char digits[24];
+        const char *end = std::to_chars(digits, digits + sizeof digits, number).ptr;
+        std::copy(static_cast<const char *>(digits), end, text.begin());
+        return QStringView(text.data(), end - digits);
+    };
+    if (value.kind() == Variant::Kind::Double) {
+        const QChar separator = regionalSettings().decimalSeparator;
+        const double number = value.asDouble();
+        if (isTrimmed(separator) || !std::isfinite(number))
+            return {};
+        if (std::fabs(number) < 1e15 && number == std::trunc(number))
+            return integer(static_cast<qint64>(number)); // 0 also for -0
+        return formatGeneralNumber(number, separator, 15, text);
+    }
+    if (value.isInteger())
+        return integer(value.asInt64());
+    return {};
+}
+
+namespace {
+
+bool isForbiddenControl(char16_t c)
+{
+    return c < 0x20 ? (c != 9 && c != 10 && c != 13) : (c == 0xFFFE || c == 0xFFFF);
+}
+
+} // namespace
+
+bool HasForbiddenControls(QStringView text)
+{
+    return std::any_of(text.utf16(), text.utf16() + text.size(), isForbiddenControl);
+}
+
 QString WithoutForbiddenControls(QString text)
 {
-    const auto forbidden = [](char16_t c) { return c < 0x20 ? (c != 9 && c != 10 && c != 13) : (c == 0xFFFE || c == 0xFFFF); };
     const char16_t *data = reinterpret_cast<const char16_t *>(text.constData());
     qsizetype i = 0;
-    while (i < text.size() && !forbidden(data[i]))
+    while (i < text.size() && !isForbiddenControl(data[i]))
         ++i;
     if (i == text.size())
         return text;
     for (QChar *d = text.data(); i < text.size(); ++i)
-        if (forbidden(d[i].unicode()))
+        if (isForbiddenControl(d[i].unicode()))
             d[i] = QLatin1Char(' ');
     return text;
 }
@@ -73,10 +100,12 @@ QStringView WrittenAttributeText(const Variant &value, QString &made)
         const auto plain = [](char16_t c) {
             return c < 0x100 ? c >= 0x20 && c != u'?' && c != 0xA0 : c < 0xFFFE;
         };
-        if (text.isEmpty()
-            || (!isTrimmed(text.front()) && !isTrimmed(text.back())
-                && std::all_of(text.utf16(), text.utf16() + text.size(), plain)))
-            return text;
+        // Looked at through a view: QString::utf16() copies a text made from a literal or raw data.
+        const QStringView view(text);
+        if (view.isEmpty()
+            || (!isTrimmed(view.front()) && !isTrimmed(view.back())
+                && std::all_of(view.utf16(), view.utf16() + view.size(), plain)))
+            return view;
     }
     made = WithoutForbiddenControls(AttributeText(value));
     return made;

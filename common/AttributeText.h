@@ -1,5 +1,6 @@
 #pragma once
 
+#include "RegionalSettings.h"
 #include "SharedConsts.h"
 #include "Variant.h"
 
@@ -10,6 +11,12 @@
 // copies for texts, integers and doubles, which is what document files are almost entirely made of.
 QString AttributeText(const Variant &value);
 
+// AttributeText of a number (a double or an integer kind) made in text without allocating; a null
+// view for any other value, and for a number that AttributeText leaves to VarToCleanStr.
+QStringView NumberAttributeText(const Variant &value, GeneralNumberText &text);
+
+// Whether text holds a control character that XML 1.0 forbids (see below).
+bool HasForbiddenControls(QStringView text);
 // The text with every control character that XML 1.0 forbids (all below 32 but tab, line feed and
 // carriage return, and U+FFFE, U+FFFF) turned into a space. XML allows them not even as references;
 // one such character would make the whole file unreadable to a strict reader.

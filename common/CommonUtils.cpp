@@ -37,9 +37,10 @@ QString VarToCleanStr(const Variant &value, bool trimLeft, bool trimRight)
     // Both ends in one cut: a text spaced at both ends (as captions are) is copied once.
     const TCharSet &trimmed = trimmedByClean();
     qsizetype b = 0, e = text.size();
-    while (trimLeft && b < e && trimmed.contains(text[b]))
+    // at(), not []: the text still shares the value's characters, and [] would copy them.
+    while (trimLeft && b < e && trimmed.contains(text.at(b)))
         ++b;
-    while (trimRight && e > b && trimmed.contains(text[e - 1]))
+    while (trimRight && e > b && trimmed.contains(text.at(e - 1)))
         --e;
     return b == 0 && e == text.size() ? text : text.mid(b, e - b);
 }

@@ -115,12 +115,25 @@ QString formatGeneralNumber(double value)
 
 QString formatGeneralNumber(double value, QChar decimalSeparator, int precision)
 {
+    GeneralNumberText text;
+    return formatGeneralNumber(value, decimalSeparator, precision, text).toString();
+}
+
+QStringView formatGeneralNumber(double value, QChar decimalSeparator, int precision, GeneralNumberText &text)
+{
+    char16_t *const out = text.data();
+    int n = 0;
+    auto ascii = [&](const char *from) {
+        for (; *from; ++from)
+            out[n++] = char16_t(*from);
+        return QStringView(out, n);
+    };
     if (std::isnan(value))
-        return QStringLiteral("NAN");
+        return ascii("NAN");
     if (std::isinf(value))
-        return value > 0 ? QStringLiteral("INF") : QStringLiteral("-INF");
+        return ascii(value > 0 ? "INF" : "-INF");
     if (value == 0)
-        return QStringLiteral("0");
+        return ascii("0");
     precision = std::clamp(precision, 1, 17);
 
     // Round to `precision` significant digits once; the digits and the decimal exponent follow from that.
@@ -145,9 +158,6 @@ QString formatGeneralNumber(double value, QChar decimalSeparator, int precision)
     while (digitCount > 1 && digits[digitCount - 1] == '0')
         --digitCount;
 
-    // At most a sign, 17 digits, 15 zeros, a separator and "E-324".
-    char16_t out[48];
-    int n = 0;
     auto put = [&](const char *from, int count) {
         for (int i = 0; i < count; ++i)
             out[n++] = char16_t(from[i]);
@@ -184,7 +194,7 @@ QString formatGeneralNumber(double value, QChar decimalSeparator, int precision)
             put(digits + intDigits, digitCount - intDigits);
         }
     }
-    return QString(reinterpret_cast<const QChar *>(out), n);
+    return QStringView(out, n);
 }
 
 bool parseRegionalNumber(QStringView text, double &out)

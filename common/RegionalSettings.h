@@ -4,6 +4,7 @@
 #include <QChar>
 #include <QLocale>
 #include <QString>
+#include <array>
 #include <QStringView>
 
 // The user's regional settings: the one place that number, date, case and code-page rules come from.
@@ -57,6 +58,10 @@ inline bool sameTextRegional(const QString &a, const QString &b) { return compar
 QString formatGeneralNumber(double value);
 // The same with an explicit separator and number of significant digits (1 to 17).
 QString formatGeneralNumber(double value, QChar decimalSeparator, int precision = 15);
+// Room for any number in the general format: a sign, 17 digits, 15 zeros, a separator and "E-324".
+using GeneralNumberText = std::array<char16_t, 48>;
+// The same made in text, without allocating; the view shows text.
+QStringView formatGeneralNumber(double value, QChar decimalSeparator, int precision, GeneralNumberText &text);
 // Parses a number written with the regional decimal separator (no group separators, optional sign,
 // optional exponent, surrounding blanks allowed). False when the text is not a number.
 bool parseRegionalNumber(QStringView text, double &out);

@@ -110,6 +110,8 @@ void RowScan::position(const TExcelRow &row, const RowClass &rowClass)
     m_previous = m_position;
     auto *p = m_chapter->AddItem(std::make_unique<TXML_Estimate_Position>(&m_document));
     m_position = p;
+    // Caption, the mapped texts, the price level and the two work types.
+    p->ReserveAttributes(9);
 
     if (mapped(scNumber))
         p->SetAttribute(PositionAttr::Number, Variant(firstLine(row, scNumber)));
@@ -141,6 +143,7 @@ void RowScan::position(const TExcelRow &row, const RowClass &rowClass)
         p->SetAttribute(PositionAttr::Vr1984, Variant(201));
         p->SetAttribute(PositionAttr::Vr2001, Variant(200));
         TXML_Estimate_Item *price = p->AddPrice(priceKind);
+        price->ReserveAttributes(3);
         price->SetAttribute(PriceAttr::PZ, Variant(num(row, scPrice)));
         price->SetAttribute(PriceAttr::EM, Variant(num(row, scPrice)));
         price->SetAttribute(PriceAttr::ZM, Variant(num(row, scPriceZPM)));
@@ -151,6 +154,7 @@ void RowScan::position(const TExcelRow &row, const RowClass &rowClass)
         p->SetAttribute(PositionAttr::Vr1984, Variant(101));
         p->SetAttribute(PositionAttr::Vr2001, Variant(100));
         TXML_Estimate_Item *price = p->AddPrice(priceKind);
+        price->ReserveAttributes(2);
         price->SetAttribute(PriceAttr::PZ, Variant(num(row, scPrice)));
         price->SetAttribute(PriceAttr::MT, Variant(num(row, scPrice)));
         ++m_summary.positions;
@@ -172,6 +176,7 @@ void RowScan::resourceLine(const TExcelRow &row, const RowClass &rowClass, TXML_
 {
     TXML_Estimate_Position &q = *m_previous; // the classifier makes no resource line before a position
     TXML_Estimate_Position *line = q.AddResource(rowClass.resourceKind);
+    line->ReserveAttributes(4);
     line->SetAttribute(PositionAttr::Code, Variant(rowClass.resourceCode));
     line->SetAttribute(PositionAttr::Caption, p.GetAttribute(PositionAttr::Caption));
     line->SetAttribute(PositionAttr::Units, p.GetAttribute(PositionAttr::Units));
@@ -180,6 +185,7 @@ void RowScan::resourceLine(const TExcelRow &row, const RowClass &rowClass, TXML_
         line->Options().set(std::size_t(rowClass.markOption));
     m_chapter->Delete(&p, true);
     TXML_Estimate_Item *price = line->AddPrice(priceKind);
+    price->ReserveAttributes(2);
     price->SetAttribute(PriceAttr::Value, Variant(num(row, scPZ)));
     price->SetAttribute(PriceAttr::EM, Variant(num(row, scEM)));
     m_position = &q;
@@ -191,6 +197,7 @@ void RowScan::ratePosition(const TExcelRow &row, TXML_Estimate_Position &p, TQv_
     p.SetAttribute(PositionAttr::Vr1984, Variant(QStringLiteral("301")));
     p.SetAttribute(PositionAttr::Vr2001, Variant(QStringLiteral("300")));
     TXML_Estimate_Item *price = p.AddPrice(priceKind);
+    price->ReserveAttributes(5);
     price->SetAttribute(PriceAttr::PZ, Variant(num(row, scPZ)));
     price->SetAttribute(PriceAttr::OZ, Variant(num(row, scOZP)));
     price->SetAttribute(PriceAttr::EM, Variant(num(row, scEM)));

@@ -1,6 +1,8 @@
 #include "EstimateCatalogue.h"
 
+#include <deque>
 #include <initializer_list>
+#include <string>
 
 namespace {
 
@@ -105,11 +107,17 @@ std::vector<EstimateElementKind> buildCatalogue()
         {E::Sign, u"Sign", sign, nullptr},
         {E::AddZatr, u"AddZatr", addZatr, addZatrOptions},
     };
+    // Every item copies its row's names. As raw data they are copied without touching a reference
+    // count, which the thread writing the items would otherwise contend for with the one making them.
+    static std::deque<QByteArray> utf8Names; // the bytes the rows' UTF-8 names show, never moved
     std::vector<EstimateElementKind> result;
     for (const Row &row : rows) {
         Q_ASSERT(int(row.kind) == int(result.size()));
-        const QString element = QString::fromUtf16(row.element);
-        result.push_back({row.kind, element, element.toUtf8(), row.attributes, row.options});
+        const QString element = QString::fromRawData(reinterpret_cast<const QChar *>(row.element),
+                                                     std::char_traits<char16_t>::length(row.element));
+        const QByteArray &utf8 = utf8Names.emplace_back(element.toUtf8());
+        result.push_back({row.kind, element, QByteArray::fromRawData(utf8.constData(), utf8.size()), row.attributes,
+                          row.options});
     }
     return result;
 }

@@ -177,8 +177,15 @@ void TXML_Estimate_Item::prepareWrite(bool asElement)
 template <typename F>
 void TXML_Estimate_Item::forEachWrittenAttribute(F &&write) const
 {
-    for (const TAttributeValue &slot : FAttributes)
-        write(FAttrNames->utf8(slot.Index), WithoutForbiddenControls(AttributeText(slot.Value)));
+    // Numbers, most of what an estimate holds, and plain texts are written without a copy.
+    GeneralNumberText number;
+    QString made;
+    for (const TAttributeValue &slot : FAttributes) {
+        QStringView text = NumberAttributeText(slot.Value, number);
+        if (text.isNull() || HasForbiddenControls(text))
+            text = WrittenAttributeText(slot.Value, made);
+        write(FAttrNames->utf8(slot.Index), text);
+    }
 }
 
 XmlNode TXML_Estimate_Item::WriteToNode(XmlNode ParentNode)
@@ -189,8 +196,8 @@ XmlNode TXML_Estimate_Item::WriteToNode(XmlNode ParentNode)
         throw Exception(EstimateMessages::noParentNode());
     prepareWrite(!isDocument());
     XmlNode element = isDocument() ? ParentNode : ParentNode.appendElement(FNameUtf8.constData());
-    forEachWrittenAttribute([&element](const QByteArray &name, const QString &text) {
-        element.setAttribute(name.constData(), text);
+    forEachWrittenAttribute([&element](const QByteArray &name, QStringView text) {
+        element.setAttribute(name.constData(), text.toString());
     });
     return element;
 }
@@ -208,7 +215,7 @@ void TXML_Estimate_Item::WriteStartToStream(XmlStreamWriter &out)
 {
     prepareWrite(true);
     out.startElement(FNameUtf8);
-    forEachWrittenAttribute([&out](const QByteArray &name, const QString &text) { out.attribute(name, text); });
+    forEachWrittenAttribute([&out](const QByteArray &name, QStringView text) { out.attribute(name, text); });
 }
 
 XmlNode TXML_Estimate_Item::ReadFromNode(XmlNode Node)

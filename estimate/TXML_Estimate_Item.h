@@ -9,6 +9,7 @@
 #include "XmlStreamWriter.h"
 
 #include <QString>
+#include <algorithm>
 #include <bitset>
 
 class TXML_Estimate_Container;
@@ -58,6 +59,8 @@ public:
     // the degree sign to spaces, soft hyphen to "-", spaces collapsed; empty or "-" becomes
     // Unassigned); other kinds, native text included, are stored as they are. Throws as GetAttribute.
     void SetAttribute(int Index, const Variant &Value);
+    // Makes room for Count values at once, for a caller that knows how many it is about to set.
+    void ReserveAttributes(int Count) { FAttributes.reserve(std::size_t(std::clamp(Count, 0, AttributeCount()))); }
     // GetAttribute of the first attribute named Name; throws "Индекс за пределами диапазона" when none.
     Variant GetAttributeByName(const QString &Name) const;
     // SetAttribute of the first attribute named Name; throws "Индекс за пределами диапазона" when none.

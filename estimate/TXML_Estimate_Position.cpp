@@ -131,13 +131,17 @@ TXML_Estimate_Position::TXML_Estimate_Position(TXML_Estimate_Document *aDocument
 
 TXML_Estimate_Position *TXML_Estimate_Position::AddResource(TQv_Est_Resource ResourceType)
 {
-    // Made once: every labour line shares these texts.
-    static const Variant tzrCode(u"1-0-0"), tzrCaption(u"Затраты труда рабочих"), tzmCode(u"2"),
-        tzmCaption(u"Затраты труда машинистов"), labourUnits(u"чел.час");
+    // Every labour line shares these texts; as literals they are copied without a reference count.
+    static const Variant tzrCode(QStringLiteral("1-0-0")), tzrCaption(QStringLiteral("Затраты труда рабочих")),
+        tzmCode(QStringLiteral("2")), tzmCaption(QStringLiteral("Затраты труда машинистов")),
+        labourUnits(QStringLiteral("чел.час"));
     TXML_Estimate_Container *resources = Containers(ecResources, true);
     auto made = std::make_unique<TXML_Estimate_Position>(Estimate());
     made->InitKind(resourceElement(ResourceType)); // a position's attributes under the line's name
     TXML_Estimate_Position *line = resources->AddItem(std::move(made));
+    // A labour line gets its three texts here and its quantity next.
+    if (ResourceType == rtTzr || ResourceType == rtTzm)
+        line->ReserveAttributes(4);
     if (ResourceType == rtTzr) {
         line->SetAttribute(PositionAttr::Code, tzrCode);
         line->SetAttribute(PositionAttr::Caption, tzrCaption);

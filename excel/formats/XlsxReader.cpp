@@ -4,7 +4,7 @@
 #include "ExcelMessages.h"
 #include "Exception.h"
 #include "NumberFormat.h"
-#include "PieceReader.h"
+#include "PartScanner.h"
 #include "XmlScanner.h"
 
 #include <QDate>
@@ -105,79 +105,13 @@ void loadXml(pugi::xml_document &doc, const QByteArray &xml, const QString &cont
         throw Exception(ExcelMessages::badXml(context, qint64(result.offset), QString::fromUtf8(result.description())));
 }
 
-// Converts a UTF-16 part (allowed by the package format, though rare) to UTF-8.
-QByteArray toUtf8Part(QByteArray xml)
-{
-    if (xml.size() >= 2 && ((uchar(xml[0]) == 0xFF && uchar(xml[1]) == 0xFE) || (uchar(xml[0]) == 0xFE && uchar(xml[1]) == 0xFF))) {
-        const bool little = uchar(xml[0]) == 0xFF;
-        QString text;
-        text.reserve((xml.size() - 2) / 2);
-        for (qsizetype i = 2; i + 1 < xml.size(); i += 2) {
-            char16_t unit = little ? char16_t(uchar(xml[i]) | (uchar(xml[i + 1]) << 8))
-                                   : char16_t((uchar(xml[i]) << 8) | uchar(xml[i + 1]));
-            text.append(QChar(unit));
-        }
-        QByteArray utf8 = text.toUtf8();
-        // The declaration still names UTF-16; the scanners do not look at it, pugixml must not.
-        utf8.replace("encoding=\"UTF-16\"", "encoding=\"UTF-8\"");
-        utf8.replace("encoding=\"utf-16\"", "encoding=\"UTF-8\"");
-        return utf8;
-    }
-    return xml;
-}
-
-// Scans a part piece by piece, handing every token to handle(scanner, token): the part is never held
+// Scans a part piece by piece, handing every token to handle(token, kind): the part is never held
 // whole (UTF-16 parts, which are rare, excepted).
 template <typename Handle>
 void scanPart(const ZipArchive &zip, const QString &part, const QString &context, Handle &&handle)
 {
     ZipArchive::Stream stream(zip, part);
-    PieceReader pieces(stream);
-    XmlScanner scanner(context);
-    // The scanner reads each piece where it was inflated; only the bytes of a token cut by the end of a
-    // piece move, into the free space before the next one.
-    std::string current, next;
-    const char *begin = nullptr, *end = nullptr;
-    auto refill = [&] {
-        const char *rest = begin ? begin + scanner.consumed() : nullptr;
-        const size_t restSize = rest ? size_t(end - rest) : 0;
-        if (!pieces.next(next)) {
-            scanner.feed(rest, end, true);
-            return;
-        }
-        if (restSize <= PieceReader::headroom) {
-            char *at = next.data() + PieceReader::headroom - restSize;
-            if (restSize > 0)
-                std::memcpy(at, rest, restSize);
-            begin = at;
-        } else {
-            next.replace(0, PieceReader::headroom, rest, restSize);
-            begin = next.data();
-        }
-        end = next.data() + next.size();
-        std::swap(current, next);
-        scanner.feed(begin, end, false);
-    };
-    refill();
-    if (end - begin >= 2 && ((uchar(begin[0]) == 0xFF && uchar(begin[1]) == 0xFE) || (uchar(begin[0]) == 0xFE && uchar(begin[1]) == 0xFF))) {
-        std::string whole(begin, end);
-        while (pieces.next(next))
-            whole.append(next, PieceReader::headroom);
-        const QByteArray utf8 = toUtf8Part(QByteArray(whole.data(), qsizetype(whole.size())));
-        XmlScanner wholeScanner(utf8.constData(), utf8.constData() + utf8.size(), context);
-        for (XmlScanner::Token token; (token = wholeScanner.next()) != XmlScanner::Token::End;)
-            handle(wholeScanner, token);
-        return;
-    }
-    for (;;) {
-        const XmlScanner::Token token = scanner.next();
-        if (token == XmlScanner::Token::NeedMore)
-            refill();
-        else if (token == XmlScanner::Token::End)
-            return;
-        else
-            handle(scanner, token);
-    }
+    PartScanner(stream, context).scan(handle);
 }
 
 std::vector<Relationship> readRelationships(const ZipArchive &zip, const QString &part)
@@ -395,7 +329,7 @@ void XlsxReader::readSharedStrings()
     bool inItem = false, inText = false;
     int phoneticDepth = 0;
     std::string text;
-    auto handle = [&](XmlScanner &scanner, XmlScanner::Token token) {
+    auto handle = [&](const PartScanner::Token &scanner, XmlScanner::Token token) {
         if (token == XmlScanner::Token::StartElement) {
             std::string_view name = scanner.name();
             if (isName(name, "sst")) {
@@ -626,7 +560,7 @@ void XlsxReader::parseSheet(const QString &part, SheetData &sheet, const QString
         row.cells.push_back({cell.column, std::move(value)});
     };
 
-    auto handle = [&](XmlScanner &scanner, XmlScanner::Token token) {
+    auto handle = [&](const PartScanner::Token &scanner, XmlScanner::Token token) {
         if (token == XmlScanner::Token::Text) {
             if (inValue || (inInline && inText && phoneticDepth == 0)) {
                 std::string &target = inValue ? cell.value : cell.inlineText;

@@ -316,6 +316,26 @@ TEST(XlsxReader, RefusesMalformedPartsNamingTheFileAndTheSheet)
         XlsxReader reader(TestPackage::workbook(TestPackage::worksheet(c.sheetData)).bytes(), QStringLiteral("bad.xlsx"));
         EXPECT_EQ(errorOf([&] { reader.readSheet(0); }), c.message) << c.sheetData.constData();
     }
+    // The same faults behind 1.5 MB of rows, which are scanned ahead on a second thread.
+    QByteArray padding;
+    for (int r = 1; r <= 30000; ++r)
+        padding += "<row r=\"" + QByteArray::number(r) + "\"><c r=\"A" + QByteArray::number(r) + "\"><v>1</v></c></row>";
+    const struct
+    {
+        QByteArray sheetData;
+        qint64 position; // of the fault without the padding; 0 for a fault that names no position
+        QString what;
+    } farCases[] = {
+        {"<row r=\"30001\"><c r=\"1A\"><v>1</v></c></row>", 0, QStringLiteral("неверная ссылка на ячейку «1A»")},
+        {"<row r=\"30001\"><c r=\"A30001\" r=\"B1\"><v>1</v></c></row>", 138, QStringLiteral("атрибут «r» повторяется")},
+        {"<row r=\"30001\"><c r=\"A30001\"><v>1</v></c", 150, QStringLiteral("незакрытый тег")},
+    };
+    for (const auto &c : farCases) {
+        XlsxReader reader(TestPackage::workbook(TestPackage::worksheet(padding + c.sheetData)).bytes(), QStringLiteral("bad.xlsx"));
+        const QString expected = c.position == 0 ? prefix + c.what
+                                                 : prefix + QStringLiteral("неверный XML в позиции %1 (%2)").arg(c.position + padding.size()).arg(c.what);
+        EXPECT_EQ(errorOf([&] { reader.readSheet(0); }), expected) << c.sheetData.constData();
+    }
     // The small parts read into a tree are refused the same way.
     XlsxReader badStyles(TestPackage::workbook(TestPackage::worksheet({}), {}, "<styleSheet a=\"1\" a=\"2\"/>").bytes(),
                          QStringLiteral("bad.xlsx"));
