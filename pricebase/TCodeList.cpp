@@ -2,17 +2,20 @@
 
 TQV_Item *TCodeList::Find(const QString &key) const
 {
-    const auto it = m_entries.find(key.toCaseFolded());
-    return it == m_entries.end() ? nullptr : it->second;
+    return m_entries.value(key.toCaseFolded(), nullptr);
 }
 
 void TCodeList::Add(const QString &key, TQV_Item *item)
 {
-    m_entries.emplace(key.toCaseFolded(), item);
+    AddOrFind(key, item);
 }
 
 TQV_Item *TCodeList::AddOrFind(const QString &key, TQV_Item *item)
 {
-    const auto [at, added] = m_entries.try_emplace(key.toCaseFolded(), item);
-    return added ? nullptr : at->second;
+    // One look-up: a slot made now holds null until it is given item.
+    TQV_Item *&slot = m_entries[key.toCaseFolded()];
+    if (slot)
+        return slot;
+    slot = item;
+    return nullptr;
 }

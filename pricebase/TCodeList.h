@@ -1,13 +1,14 @@
 #pragma once
 
+#include <QHash>
 #include <QString>
-#include <map>
 
 class TQV_Item;
 
 // The code list of one top-level container kind while a file is read: element code keys, compared
 // without regard to letter case, with the element that holds each. Look-up and insertion take
-// logarithmic time. The list refers to elements; it owns none.
+// constant time on average; nothing asks for the keys in order. The list refers to elements (never
+// null); it owns none.
 class TCodeList
 {
 public:
@@ -18,8 +19,8 @@ public:
     // The same, answering the element that the key already had, or null when item was stored.
     TQV_Item *AddOrFind(const QString &key, TQV_Item *item);
     int Count() const { return int(m_entries.size()); }
-    void Clear() { m_entries.clear(); }
+    void Clear() { m_entries = {}; }
 
 private:
-    std::map<QString, TQV_Item *> m_entries; // by case-folded key
+    QHash<QString, TQV_Item *> m_entries; // by case-folded key
 };
