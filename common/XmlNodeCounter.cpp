@@ -10,6 +10,10 @@
 #include <cstdint>
 #include <cstring>
 
+#ifdef __SSE2__
+#include <emmintrin.h>
+#endif
+
 namespace {
 
 constexpr qint64 kPieceSize = 1 << 20;
@@ -193,6 +197,12 @@ const char *XmlNodeCounter::step(const char *p, const char *end)
     case State::DoctypeTail:
     case State::EndTag:
     case State::Value: {
+#ifdef __SSE2__
+        if (m_state == State::EndTag || m_state == State::Value) {
+            if (const char *on = plainMarkup(p, end); on != p)
+                return on;
+        }
+#endif
         const char wanted = m_state == State::DoctypeSubset ? ']' : m_state == State::Value ? m_quote : '>';
         const char *found = find(p, end, wanted);
         if (!found)
@@ -201,6 +211,10 @@ const char *XmlNodeCounter::step(const char *p, const char *end)
         return found + 1;
     }
     case State::Tag:
+#ifdef __SSE2__
+        if (const char *on = plainMarkup(p, end); on != p)
+            return on;
+#endif
         // Names end at '=' or '>', the reader's way; a quoted value follows '='.
         while (p < end) {
             p = firstOf(p, end, '>', '=');
@@ -228,6 +242,10 @@ const char *XmlNodeCounter::step(const char *p, const char *end)
         }
         return p;
     case State::ValueStart:
+#ifdef __SSE2__
+        if (const char *on = plainMarkup(p, end); on != p)
+            return on;
+#endif
         while (p < end && isSpace(*p))
             ++p;
         if (p == end)
@@ -242,6 +260,90 @@ const char *XmlNodeCounter::step(const char *p, const char *end)
     }
     return end;
 }
+
+#ifdef __SSE2__
+const char *XmlNodeCounter::plainMarkup(const char *p, const char *end)
+{
+    // Every byte that may change the state here; those of a block are taken in order as step would.
+    const __m128i marks[] = {_mm_set1_epi8('<'), _mm_set1_epi8('>'), _mm_set1_epi8('='), _mm_set1_epi8('"'),
+                             _mm_set1_epi8('\'')};
+    State state = m_state;
+    char quote = m_quote;
+    const char *from = p; // where the text (Content) or the space before a value (ValueStart) began
+    const auto onlySpace = [](const char *from, const char *to) { return std::all_of(from, to, isSpace); };
+    const char *block = p;
+    for (; end - block >= 16; block += 16) {
+        const __m128i bytes = _mm_loadu_si128(reinterpret_cast<const __m128i *>(block));
+        __m128i found = _mm_cmpeq_epi8(bytes, marks[0]);
+        for (int i = 1; i < 5; ++i)
+            found = _mm_or_si128(found, _mm_cmpeq_epi8(bytes, marks[i]));
+        for (unsigned at = unsigned(_mm_movemask_epi8(found)); at; at &= at - 1) {
+            const int offset = std::countr_zero(at);
+            const char *c = block + offset;
+            switch (state) {
+            case State::ValueStart:
+                if ((*c == '"' || *c == '\'') && onlySpace(from, c)) {
+                    quote = *c;
+                    state = State::Value;
+                    break;
+                }
+                // A value without quotes (the reader refuses the file): its bytes are names.
+                state = State::Tag;
+                [[fallthrough]];
+            case State::Tag:
+                if (*c == '>') {
+                    state = State::Content;
+                    from = c + 1;
+                } else if (*c == '=') {
+                    if (offset < 15 && (c[1] == '"' || c[1] == '\'')) {
+                        // The common case, a quote straight after '=': it is taken here.
+                        quote = c[1];
+                        state = State::Value;
+                        at &= ~(2u << offset);
+                    } else {
+                        state = State::ValueStart;
+                        from = c + 1;
+                    }
+                }
+                break;
+            case State::Value:
+                if (*c == quote)
+                    state = State::Tag;
+                break;
+            case State::EndTag:
+                if (*c == '>') {
+                    state = State::Content;
+                    from = c + 1;
+                }
+                break;
+            default: // Content, which only '<' ends
+                if (*c != '<')
+                    break;
+                if (!onlySpace(from, c))
+                    ++m_count;
+                if (end - c < 2 || c[1] == '?' || c[1] == '!') {
+                    // Other markup, or what follows it is in the next piece: step takes it.
+                    m_state = State::Content;
+                    m_textCounted = false;
+                    return c;
+                }
+                if (c[1] == '/') {
+                    state = State::EndTag;
+                } else {
+                    ++m_count;
+                    state = State::Tag;
+                }
+                break;
+            }
+        }
+    }
+    m_state = state;
+    m_quote = quote;
+    if (state == State::Content)
+        m_textCounted = false;
+    return state == State::Content || state == State::ValueStart ? from : block;
+}
+#endif
 
 std::optional<qint64> XmlNodeCounter::countFile(const QString &fileName)
 {

@@ -41,6 +41,11 @@ private:
 
     // Goes on in state from p; returns where it stopped (end, or the first byte of the next state).
     const char *step(const char *p, const char *end);
+#ifdef __SSE2__
+    // Goes on from p in Tag, ValueStart, Value or EndTag through start and end tags and the texts
+    // between them, sixteen bytes at a time; returns where it stopped, p when it could not start.
+    const char *plainMarkup(const char *p, const char *end);
+#endif
     // Moves p on to the first '>' after needed bytes repeated ("?>", "-->", "]]>"), counting the run
     // of them in m_matched across pieces; true when that '>' was reached, p then after it.
     bool closeAfter(const char *&p, const char *end, char repeated, int needed);
