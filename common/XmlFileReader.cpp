@@ -146,6 +146,16 @@ void XmlFileReader::fail(const QString &what) const
 
 XmlReader::Node XmlFileReader::next()
 {
+    try {
+        return nextNode();
+    } catch (...) {
+        m_refused = true;
+        throw;
+    }
+}
+
+XmlReader::Node XmlFileReader::nextNode()
+{
     if (!m_converted.empty())
         m_converted.clear();
     // An end element keeps its level until the reader moves on.

@@ -36,7 +36,12 @@ public:
     // The encoding the file was read in: windows-1251 or, for every other, UTF-8.
     XmlEncoding encoding() const { return m_decoder->encoding(); }
 
+    // Whether next() threw: the reader refused its input, which tells its refusals apart from the
+    // errors of what reads from it (both are Exceptions).
+    bool refused() const { return m_refused; }
+
 private:
+    Node nextNode();
     // Reads the next piece of the file behind what the scanner has not consumed yet.
     void refill();
     [[noreturn]] void fail(const QString &what) const;
@@ -56,6 +61,7 @@ private:
     int m_depth = 0;
     bool m_rootSeen = false;
     bool m_closed = false;
+    bool m_refused = false;
     bool m_singleByte = false;
     mutable std::deque<std::string> m_converted; // names converted for the current node
 };

@@ -7,7 +7,6 @@
 #include "PriceBaseSettings.h"
 #include "PriceBaseText.h"
 #include "TQv_Element.h"
-#include "WatchedXmlReader.h"
 #include "XmlFileReader.h"
 #include "XmlNodeCounter.h"
 #include "XmlNodeReader.h"
@@ -318,7 +317,7 @@ void TQv_Document::ReadCheckedFile(const QString &FileName, bool Undoable, const
     } catch (const Exception &error) {
         refuse(error);
     }
-    WatchedXmlReader reader(*fileReader);
+    XmlFileReader &reader = *fileReader;
     std::optional<Exception> buildError;
     try {
         Build(reader, *nodes);
