@@ -829,12 +829,19 @@ int TQV_Item::ReadElementAttributes(const XmlReader &reader)
     const int attributes = reader.attributeCount();
     FAttributes.reserve(std::size_t(std::min(attributes, names)));
     const bool normalise = ClassKind() != TQvClass::Detail;
+    // Files list the attributes in the table's order: with no name twice in the table, the search
+    // starts after the last one found.
+    const bool unique = !FAttrNames->hasDuplicates();
+    int from = 0;
     for (int a = 0; a < attributes; ++a) {
         const std::string_view name = reader.attributeName(a);
-        for (int i = 0; i < names; ++i) {
-            if ((seen >> i & 1) || std::string_view(FAttrNames->utf8(i).constData(), std::size_t(FAttrNames->utf8(i).size())) != name)
+        for (int tried = 0, i = from; tried < names; ++tried, i = i + 1 < names ? i + 1 : 0) {
+            const QByteArray &utf8 = FAttrNames->utf8(i);
+            if ((seen >> i & 1) || std::string_view(utf8.constData(), std::size_t(utf8.size())) != name)
                 continue;
             seen |= std::uint64_t(1) << i;
+            if (unique)
+                from = i + 1 < names ? i + 1 : 0;
             // Read values are of the 8-bit kind, so they are normalised as SetAttribute does; every
             // character is kept.
             StoreAttribute(i, readSharing ? readSharing->value(reader, a, FAttrNames.get(), i, normalise)
