@@ -147,7 +147,10 @@ void XmlFileReader::fail(const QString &what) const
 XmlReader::Node XmlFileReader::next()
 {
     try {
-        return nextNode();
+        const Node node = nextNode();
+        if (node == Node::StartElement || node == Node::Text)
+            ++m_nodesRead;
+        return node;
     } catch (...) {
         m_refused = true;
         throw;

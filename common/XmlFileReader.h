@@ -39,6 +39,8 @@ public:
     // Whether next() threw: the reader refused its input, which tells its refusals apart from the
     // errors of what reads from it (both are Exceptions).
     bool refused() const { return m_refused; }
+    // The start elements and texts passed so far, as readToEnd counts them.
+    qint64 nodesRead() const { return m_nodesRead; }
 
 private:
     Node nextNode();
@@ -62,6 +64,7 @@ private:
     bool m_rootSeen = false;
     bool m_closed = false;
     bool m_refused = false;
+    qint64 m_nodesRead = 0;
     bool m_singleByte = false;
     mutable std::deque<std::string> m_converted; // names converted for the current node
 };

@@ -219,6 +219,9 @@ std::optional<int> UncheckedNodeCount(const QString &FileName)
 // refusal is undone. A smaller one is checked first in a few milliseconds.
 constexpr qint64 kOnePassFrom = qint64(1) << 20;
 
+// XMLRowCount while a read whose count nobody waits for counts the nodes as it passes them.
+constexpr int kCountedWhileRead = -1;
+
 } // namespace
 
 // What a read may change, kept so that a refused file leaves the document as it was.
@@ -295,7 +298,8 @@ void TQv_Document::ReadCheckedFile(const QString &FileName, bool Undoable, const
     std::optional<int> nodes;
     if (Undoable && file.size() >= kOnePassFrom && ReadCanBeUndone(Filled, FillsCodeLists)) {
         undo.emplace(*this, Filled, FillsCodeLists);
-        nodes = UncheckedNodeCount(FileName);
+        // Only progress reports need the count before the build; without them the reader counts.
+        nodes = priceBaseSettings().Progress ? UncheckedNodeCount(FileName) : std::optional<int>(kCountedWhileRead);
     }
     if (!nodes) {
         const int checked = CheckedNodeCount(FileName);
@@ -332,6 +336,8 @@ void TQv_Document::ReadCheckedFile(const QString &FileName, bool Undoable, const
     } catch (const Exception &error) {
         refuse(error);
     }
+    if (FXMLRowCount == kCountedWhileRead)
+        FXMLRowCount = NodeCountOf(reader.nodesRead());
     if (buildError)
         throw *buildError;
     FinishReading(FileName);

@@ -342,8 +342,10 @@ TEST(PriceBaseDocument, LargeFileRefusedWhileItIsReadLeavesTheDocumentAsItWas)
         {"tag-and-damage.xml", largeMaterialsFile("<NoteList/>", broken), {}},
         {"tag.xml", largeMaterialsFile("<NoteList/>"), u"Неизвестный тэг NoteList"_s},
     };
+    // Without progress reports the reader counts the nodes as it reads them.
+    for (const bool reported : {true, false})
     for (const Case &c : cases) {
-        SCOPED_TRACE(c.name);
+        SCOPED_TRACE(std::string(c.name) + (reported ? ", reported" : ", not reported"));
         const QString path = files.path(c.name);
         writeBytes(path, c.content);
         TQv_Document doc;
@@ -353,7 +355,8 @@ TEST(PriceBaseDocument, LargeFileRefusedWhileItIsReadLeavesTheDocumentAsItWas)
         const QString before = documentState(doc);
         std::vector<int> rows;
         PriceBaseSettings s;
-        s.Progress = [&rows](int, int rowCount) { rows.push_back(rowCount); };
+        if (reported)
+            s.Progress = [&rows](int, int rowCount) { rows.push_back(rowCount); };
         ScopedPriceBaseSettings settings(s);
         const QString message = errorOf([&] { doc.ReadFromXML(path, false, true, false, false); });
         if (c.message.isEmpty()) {
@@ -368,7 +371,7 @@ TEST(PriceBaseDocument, LargeFileRefusedWhileItIsReadLeavesTheDocumentAsItWas)
             EXPECT_EQ(doc.Zones()->ItemsCount(), 2);
             EXPECT_EQ(doc.Chapters()->ItemsCount(), 1);
             EXPECT_EQ(doc.XMLRowCount(), int(XmlFileReader(path).readToEnd()));
-            ASSERT_FALSE(rows.empty());
+            ASSERT_EQ(rows.empty(), !reported);
             EXPECT_EQ(rows, std::vector<int>(rows.size(), doc.XMLRowCount()));
         }
         EXPECT_FALSE(StopReading().load());
@@ -395,12 +398,13 @@ TEST(PriceBaseDocument, LargeFileReadInOnePassIsReadAsAfterACheck)
     for (const bool checkCodes : {false, true}) {
         SCOPED_TRACE(checkCodes ? "codes checked" : "codes not checked");
         struct Read { TQv_Document doc; std::vector<std::pair<int, int>> reports; };
-        Read onePass, after;
+        Read onePass, after, unreported;
         // An item in a container that reading fills keeps the check first.
         after.doc.IndexAddOnTypes()->AddItem(std::make_unique<TQv_Element>(&after.doc, nullptr));
-        for (Read *read : {&onePass, &after}) {
+        for (Read *read : {&onePass, &after, &unreported}) {
             PriceBaseSettings s;
-            s.Progress = [read](int step, int rowCount) { read->reports.emplace_back(step, rowCount); };
+            if (read != &unreported)
+                s.Progress = [read](int step, int rowCount) { read->reports.emplace_back(step, rowCount); };
             ScopedPriceBaseSettings settings(s);
             if (checkCodes)
                 read->doc.PrepareCodeList();
@@ -408,7 +412,9 @@ TEST(PriceBaseDocument, LargeFileReadInOnePassIsReadAsAfterACheck)
         }
         after.doc.IndexAddOnTypes()->Clear();
         EXPECT_EQ(documentState(onePass.doc), documentState(after.doc));
+        EXPECT_EQ(documentState(unreported.doc), documentState(onePass.doc));
         EXPECT_EQ(onePass.doc.XMLRowCount(), nodes);
+        EXPECT_EQ(unreported.doc.XMLRowCount(), nodes);
         EXPECT_EQ(onePass.doc.Chapters()->ItemsCount(), 40);
         const auto sum = [nodes](const std::vector<std::pair<int, int>> &reports) {
             int total = 0;
