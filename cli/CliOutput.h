@@ -20,6 +20,8 @@ public:
     void show(const QString &text, bool force = false);
     // Whether show() would print now: a caller that shows a line for every step makes its text only then.
     bool due(bool force = false) const;
+    // Whether anything is ever shown: a caller need not work out progress that nobody sees.
+    bool enabled() const { return m_enabled; }
     void clear();
 
 private:

@@ -43,6 +43,7 @@ public:
         m_display.show(QStringLiteral("Чтение %1: %2%").arg(m_fileName).arg(percent));
     }
     void clear() { m_display.clear(); }
+    bool shown() const { return m_display.enabled(); }
 
 private:
     ProgressDisplay m_display;
@@ -264,7 +265,9 @@ int runPriceBaseCommand(const PriceBaseCommand &command)
         setRegionalSettings(regional);
     }
     ReadingProgress progress;
-    priceBaseSettings().Progress = [&progress](int step, int total) { progress.step(step, total); };
+    // Without reports a large file needs no node count before it is read.
+    if (progress.shown())
+        priceBaseSettings().Progress = [&progress](int step, int total) { progress.step(step, total); };
     TQv_Document &document = keptUntilExit<TQv_Document>();
     switch (command.kind) {
     case PriceBaseCommand::Info:
