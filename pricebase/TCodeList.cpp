@@ -1,22 +1,56 @@
 #include "TCodeList.h"
 
 #include <QHashFunctions>
+#include <QVarLengthArray>
 
 namespace {
 
-std::uint64_t hashOf(const QString &folded)
+// The case-folded form of a code unit when it is ASCII or basic Cyrillic (what codes are written
+// in), where folding maps one unit to one unit; -1 for any other unit.
+int simpleFolded(char16_t c)
 {
-    return std::uint64_t(qHash(QStringView(folded), size_t(0x9e3779b97f4a7c15ULL)));
+    if (c < 0x80)
+        return c >= u'A' && c <= u'Z' ? c + 0x20 : c;
+    if (c >= 0x0410 && c <= 0x042F)
+        return c + 0x20;
+    if (c >= 0x0400 && c <= 0x040F)
+        return c + 0x50;
+    if (c >= 0x0430 && c <= 0x045F)
+        return c;
+    return -1;
+}
+
+std::uint64_t hashOfFolded(QStringView folded)
+{
+    return std::uint64_t(qHash(folded, size_t(0x9e3779b97f4a7c15ULL)));
+}
+
+// The hash of key.toCaseFolded(), made without a new text for the usual keys.
+std::uint64_t foldedHash(const QString &key)
+{
+    QVarLengthArray<char16_t, 64> folded(key.size());
+    for (qsizetype i = 0; i < key.size(); ++i) {
+        const int c = simpleFolded(key.at(i).unicode());
+        if (c < 0)
+            return hashOfFolded(key.toCaseFolded());
+        folded[i] = char16_t(c);
+    }
+    return hashOfFolded(QStringView(folded.constData(), folded.size()));
+}
+
+bool sameFolded(const QString &a, const QString &b)
+{
+    return a == b || a.toCaseFolded() == b.toCaseFolded();
 }
 
 } // namespace
 
-std::size_t TCodeList::slotFor(std::uint64_t hash, const QString &folded) const
+std::size_t TCodeList::slotFor(std::uint64_t hash, const QString &key) const
 {
     const std::size_t mask = m_slots.size() - 1;
     for (std::size_t i = std::size_t(hash) & mask;; i = (i + 1) & mask) {
         const Slot &slot = m_slots[i];
-        if (!slot.item || (slot.hash == hash && slot.key == folded))
+        if (!slot.item || (slot.hash == hash && sameFolded(slot.key, key)))
             return i;
     }
 }
@@ -25,9 +59,7 @@ TQV_Item *TCodeList::Find(const QString &key) const
 {
     if (m_slots.empty())
         return nullptr;
-    // toCaseFolded answers the text itself, shared, when no letter of it folds.
-    const QString folded = key.toCaseFolded();
-    return m_slots[slotFor(hashOf(folded), folded)].item;
+    return m_slots[slotFor(foldedHash(key), key)].item;
 }
 
 void TCodeList::Add(const QString &key, TQV_Item *item)
@@ -40,13 +72,12 @@ TQV_Item *TCodeList::AddOrFind(const QString &key, TQV_Item *item)
     // Kept at most half full, so that probe runs stay short.
     if (std::size_t(m_count + 1) * 2 > m_slots.size())
         grow();
-    QString folded = key.toCaseFolded();
-    const std::uint64_t hash = hashOf(folded);
-    Slot &slot = m_slots[slotFor(hash, folded)];
+    const std::uint64_t hash = foldedHash(key);
+    Slot &slot = m_slots[slotFor(hash, key)];
     if (slot.item)
         return slot.item;
     slot.hash = hash;
-    slot.key = std::move(folded);
+    slot.key = key;
     slot.item = item;
     ++m_count;
     return nullptr;

@@ -13,8 +13,9 @@ class TQV_Item;
 // null); it owns none.
 //
 // A file of rates holds hundreds of thousands of keys, so the table is open-addressed: a slot holds
-// the hash of the case-folded key beside the key and its element, a look-up usually touches one slot
-// and compares texts only when the hashes agree, and growing moves slots by their stored hashes.
+// the hash of the case-folded key beside the key as given (shared, not copied) and its element, a
+// look-up usually touches one slot and folds and compares texts only when the hashes agree, and
+// growing moves slots by their stored hashes.
 class TCodeList
 {
 public:
@@ -31,12 +32,12 @@ private:
     struct Slot
     {
         std::uint64_t hash = 0;
-        QString key; // case-folded
+        QString key; // as given
         TQV_Item *item = nullptr; // null: the slot is free
     };
 
-    // The slot that holds folded (hashed to hash), or the free slot where it belongs.
-    std::size_t slotFor(std::uint64_t hash, const QString &folded) const;
+    // The slot whose key folds as key (hashed to hash) does, or the free slot where key belongs.
+    std::size_t slotFor(std::uint64_t hash, const QString &key) const;
     void grow();
 
     std::vector<Slot> m_slots; // size a power of two, or empty

@@ -220,6 +220,11 @@ TEST(PriceBaseContainer, CodeListKeepsFirstElementOfEachKeyWithoutRegardToCase)
     EXPECT_EQ(codes.Find(key(1)), nullptr);
     codes.Add(key(1), element(1));
     EXPECT_EQ(codes.Find(u"КОД-1"_s), element(1));
+    // Keys beyond ASCII and Cyrillic are folded the long way; both ways must meet.
+    codes.Add(u"k-Ω"_s, element(2));
+    EXPECT_EQ(codes.Find(u"K-ω"_s), element(2));
+    const QString kelvin = u"\u212A-\u03A9"_s;
+    EXPECT_EQ(codes.Find(kelvin), kelvin.toCaseFolded() == u"k-ω"_s ? element(2) : nullptr);
 }
 
 TEST(PriceBaseContainer, TreeOnlyReadsContainersResourcesFactorsAndZones)
