@@ -1,7 +1,9 @@
 #pragma once
 
-#include <QHash>
 #include <QString>
+
+#include <cstdint>
+#include <vector>
 
 class TQV_Item;
 
@@ -9,6 +11,11 @@ class TQV_Item;
 // without regard to letter case, with the element that holds each. Look-up and insertion take
 // constant time on average; nothing asks for the keys in order. The list refers to elements (never
 // null); it owns none.
+//
+// A file of rates holds hundreds of thousands of keys, so the table is open-addressed: a slot holds
+// the hash of the case-folded key beside the key as given (shared, not copied) and its element, a
+// look-up usually touches one slot and folds and compares texts only when the hashes agree, and
+// growing moves slots by their stored hashes.
 class TCodeList
 {
 public:
@@ -18,9 +25,21 @@ public:
     void Add(const QString &key, TQV_Item *item);
     // The same, answering the element that the key already had, or null when item was stored.
     TQV_Item *AddOrFind(const QString &key, TQV_Item *item);
-    int Count() const { return int(m_entries.size()); }
-    void Clear() { m_entries = {}; }
+    int Count() const { return m_count; }
+    void Clear();
 
 private:
-    QHash<QString, TQV_Item *> m_entries; // by case-folded key
+    struct Slot
+    {
+        std::uint64_t hash = 0;
+        QString key; // as given
+        TQV_Item *item = nullptr; // null: the slot is free
+    };
+
+    // The slot whose key folds as key (hashed to hash) does, or the free slot where key belongs.
+    std::size_t slotFor(std::uint64_t hash, const QString &key) const;
+    void grow();
+
+    std::vector<Slot> m_slots; // size a power of two, or empty
+    int m_count = 0;
 };

@@ -1,5 +1,6 @@
 #include "TQV_Item.h"
 
+
 #include "AttributeText.h"
 #include "CommonUtils.h"
 #include "Exception.h"
@@ -16,6 +17,8 @@
 #include "XmlNodeReader.h"
 
 #include <QHash>
+#include <QVarLengthArray>
+#include <algorithm>
 #include <array>
 #include <cstring>
 
@@ -923,27 +926,47 @@ QString TQV_Item::PrefixNumber(const QString &ShortNumber) const
 {
     if (!FQv_Document || FQv_Document->GetDocumentType() != xdtBaseData)
         return ShortNumber;
-    const QChar D = FQv_Document->NameDelimiter();
-    const QString delimiter = D.isNull() ? QString() : QString(D);
-    QString result = ShortNumber;
+    // The prefixes, innermost first; the result is made in one piece (this runs for every row read
+    // with its codes checked).
+    QVarLengthArray<QString, 8> prefixes;
     for (const TQV_Item *p = FParent; p && p->asContainer(); p = p->FParent) {
         const TQv_Chapter *chapter = p->asChapter();
         if (chapter && chapter->AttributeText(ChapterAttr::NumberFormative) == QLatin1String("Yes"))
-            result = chapter->AttributeText(ChapterAttr::Number) + delimiter + result;
+            prefixes.append(chapter->AttributeText(ChapterAttr::Number));
     }
     if (!isDocument()) {
         const TQv_Element *element = asElement();
         if (!(element && !element->AttributeText(BaseElementAttr::Kind).isEmpty()))
-            result = FQv_Document->AttributeText(BaseDocumentAttr::Number) + delimiter + result;
+            prefixes.append(FQv_Document->AttributeText(BaseDocumentAttr::Number));
     }
-    if (result.startsWith(QLatin1Char('-')) || result.startsWith(QLatin1Char('.')))
-        result.remove(0, 1);
-    if (!D.isNull()) {
-        const QString doubled = delimiter + delimiter;
-        while (result.contains(doubled))
-            result.replace(doubled, delimiter);
+    const QChar D = FQv_Document->NameDelimiter();
+    const qsizetype delimiterSize = D.isNull() ? 0 : 1;
+    qsizetype size = ShortNumber.size();
+    for (const QString &prefix : prefixes)
+        size += prefix.size() + delimiterSize;
+    QString joined(size, Qt::Uninitialized);
+    QChar *out = joined.data();
+    for (qsizetype i = prefixes.size() - 1; i >= 0; --i) {
+        out = std::copy(prefixes[i].cbegin(), prefixes[i].cend(), out);
+        if (delimiterSize)
+            *out++ = D;
     }
-    return result;
+    std::copy(ShortNumber.cbegin(), ShortNumber.cend(), out);
+
+    // One leading '-' or '.' goes, then every run of delimiters becomes one delimiter.
+    QChar *const start = joined.data();
+    const QChar *from = start;
+    const QChar *const end = start + joined.size();
+    if (from != end && (*from == QLatin1Char('-') || *from == QLatin1Char('.')))
+        ++from;
+    QChar *to = start;
+    for (; from != end; ++from) {
+        if (delimiterSize && *from == D && to != start && to[-1] == D)
+            continue;
+        *to++ = *from;
+    }
+    joined.truncate(to - start);
+    return joined;
 }
 
 QString TQV_Item::PrefixCaption(const QString &Caption, bool DisabledChapters, bool DeleteDelim)

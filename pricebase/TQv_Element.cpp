@@ -78,7 +78,13 @@ QString TQv_Element::Number(bool ShortValue, bool IncludeDocName) const
                 direct = !document->AttributeText(BaseDocumentAttr::Number).isEmpty();
             else
                 direct = typeName.indexOf(QLatin1Char('.')) == typeName.size() - 1 || typeName.isEmpty();
-            result = typeName + (direct ? QString() : QStringLiteral("-")) + result;
+            QString named;
+            named.reserve(typeName.size() + 1 + result.size());
+            named.append(typeName);
+            if (!direct)
+                named.append(QLatin1Char('-'));
+            named.append(result);
+            result = std::move(named);
         }
         document->SetNameDelimiter(saved);
     }

@@ -199,6 +199,34 @@ TEST(PriceBaseContainer, ReadingMergesCodesAndChapters)
     EXPECT_EQ(machines.GetItem(0)->asContainer()->ItemsCount(), 1); // codes match without regard to case
 }
 
+TEST(PriceBaseContainer, CodeListKeepsFirstElementOfEachKeyWithoutRegardToCase)
+{
+    // Enough keys to make the table grow several times; the elements are only compared, never used.
+    std::vector<char> elements(5000);
+    auto element = [&](int i) { return reinterpret_cast<TQV_Item *>(&elements[std::size_t(i)]); };
+    auto key = [](int i) { return u"Код-"_s + QString::number(i); };
+    TCodeList codes;
+    for (int i = 0; i < 5000; ++i)
+        ASSERT_EQ(codes.AddOrFind(key(i), element(i)), nullptr);
+    EXPECT_EQ(codes.Count(), 5000);
+    for (int i = 0; i < 5000; ++i) {
+        EXPECT_EQ(codes.Find(key(i).toUpper()), element(i));
+        EXPECT_EQ(codes.AddOrFind(key(i).toLower(), element(0)), element(i));
+    }
+    EXPECT_EQ(codes.Find(u"Код-5000"_s), nullptr);
+    EXPECT_EQ(codes.Count(), 5000);
+    codes.Clear();
+    EXPECT_EQ(codes.Count(), 0);
+    EXPECT_EQ(codes.Find(key(1)), nullptr);
+    codes.Add(key(1), element(1));
+    EXPECT_EQ(codes.Find(u"КОД-1"_s), element(1));
+    // Keys beyond ASCII and Cyrillic are folded the long way; both ways must meet.
+    codes.Add(u"k-Ω"_s, element(2));
+    EXPECT_EQ(codes.Find(u"K-ω"_s), element(2));
+    const QString kelvin = u"\u212A-\u03A9"_s;
+    EXPECT_EQ(codes.Find(kelvin), kelvin.toCaseFolded() == u"k-ω"_s ? element(2) : nullptr);
+}
+
 TEST(PriceBaseContainer, TreeOnlyReadsContainersResourcesFactorsAndZones)
 {
     auto doc = makeDocument(xdtBaseData);

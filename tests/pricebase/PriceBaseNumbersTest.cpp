@@ -39,6 +39,28 @@ TEST(PriceBaseNumbers, PrefixNumber)
     EXPECT_EQ(unnumbered.element->PrefixNumber(u"2"_s), u"3-5-2"_s);
     auto price = makeDocument(xdtQvPrice);
     EXPECT_EQ(TQv_Element(price.get(), nullptr).PrefixNumber(u"2"_s), u"2"_s);
+
+    // One leading '-' or '.' goes before runs of delimiters are made single.
+    struct Case
+    {
+        const char16_t *docNumber;
+        std::initializer_list<const char16_t *> chapters;
+        const char16_t *shortNumber;
+        const char16_t *expected;
+    };
+    const Case cases[] = {
+        {u"01", {u"", u"5"}, u"2", u"01-5-2"},
+        {u"01", {u"3--", u"-5"}, u"-2", u"01-3-5-2"},
+        {u"-", {u"3"}, u"2", u"-3-2"},
+        {u".1", {u"3"}, u"2", u"1-3-2"},
+        {u"", {}, u"", u""},
+        {u"01", {u"3"}, u"", u"01-3-"},
+    };
+    for (const Case &c : cases) {
+        NumberedTree numbered(QString::fromUtf16(c.docNumber), c.chapters);
+        EXPECT_EQ(numbered.element->PrefixNumber(QString::fromUtf16(c.shortNumber)), QString::fromUtf16(c.expected))
+            << QString::fromUtf16(c.docNumber).toStdString();
+    }
 }
 
 TEST(PriceBaseNumbers, BreakNumberText)
