@@ -159,7 +159,7 @@ void BlockPool::deallocate(void *block, std::size_t size) noexcept
         return;
     }
 #endif
-    ::operator delete(block, size);
+    ::operator delete(block);
 }
 
 std::size_t BlockPool::mappedBytes() noexcept
