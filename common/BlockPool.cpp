@@ -2,8 +2,11 @@
 
 #include <algorithm>
 #include <atomic>
+#include <future>
 #include <iterator>
 #include <new>
+#include <optional>
+#include <system_error>
 #include <sys/mman.h>
 #include <thread>
 
@@ -98,16 +101,38 @@ private:
     // huge page freshly taken costs more to clear than the small page faults it saves.
     void newChunk()
     {
-        void *chunk = mmap(nullptr, m_chunkSize, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
-        if (chunk == MAP_FAILED)
+        const std::size_t size = m_chunkSize;
+        void *chunk = nullptr;
+        if (m_spare) {
+            chunk = m_spare->get();
+            m_spare.reset();
+        }
+        if (!chunk)
+            chunk = mapChunk(size);
+        if (!chunk)
             throw std::bad_alloc();
-        madvise(chunk, m_chunkSize, MADV_POPULATE_WRITE);
-        m_chunks = new (chunk) Chunk{m_chunks, m_chunkSize};
-        m_mapped += m_chunkSize;
+        m_chunks = new (chunk) Chunk{m_chunks, size};
+        m_mapped += size;
         m_next = static_cast<char *>(chunk) + sizeof(Chunk);
-        m_end = static_cast<char *>(chunk) + m_chunkSize;
-        if (m_chunkSize < kLargestChunk)
+        m_end = static_cast<char *>(chunk) + size;
+        if (m_chunkSize < kLargestChunk) {
             m_chunkSize *= 2;
+            return;
+        }
+        // A document this large goes on growing: the next chunk is filled in on another core meanwhile.
+        try {
+            m_spare = std::async(std::launch::async, [] { return mapChunk(kLargestChunk); });
+        } catch (const std::system_error &) {
+        }
+    }
+
+    static void *mapChunk(std::size_t size) noexcept
+    {
+        void *chunk = mmap(nullptr, size, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
+        if (chunk == MAP_FAILED)
+            return nullptr;
+        madvise(chunk, size, MADV_POPULATE_WRITE);
+        return chunk;
     }
 
     // Once no block is in use, the chunks of a large document go back to the system, so that a
@@ -119,6 +144,11 @@ private:
             m_chunks = chunk->next;
             munmap(chunk, chunk->size);
         }
+        if (m_spare) {
+            if (void *spare = m_spare->get())
+                munmap(spare, kLargestChunk);
+            m_spare.reset();
+        }
         std::fill(std::begin(m_free), std::end(m_free), nullptr);
         m_next = m_end = nullptr;
         m_mapped = 0;
@@ -129,6 +159,7 @@ private:
     std::size_t m_live = 0;
     std::size_t m_mapped = 0;
     Chunk *m_chunks = nullptr;
+    std::optional<std::future<void *>> m_spare; // the next chunk, being filled in
     FreeBlock *m_free[kSizes] = {};
     char *m_next = nullptr;
     char *m_end = nullptr;
