@@ -117,8 +117,8 @@ private:
     // Reads FileName through Build, which builds from a reader at the file's start and gives XMLRowCount
     // the count it is passed once the file is identified. A pass that checks the whole file runs first;
     // or, when Undoable and a refusal can be undone (ReadCanBeUndone), the nodes are counted without a
-    // check and the reader checks the file as Build reads it and then to its end: a file it refuses
-    // then leaves the document as it was.
+    // check (by the reader itself when no progress is reported) and the reader checks the file as Build
+    // reads it and then to its end: a file it refuses then leaves the document as it was.
     void ReadCheckedFile(const QString &FileName, bool Undoable, const std::vector<TQV_ItemContainer *> &Filled,
                          bool FillsCodeLists, const std::function<void(XmlReader &, int)> &Build);
     // Whether a read that may fill Filled (and, with FillsCodeLists, the code lists) can be undone by
