@@ -2,6 +2,7 @@
 
 #include "AnsiCodec.h"
 #include "Exception.h"
+#include "InputFile.h"
 #include "SaveFile.h"
 #include "XmlInputDecoder.h"
 #include "XmlScanner.h"
@@ -329,13 +330,10 @@ void XmlDocument::loadFromText(const QString &xml)
 void XmlDocument::loadFromFile(const QString &fileName)
 {
     QFile file(fileName);
-    if (!file.exists())
-        throw Exception(QStringLiteral("Файл %1 не найден").arg(fileName));
-    if (!file.open(QIODevice::ReadOnly))
-        throw Exception(QStringLiteral("Не удалось открыть файл %1: %2").arg(fileName, file.errorString()));
+    openInputFile(file, fileName);
     const QByteArray bytes = file.readAll();
     if (file.error() != QFileDevice::NoError)
-        throw Exception(QStringLiteral("Не удалось прочитать файл %1: %2").arg(fileName, file.errorString()));
+        throw inputReadFailure(file, fileName);
     loadFromBytes(bytes, fileName);
 }
 

@@ -2,6 +2,7 @@
 
 #include "AnsiCodec.h"
 #include "Exception.h"
+#include "InputFile.h"
 
 #include <algorithm>
 #include <cstring>
@@ -88,14 +89,11 @@ bool isAscii(std::string_view text)
 XmlFileReader::XmlFileReader(const QString &fileName)
     : m_fileName(fileName), m_file(fileName), m_scanner(XmlScanner::forDocument(fileName)), m_pieceSize(kPieceSize)
 {
-    if (!m_file.exists())
-        throw Exception(QStringLiteral("Файл %1 не найден").arg(fileName));
-    if (!m_file.open(QIODevice::ReadOnly | QIODevice::Unbuffered))
-        throw Exception(QStringLiteral("Не удалось открыть файл %1: %2").arg(fileName, m_file.errorString()));
+    openInputFile(m_file, fileName, QIODevice::ReadOnly | QIODevice::Unbuffered);
     m_raw.resize(qsizetype(std::min(m_pieceSize, std::max<qint64>(m_file.size(), 1))));
     const qint64 got = m_file.read(m_raw.data(), m_raw.size());
     if (got < 0)
-        throw Exception(QStringLiteral("Не удалось прочитать файл %1: %2").arg(fileName, m_file.errorString()));
+        throw inputReadFailure(m_file, fileName);
     m_raw.truncate(qsizetype(got));
     m_decoder = std::make_unique<XmlInputDecoder>(m_raw, fileName);
     // windows-1251, which price-base files are written in, is scanned as it is: every byte is a character.
@@ -134,7 +132,7 @@ void XmlFileReader::refill()
             m_decoder->decode(QByteArrayView(m_raw).first(qsizetype(got)), next);
     }
     if (got < 0)
-        throw Exception(QStringLiteral("Не удалось прочитать файл %1: %2").arg(m_fileName, m_file.errorString()));
+        throw inputReadFailure(m_file, m_fileName);
     m_scanner.feed(next.constData(), next.constData() + next.size(), got == 0 || m_file.atEnd());
     m_buffer = std::move(next);
 }

@@ -1,6 +1,7 @@
 #include "XmlNodeCounter.h"
 
 #include "Exception.h"
+#include "InputFile.h"
 #include "XmlInputDecoder.h"
 
 #include <QByteArray>
@@ -348,16 +349,13 @@ const char *XmlNodeCounter::plainMarkup(const char *p, const char *end)
 std::optional<qint64> XmlNodeCounter::countFile(const QString &fileName)
 {
     QFile file(fileName);
-    if (!file.exists())
-        throw Exception(QStringLiteral("Файл %1 не найден").arg(fileName));
-    if (!file.open(QIODevice::ReadOnly | QIODevice::Unbuffered))
-        throw Exception(QStringLiteral("Не удалось открыть файл %1: %2").arg(fileName, file.errorString()));
+    openInputFile(file, fileName, QIODevice::ReadOnly | QIODevice::Unbuffered);
     QByteArray piece(qsizetype(std::min(kPieceSize, std::max<qint64>(file.size(), 1))), Qt::Uninitialized);
     XmlNodeCounter counter;
     for (bool first = true;; first = false) {
         const qint64 got = file.read(piece.data(), piece.size());
         if (got < 0)
-            throw Exception(QStringLiteral("Не удалось прочитать файл %1: %2").arg(fileName, file.errorString()));
+            throw inputReadFailure(file, fileName);
         std::string_view bytes(piece.constData(), size_t(got));
         if (first) {
             if (!XmlInputDecoder(QByteArrayView(bytes.data(), qsizetype(bytes.size())), fileName).keepsAscii())

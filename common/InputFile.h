@@ -1,0 +1,24 @@
+#pragma once
+
+#include "Exception.h"
+
+#include <QFile>
+#include <QString>
+
+// Opening and reading an input file, with the messages that every reader of files gives.
+
+// Opens file, named fileName, for reading; throws an Exception naming the file when it is missing or
+// cannot be opened.
+inline void openInputFile(QFile &file, const QString &fileName, QIODevice::OpenMode mode = QIODevice::ReadOnly)
+{
+    if (!file.exists())
+        throw Exception(QStringLiteral("Файл %1 не найден").arg(fileName));
+    if (!file.open(mode))
+        throw Exception(QStringLiteral("Не удалось открыть файл %1: %2").arg(fileName, file.errorString()));
+}
+
+// The failure of a read from file, named fileName.
+inline Exception inputReadFailure(const QFile &file, const QString &fileName)
+{
+    return Exception(QStringLiteral("Не удалось прочитать файл %1: %2").arg(fileName, file.errorString()));
+}
