@@ -1,6 +1,5 @@
 #include "TQV_Item.h"
 
-
 #include "AttributeText.h"
 #include "CommonUtils.h"
 #include "Exception.h"
