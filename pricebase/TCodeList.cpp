@@ -1,7 +1,7 @@
 #include "TCodeList.h"
 
-#include <QHashFunctions>
-#include <QVarLengthArray>
+#include <limits>
+#include <new>
 
 namespace {
 
@@ -20,86 +20,128 @@ int simpleFolded(char16_t c)
     return -1;
 }
 
-std::uint64_t hashOfFolded(QStringView folded)
+// Hashes folded units one at a time, so that a key folded on the way and a key folded whole beforehand
+// hash alike.
+class FoldedHash
 {
-    return std::uint64_t(qHash(folded, size_t(0x9e3779b97f4a7c15ULL)));
-}
-
-// The hash of key.toCaseFolded(), made without a new text for the usual keys.
-std::uint64_t foldedHash(const QString &key)
-{
-    QVarLengthArray<char16_t, 64> folded(key.size());
-    for (qsizetype i = 0; i < key.size(); ++i) {
-        const int c = simpleFolded(key.at(i).unicode());
-        if (c < 0)
-            return hashOfFolded(key.toCaseFolded());
-        folded[i] = char16_t(c);
+public:
+    void add(char16_t folded) { m_hash = (m_hash ^ folded) * 0x100000001b3ULL; }
+    std::uint64_t result() const
+    {
+        // The probe position is taken from the low bits: mix the high ones in.
+        std::uint64_t h = m_hash;
+        h ^= h >> 33;
+        h *= 0xff51afd7ed558ccdULL;
+        h ^= h >> 33;
+        return h;
     }
-    return hashOfFolded(QStringView(folded.constData(), folded.size()));
+
+private:
+    std::uint64_t m_hash = 0xcbf29ce484222325ULL;
+};
+
+// The hash of key's case-folded text, folded on the way for the usual keys.
+std::uint64_t foldedHash(QStringView key)
+{
+    FoldedHash hash;
+    for (const QChar c : key) {
+        const int folded = simpleFolded(c.unicode());
+        if (folded < 0) {
+            FoldedHash whole;
+            for (const QChar f : key.toString().toCaseFolded())
+                whole.add(f.unicode());
+            return whole.result();
+        }
+        hash.add(char16_t(folded));
+    }
+    return hash.result();
 }
 
-bool sameFolded(const QString &a, const QString &b)
+bool sameFolded(QStringView a, QStringView b)
 {
-    return a == b || a.toCaseFolded() == b.toCaseFolded();
+    if (a == b)
+        return true;
+    if (a.size() == b.size()) {
+        qsizetype i = 0;
+        for (; i < a.size(); ++i) {
+            const int fa = simpleFolded(a[i].unicode());
+            const int fb = simpleFolded(b[i].unicode());
+            if (fa < 0 || fb < 0)
+                break;
+            if (fa != fb)
+                return false;
+        }
+        if (i == a.size())
+            return true;
+    }
+    return a.toString().toCaseFolded() == b.toString().toCaseFolded();
 }
 
 } // namespace
 
-std::size_t TCodeList::slotFor(std::uint64_t hash, const QString &key) const
+std::size_t TCodeList::slotFor(std::uint64_t hash, QStringView key) const
 {
     const std::size_t mask = m_slots.size() - 1;
+    const auto tag = std::uint32_t(hash >> 32);
     for (std::size_t i = std::size_t(hash) & mask;; i = (i + 1) & mask) {
         const Slot &slot = m_slots[i];
-        if (!slot.item || (slot.hash == hash && sameFolded(slot.key, key)))
+        if (!slot.entry)
             return i;
+        if (slot.hashTag == tag) {
+            const Entry &entry = m_entries[slot.entry - 1];
+            if (entry.hash == hash && sameFolded(keyOf(entry), key))
+                return i;
+        }
     }
 }
 
-TQV_Item *TCodeList::Find(const QString &key) const
+TQV_Item *TCodeList::Find(QStringView key) const
 {
     if (m_slots.empty())
         return nullptr;
-    return m_slots[slotFor(foldedHash(key), key)].item;
+    const Slot &slot = m_slots[slotFor(foldedHash(key), key)];
+    return slot.entry ? m_entries[slot.entry - 1].item : nullptr;
 }
 
-void TCodeList::Add(const QString &key, TQV_Item *item)
+void TCodeList::Add(QStringView key, TQV_Item *item)
 {
     AddOrFind(key, item);
 }
 
-TQV_Item *TCodeList::AddOrFind(const QString &key, TQV_Item *item)
+TQV_Item *TCodeList::AddOrFind(QStringView key, TQV_Item *item)
 {
     // Kept at most half full, so that probe runs stay short.
-    if (std::size_t(m_count + 1) * 2 > m_slots.size())
+    if ((m_entries.size() + 1) * 2 > m_slots.size())
         grow();
     const std::uint64_t hash = foldedHash(key);
     Slot &slot = m_slots[slotFor(hash, key)];
-    if (slot.item)
-        return slot.item;
-    slot.hash = hash;
-    slot.key = key;
-    slot.item = item;
-    ++m_count;
+    if (slot.entry)
+        return m_entries[slot.entry - 1].item;
+    constexpr std::size_t kLimit = std::numeric_limits<std::uint32_t>::max();
+    if (m_entries.size() >= kLimit - 1 || std::size_t(key.size()) > kLimit - m_keys.size())
+        throw std::bad_alloc();
+    m_entries.push_back({hash, std::uint32_t(m_keys.size()), std::uint32_t(key.size()), item});
+    m_keys.insert(m_keys.end(), key.utf16(), key.utf16() + key.size());
+    slot = {std::uint32_t(hash >> 32), std::uint32_t(m_entries.size())};
     return nullptr;
 }
 
 void TCodeList::Clear()
 {
     m_slots = {};
-    m_count = 0;
+    m_entries = {};
+    m_keys = {};
 }
 
 void TCodeList::grow()
 {
-    std::vector<Slot> old(m_slots.empty() ? 1024 : m_slots.size() * 2);
-    old.swap(m_slots);
+    m_slots.assign(m_slots.empty() ? 1024 : m_slots.size() * 2, Slot{});
     const std::size_t mask = m_slots.size() - 1;
-    for (Slot &slot : old) {
-        if (!slot.item)
-            continue;
-        std::size_t i = std::size_t(slot.hash) & mask;
-        while (m_slots[i].item)
+    for (std::size_t e = 0; e < m_entries.size(); ++e) {
+        const std::uint64_t hash = m_entries[e].hash;
+        std::size_t i = std::size_t(hash) & mask;
+        while (m_slots[i].entry)
             i = (i + 1) & mask;
-        m_slots[i] = std::move(slot);
+        m_slots[i] = {std::uint32_t(hash >> 32), std::uint32_t(e + 1)};
     }
 }

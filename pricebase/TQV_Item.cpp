@@ -925,8 +925,18 @@ QString TQV_Item::PrefixNumber(const QString &ShortNumber) const
 {
     if (!FQv_Document || FQv_Document->GetDocumentType() != xdtBaseData)
         return ShortNumber;
-    // The prefixes, innermost first; the result is made in one piece (this runs for every row read
-    // with its codes checked).
+    QString result;
+    AppendPrefixedNumber(result, ShortNumber, FQv_Document->NameDelimiter());
+    return result;
+}
+
+void TQV_Item::AppendPrefixedNumber(QString &out, QStringView ShortNumber, QChar Delimiter) const
+{
+    if (!FQv_Document || FQv_Document->GetDocumentType() != xdtBaseData) {
+        out.append(ShortNumber);
+        return;
+    }
+    // The prefixes, innermost first; the result is made in place.
     QVarLengthArray<QString, 8> prefixes;
     for (const TQV_Item *p = FParent; p && p->asContainer(); p = p->FParent) {
         const TQv_Chapter *chapter = p->asChapter();
@@ -938,24 +948,25 @@ QString TQV_Item::PrefixNumber(const QString &ShortNumber) const
         if (!(element && !element->AttributeText(BaseElementAttr::Kind).isEmpty()))
             prefixes.append(FQv_Document->AttributeText(BaseDocumentAttr::Number));
     }
-    const QChar D = FQv_Document->NameDelimiter();
+    const QChar D = Delimiter;
     const qsizetype delimiterSize = D.isNull() ? 0 : 1;
     qsizetype size = ShortNumber.size();
     for (const QString &prefix : prefixes)
         size += prefix.size() + delimiterSize;
-    QString joined(size, Qt::Uninitialized);
-    QChar *out = joined.data();
+    const qsizetype at = out.size();
+    out.resize(at + size);
+    QChar *const start = out.data() + at;
+    QChar *write = start;
     for (qsizetype i = prefixes.size() - 1; i >= 0; --i) {
-        out = std::copy(prefixes[i].cbegin(), prefixes[i].cend(), out);
+        write = std::copy(prefixes[i].cbegin(), prefixes[i].cend(), write);
         if (delimiterSize)
-            *out++ = D;
+            *write++ = D;
     }
-    std::copy(ShortNumber.cbegin(), ShortNumber.cend(), out);
+    std::copy(ShortNumber.begin(), ShortNumber.end(), write);
 
     // One leading '-' or '.' goes, then every run of delimiters becomes one delimiter.
-    QChar *const start = joined.data();
     const QChar *from = start;
-    const QChar *const end = start + joined.size();
+    const QChar *const end = start + size;
     if (from != end && (*from == QLatin1Char('-') || *from == QLatin1Char('.')))
         ++from;
     QChar *to = start;
@@ -964,8 +975,7 @@ QString TQV_Item::PrefixNumber(const QString &ShortNumber) const
             continue;
         *to++ = *from;
     }
-    joined.truncate(to - start);
-    return joined;
+    out.truncate(at + (to - start));
 }
 
 QString TQV_Item::PrefixCaption(const QString &Caption, bool DisabledChapters, bool DeleteDelim)

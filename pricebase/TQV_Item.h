@@ -199,6 +199,9 @@ public:
     // ---- numbers and captions ----
     // The short number with the numbers of the number-forming chapters and the document in front.
     QString PrefixNumber(const QString &ShortNumber) const;
+    // PrefixNumber appended to out, joined by Delimiter in place of the document's (the code key of
+    // every row read with its codes checked is made this way, in one reused text).
+    void AppendPrefixedNumber(QString &out, QStringView ShortNumber, QChar Delimiter) const;
     // The caption with the captions of the title-forming chapters in front.
     QString PrefixCaption(const QString &Caption, bool DisabledChapters, bool DeleteDelim);
     // A number, or a caption that starts with one, as groups joined by the document's delimiter.

@@ -445,6 +445,7 @@ int TQV_ItemContainer::ReadElementChildren(XmlReader &reader, TCodeList *CodeLis
     }();
     const std::string_view elementName(elementNames[type].constData(), std::size_t(elementNames[type].size()));
     int count = 0;
+    QString key; // the code key of each element, made in the same room
     while (reader.nextChildElement()) {
         const std::string_view name = reader.name();
 
@@ -485,14 +486,14 @@ int TQV_ItemContainer::ReadElementChildren(XmlReader &reader, TCodeList *CodeLis
                 element->SetName(reader.nameText());
             element->ReadElement(reader, true, CodeList, TreeOnly, SynchronizeFolders);
             if (FCheckItemsCode && CodeList) {
-                QString key;
-                if (type == xdtQvPrice)
-                    key = element->AttributeText(PriceElementAttr::Code) + QLatin1Char(' ')
-                        + element->AttributeText(PriceElementAttr::WorkClass);
-                else if (type == xdtIndex)
-                    key = element->AttributeText(IndexElementAttr::Code);
-                else
-                    key = element->Number(false, true);
+                if (type == xdtQvPrice) {
+                    key.resize(0);
+                    key.append(element->AttributeText(PriceElementAttr::Code));
+                    key.append(QLatin1Char(' '));
+                    key.append(element->AttributeText(PriceElementAttr::WorkClass));
+                } else {
+                    element->MakeNumber(key, false, true);
+                }
                 if (!key.isEmpty()) {
                     if (TQV_Item *earlier = CodeList->AddOrFind(key, element.get())) {
                         earlier->Assign(element.get(), true);

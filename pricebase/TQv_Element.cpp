@@ -56,40 +56,56 @@ void TQv_Element::SetKind(TQv_Element_Kind Value)
 
 QString TQv_Element::Number(bool ShortValue, bool IncludeDocName) const
 {
+    QString result;
+    MakeNumber(result, ShortValue, IncludeDocName);
+    return result;
+}
+
+void TQv_Element::MakeNumber(QString &out, bool ShortValue, bool IncludeDocName) const
+{
     const TQv_XMLDocumentType type = DocumentType();
-    if (type == xdtQvPrice)
-        return AttributeText(PriceElementAttr::Code);
-    if (type == xdtIndex)
-        return AttributeText(IndexElementAttr::Code);
-    QString result = AttributeText(BaseElementAttr::Number);
-    TQv_Document *document = Document();
+    if (type == xdtQvPrice) {
+        out = AttributeText(PriceElementAttr::Code);
+        return;
+    }
+    if (type == xdtIndex) {
+        out = AttributeText(IndexElementAttr::Code);
+        return;
+    }
+    const QString number = AttributeText(BaseElementAttr::Number);
+    const TQv_Document *document = Document();
     if (!ShortValue && GetAttribute(BaseElementAttr::Kind).isUnassigned() && document) {
-        const QChar saved = document->NameDelimiter();
+        QChar delimiter = document->NameDelimiter();
         const QString typeName = document->AttributeText(BaseDocumentAttr::TypeName);
-        if (document->BaseDataType() == bdtMachine && !typeName.contains(QLatin1Char('.')))
-            document->SetNameDelimiter(QChar(0));
-        result = PrefixNumber(result);
+        const TQv_XMLBaseDocumentType base = document->BaseDataType();
+        if (base == bdtMachine && !typeName.contains(QLatin1Char('.')))
+            delimiter = QChar(0);
+        out.resize(0);
         if (IncludeDocName) {
             bool direct = false;
-            const TQv_XMLBaseDocumentType base = document->BaseDataType();
-            if (base == bdtMachine || base == bdtMaterial || document->NameDelimiter().isNull())
+            if (base == bdtMachine || base == bdtMaterial || delimiter.isNull())
                 direct = true;
             else if (base == bdtERs || base == bdtRows || base == bdtESNs)
                 direct = !document->AttributeText(BaseDocumentAttr::Number).isEmpty();
             else
                 direct = typeName.indexOf(QLatin1Char('.')) == typeName.size() - 1 || typeName.isEmpty();
-            QString named;
-            named.reserve(typeName.size() + 1 + result.size());
-            named.append(typeName);
+            out.append(typeName);
             if (!direct)
-                named.append(QLatin1Char('-'));
-            named.append(result);
-            result = std::move(named);
+                out.append(QLatin1Char('-'));
         }
-        document->SetNameDelimiter(saved);
+        AppendPrefixedNumber(out, number, delimiter);
+    } else {
+        out = number;
     }
     static const TCharSet blanksAndDash = TCharSet().addRange(0, 32).add(u'-');
-    return TrimLeftChars(TrimRightChars(result, blanksAndDash), blanksAndDash);
+    qsizetype end = out.size();
+    while (end > 0 && blanksAndDash.contains(out[end - 1]))
+        --end;
+    qsizetype begin = 0;
+    while (begin < end && blanksAndDash.contains(out[begin]))
+        ++begin;
+    out.truncate(end);
+    out.remove(0, begin);
 }
 
 void TQv_Element::BreakNumber()

@@ -25,6 +25,8 @@ public:
     // The number: "Code" in price lists and index documents; in price-base data "Number" with the
     // numbers of chapters and document in front unless ShortValue or the element is a resource reference.
     QString Number(bool ShortValue, bool IncludeDocName) const;
+    // Number made in out, reusing its room (the code key of every row read with its codes checked).
+    void MakeNumber(QString &out, bool ShortValue, bool IncludeDocName) const;
     // The number through BreakNumberText, stored back; the number is then marked checked.
     void BreakNumber();
     // "Caption" with the title-forming chapters' captions in front.

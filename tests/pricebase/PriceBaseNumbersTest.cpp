@@ -107,6 +107,10 @@ TEST(PriceBaseNumbers, ElementAndChapterNumbers)
     EXPECT_EQ(rates.element->Number(false, true), u"ТЕР-3-1"_s);
     rates.doc->SetAttribute(BaseDocumentAttr::Number, Variant(u"01"));
     EXPECT_EQ(rates.element->Number(false, true), u"ТЕР01-3-1"_s);
+    // Made in a text that holds a longer, earlier key (as while reading), the number is the same.
+    QString reused = u"ТЕР01-3-1000 -"_s;
+    rates.element->MakeNumber(reused, false, true);
+    EXPECT_EQ(reused, u"ТЕР01-3-1"_s);
     rates.element->SetKind(ekWorker);
     EXPECT_EQ(rates.element->Number(false, true), u"1"_s);
     rates.element->SetKind(ekUnknow);
