@@ -921,22 +921,66 @@ bool TQV_Item::ReadElement(XmlReader &reader, bool ReadSubitems, TCodeList *Code
 
 // ---- numbers and captions ----
 
+namespace {
+
+// Joins the parts of a full number at the end of a text: the first character of the joined parts
+// goes when it is '-' or '.', and every run of delimiters becomes one delimiter.
+class NumberJoiner
+{
+public:
+    NumberJoiner(QString &out, const NumberFront &front) : m_out(out), m_front(front) {}
+
+    void add(QStringView part)
+    {
+        const qsizetype at = m_out.size();
+        m_out.resize(at + part.size());
+        QChar *const joinStart = m_out.data() + m_front.JoinFrom;
+        QChar *to = m_out.data() + at;
+        const QChar D = m_front.Delimiter;
+        for (const QChar c : part) {
+            if (!m_front.Started) {
+                m_front.Started = true;
+                if (c == QLatin1Char('-') || c == QLatin1Char('.'))
+                    continue;
+            }
+            if (!D.isNull() && c == D && to != joinStart && to[-1] == D)
+                continue;
+            *to++ = c;
+        }
+        m_out.truncate(to - m_out.data());
+    }
+    void addDelimiter()
+    {
+        if (!m_front.Delimiter.isNull())
+            add(QStringView(&m_front.Delimiter, 1));
+    }
+    bool started() const { return m_front.Started; }
+
+private:
+    QString &m_out;
+    NumberFront m_front;
+};
+
+} // namespace
+
 QString TQV_Item::PrefixNumber(const QString &ShortNumber) const
 {
     if (!FQv_Document || FQv_Document->GetDocumentType() != xdtBaseData)
         return ShortNumber;
     QString result;
-    AppendPrefixedNumber(result, ShortNumber, FQv_Document->NameDelimiter());
+    JoinNumber(result, PrefixFront({}, FQv_Document->NameDelimiter()), ShortNumber);
     return result;
 }
 
-void TQV_Item::AppendPrefixedNumber(QString &out, QStringView ShortNumber, QChar Delimiter) const
+NumberFront TQV_Item::PrefixFront(QStringView Lead, QChar Delimiter) const
 {
-    if (!FQv_Document || FQv_Document->GetDocumentType() != xdtBaseData) {
-        out.append(ShortNumber);
-        return;
-    }
-    // The prefixes, innermost first; the result is made in place.
+    NumberFront front;
+    front.Text = Lead.toString();
+    front.JoinFrom = Lead.size();
+    front.Delimiter = Delimiter;
+    if (!FQv_Document || FQv_Document->GetDocumentType() != xdtBaseData)
+        return front;
+    // The prefixes, innermost first.
     QVarLengthArray<QString, 8> prefixes;
     for (const TQV_Item *p = FParent; p && p->asContainer(); p = p->FParent) {
         const TQv_Chapter *chapter = p->asChapter();
@@ -948,34 +992,20 @@ void TQV_Item::AppendPrefixedNumber(QString &out, QStringView ShortNumber, QChar
         if (!(element && !element->AttributeText(BaseElementAttr::Kind).isEmpty()))
             prefixes.append(FQv_Document->AttributeText(BaseDocumentAttr::Number));
     }
-    const QChar D = Delimiter;
-    const qsizetype delimiterSize = D.isNull() ? 0 : 1;
-    qsizetype size = ShortNumber.size();
-    for (const QString &prefix : prefixes)
-        size += prefix.size() + delimiterSize;
-    const qsizetype at = out.size();
-    out.resize(at + size);
-    QChar *const start = out.data() + at;
-    QChar *write = start;
+    NumberJoiner joiner(front.Text, front);
     for (qsizetype i = prefixes.size() - 1; i >= 0; --i) {
-        write = std::copy(prefixes[i].cbegin(), prefixes[i].cend(), write);
-        if (delimiterSize)
-            *write++ = D;
+        joiner.add(prefixes[i]);
+        joiner.addDelimiter();
     }
-    std::copy(ShortNumber.begin(), ShortNumber.end(), write);
+    front.Started = joiner.started();
+    return front;
+}
 
-    // One leading '-' or '.' goes, then every run of delimiters becomes one delimiter.
-    const QChar *from = start;
-    const QChar *const end = start + size;
-    if (from != end && (*from == QLatin1Char('-') || *from == QLatin1Char('.')))
-        ++from;
-    QChar *to = start;
-    for (; from != end; ++from) {
-        if (delimiterSize && *from == D && to != start && to[-1] == D)
-            continue;
-        *to++ = *from;
-    }
-    out.truncate(at + (to - start));
+void TQV_Item::JoinNumber(QString &out, const NumberFront &Front, QStringView ShortNumber)
+{
+    out.resize(0);
+    out.append(Front.Text);
+    NumberJoiner(out, Front).add(ShortNumber);
 }
 
 QString TQV_Item::PrefixCaption(const QString &Caption, bool DisabledChapters, bool DeleteDelim)

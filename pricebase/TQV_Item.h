@@ -38,6 +38,17 @@ struct NumberEntry
 };
 using NumberList = std::vector<NumberEntry>;
 
+// What a full number starts with (a lead, then the numbers of the number-forming chapters and of the
+// document, joined) and how a short number joins it. The elements read into one container share it:
+// nothing read into a container changes the numbers of its chapters or of its document.
+struct NumberFront
+{
+    QString Text;
+    qsizetype JoinFrom = 0; // where the joined numbers start in Text
+    QChar Delimiter;
+    bool Started = false; // whether the joined numbers' first character was seen (a leading '-' or '.' goes)
+};
+
 // One object of a price-base document: named attribute values (the names come from a table shared by
 // every item of a class and document type), an ordered list of owned internal items (costs,
 // properties, internal containers), and plain links to its document and parent. Items are not
@@ -199,9 +210,10 @@ public:
     // ---- numbers and captions ----
     // The short number with the numbers of the number-forming chapters and the document in front.
     QString PrefixNumber(const QString &ShortNumber) const;
-    // PrefixNumber appended to out, joined by Delimiter in place of the document's (the code key of
-    // every row read with its codes checked is made this way, in one reused text).
-    void AppendPrefixedNumber(QString &out, QStringView ShortNumber, QChar Delimiter) const;
+    // The front of PrefixNumber after Lead, joined by Delimiter in place of the document's.
+    NumberFront PrefixFront(QStringView Lead, QChar Delimiter) const;
+    // Front's text with ShortNumber joined to it, made in out (reusing its room).
+    static void JoinNumber(QString &out, const NumberFront &Front, QStringView ShortNumber);
     // The caption with the captions of the title-forming chapters in front.
     QString PrefixCaption(const QString &Caption, bool DisabledChapters, bool DeleteDelim);
     // A number, or a caption that starts with one, as groups joined by the document's delimiter.

@@ -16,6 +16,7 @@
 #include "TQv_Outlay.h"
 
 #include <array>
+#include <optional>
 
 using namespace PriceBaseText;
 
@@ -446,6 +447,7 @@ int TQV_ItemContainer::ReadElementChildren(XmlReader &reader, TCodeList *CodeLis
     const std::string_view elementName(elementNames[type].constData(), std::size_t(elementNames[type].size()));
     int count = 0;
     QString key; // the code key of each element, made in the same room
+    std::optional<NumberFront> numberFront; // the front of those keys, made for the first
     while (reader.nextChildElement()) {
         const std::string_view name = reader.name();
 
@@ -492,7 +494,7 @@ int TQV_ItemContainer::ReadElementChildren(XmlReader &reader, TCodeList *CodeLis
                     key.append(QLatin1Char(' '));
                     key.append(element->AttributeText(PriceElementAttr::WorkClass));
                 } else {
-                    element->MakeNumber(key, false, true);
+                    element->MakeNumber(key, false, true, &numberFront);
                 }
                 if (!key.isEmpty()) {
                     if (TQV_Item *earlier = CodeList->AddOrFind(key, element.get())) {

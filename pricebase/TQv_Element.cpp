@@ -61,7 +61,7 @@ QString TQv_Element::Number(bool ShortValue, bool IncludeDocName) const
     return result;
 }
 
-void TQv_Element::MakeNumber(QString &out, bool ShortValue, bool IncludeDocName) const
+void TQv_Element::MakeNumber(QString &out, bool ShortValue, bool IncludeDocName, std::optional<NumberFront> *Front) const
 {
     const TQv_XMLDocumentType type = DocumentType();
     if (type == xdtQvPrice) {
@@ -75,25 +75,28 @@ void TQv_Element::MakeNumber(QString &out, bool ShortValue, bool IncludeDocName)
     const QString number = AttributeText(BaseElementAttr::Number);
     const TQv_Document *document = Document();
     if (!ShortValue && GetAttribute(BaseElementAttr::Kind).isUnassigned() && document) {
-        QChar delimiter = document->NameDelimiter();
-        const QString typeName = document->AttributeText(BaseDocumentAttr::TypeName);
-        const TQv_XMLBaseDocumentType base = document->BaseDataType();
-        if (base == bdtMachine && !typeName.contains(QLatin1Char('.')))
-            delimiter = QChar(0);
-        out.resize(0);
-        if (IncludeDocName) {
-            bool direct = false;
-            if (base == bdtMachine || base == bdtMaterial || delimiter.isNull())
-                direct = true;
-            else if (base == bdtERs || base == bdtRows || base == bdtESNs)
-                direct = !document->AttributeText(BaseDocumentAttr::Number).isEmpty();
-            else
-                direct = typeName.indexOf(QLatin1Char('.')) == typeName.size() - 1 || typeName.isEmpty();
-            out.append(typeName);
-            if (!direct)
-                out.append(QLatin1Char('-'));
+        std::optional<NumberFront> own;
+        std::optional<NumberFront> &front = Front ? *Front : own;
+        if (!front) {
+            QChar delimiter = document->NameDelimiter();
+            const QString typeName = document->AttributeText(BaseDocumentAttr::TypeName);
+            const TQv_XMLBaseDocumentType base = document->BaseDataType();
+            if (base == bdtMachine && !typeName.contains(QLatin1Char('.')))
+                delimiter = QChar(0);
+            QString lead;
+            if (IncludeDocName) {
+                bool direct = false;
+                if (base == bdtMachine || base == bdtMaterial || delimiter.isNull())
+                    direct = true;
+                else if (base == bdtERs || base == bdtRows || base == bdtESNs)
+                    direct = !document->AttributeText(BaseDocumentAttr::Number).isEmpty();
+                else
+                    direct = typeName.indexOf(QLatin1Char('.')) == typeName.size() - 1 || typeName.isEmpty();
+                lead = direct ? typeName : typeName + QLatin1Char('-');
+            }
+            front = PrefixFront(lead, delimiter);
         }
-        AppendPrefixedNumber(out, number, delimiter);
+        JoinNumber(out, *front, number);
     } else {
         out = number;
     }

@@ -4,6 +4,8 @@
 
 #include <QStringList>
 
+#include <optional>
+
 // One line of a base: a rate, a resource, a price-list line or an index row by document type; inside
 // an outlay the reference to the resource consumed.
 class TQv_Element : public TQV_Item
@@ -26,7 +28,9 @@ public:
     // numbers of chapters and document in front unless ShortValue or the element is a resource reference.
     QString Number(bool ShortValue, bool IncludeDocName) const;
     // Number made in out, reusing its room (the code key of every row read with its codes checked).
-    void MakeNumber(QString &out, bool ShortValue, bool IncludeDocName) const;
+    // Front, when given, holds the front of the full numbers of the elements beside this one (made
+    // with the same IncludeDocName), or is empty and is given this element's.
+    void MakeNumber(QString &out, bool ShortValue, bool IncludeDocName, std::optional<NumberFront> *Front = nullptr) const;
     // The number through BreakNumberText, stored back; the number is then marked checked.
     void BreakNumber();
     // "Caption" with the title-forming chapters' captions in front.

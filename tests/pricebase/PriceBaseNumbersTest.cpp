@@ -107,10 +107,6 @@ TEST(PriceBaseNumbers, ElementAndChapterNumbers)
     EXPECT_EQ(rates.element->Number(false, true), u"ТЕР-3-1"_s);
     rates.doc->SetAttribute(BaseDocumentAttr::Number, Variant(u"01"));
     EXPECT_EQ(rates.element->Number(false, true), u"ТЕР01-3-1"_s);
-    // Made in a text that holds a longer, earlier key (as while reading), the number is the same.
-    QString reused = u"ТЕР01-3-1000 -"_s;
-    rates.element->MakeNumber(reused, false, true);
-    EXPECT_EQ(reused, u"ТЕР01-3-1"_s);
     rates.element->SetKind(ekWorker);
     EXPECT_EQ(rates.element->Number(false, true), u"1"_s);
     rates.element->SetKind(ekUnknow);
@@ -123,6 +119,41 @@ TEST(PriceBaseNumbers, ElementAndChapterNumbers)
     EXPECT_EQ(folder.Number(false, true), QString());
     folder.ExtractNumber();
     EXPECT_EQ(folder.AttributeCount(), 1);
+}
+
+TEST(PriceBaseNumbers, KeysMadeWithASharedFrontAreTheNumbers)
+{
+    // While a file is read with its codes checked, the keys of a container's elements are made in one
+    // reused text from one front: each must equal the element's own Number.
+    struct Case
+    {
+        const char16_t *docNumber;
+        std::initializer_list<const char16_t *> chapters;
+        QChar delimiter;
+    };
+    const Case cases[] = {
+        {u"01", {u"3", u"5"}, QLatin1Char('-')},
+        {u"", {}, QLatin1Char('-')},
+        {u"", {}, QChar(0)},
+        {u"-", {u"", u"-"}, QLatin1Char('-')},
+        {u".1", {u"3-"}, QChar(0)},
+    };
+    const char16_t *shortNumbers[] = {u"1", u"-2", u".5", u"", u"-", u"--3", u" 7 ", u"10-"};
+    for (const Case &c : cases) {
+        NumberedTree tree(QString::fromUtf16(c.docNumber), c.chapters);
+        tree.doc->SetAttribute(BaseDocumentAttr::TypeName, Variant(u"ТЕР"));
+        tree.doc->SetNameDelimiter(c.delimiter);
+        TQV_ItemContainer *container = tree.element->Parent()->asContainer();
+        std::optional<NumberFront> front;
+        QString key = u"an earlier, longer key"_s;
+        for (const char16_t *shortNumber : shortNumbers) {
+            TQv_Element *element = container->AddItem(std::make_unique<TQv_Element>(tree.doc.get(), nullptr));
+            element->SetAttribute(BaseElementAttr::Number, Variant(shortNumber));
+            element->MakeNumber(key, false, true, &front);
+            EXPECT_EQ(key, element->Number(false, true))
+                << QString::fromUtf16(c.docNumber).toStdString() << " / " << QString::fromUtf16(shortNumber).toStdString();
+        }
+    }
 }
 
 TEST(PriceBaseNumbers, NormalizeNumbersToMaskGroups)
