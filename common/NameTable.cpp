@@ -1,42 +1,19 @@
 #include "NameTable.h"
 
-#include <algorithm>
-#include <utility>
-
-void Utf8NameIndex::add(std::string_view name, int value)
-{
-    if (find(name) >= 0)
-        return;
-    if ((m_count + 1) * 2 > m_slots.size()) {
-        std::vector<Slot> old = std::exchange(m_slots, std::vector<Slot>(std::max<std::size_t>(16, m_slots.size() * 2)));
-        m_count = 0;
-        for (const Slot &slot : old)
-            if (slot.value >= 0)
-                add(slot.name, slot.value);
-    }
-    const std::size_t mask = m_slots.size() - 1;
-    std::size_t at = hashOf(name) & mask;
-    while (m_slots[at].value >= 0)
-        at = (at + 1) & mask;
-    m_slots[at] = Slot{name, value};
-    ++m_count;
-}
-
 NameTable::NameTable(TStringArray names) : m_names(std::move(names))
 {
     m_utf8.reserve(std::size_t(m_names.size()));
     m_isOptions.reserve(std::size_t(m_names.size()));
-    m_index.reserve(m_names.size());
     for (int i = 0; i < count(); ++i) {
         const QString &n = m_names[i];
         m_utf8.push_back(n.toUtf8());
         m_isOptions.push_back(n == QLatin1String("Options"));
         if (m_isOptions.back())
             m_optionsIndexes.push_back(i);
-        if (m_index.contains(n))
+        if (m_index.find(n) >= 0)
             m_hasDuplicates = true;
         else
-            m_index.insert(n, i);
+            m_index.add(n, i);
         if (m_firstInvalid < 0 && !isValidXmlName(n))
             m_firstInvalid = i;
     }
@@ -47,8 +24,7 @@ NameTable::NameTable(TStringArray names) : m_names(std::move(names))
 
 int NameTable::indexOf(const QString &name) const
 {
-    const auto it = m_index.constFind(name);
-    return it == m_index.constEnd() ? -1 : it.value();
+    return m_index.find(name);
 }
 
 int NameTable::indexOf(std::string_view utf8) const

@@ -3,23 +3,45 @@
 #include "SharedConsts.h"
 
 #include <QByteArray>
-#include <QHash>
 #include <QString>
 #include <QStringView>
+#include <algorithm>
 #include <memory>
 #include <string_view>
+#include <type_traits>
+#include <utility>
 #include <vector>
 
-// A look-up of UTF-8 names for readers, which meet the same few names again and again: open
-// addressing over a table at most half full, hashed on the length and three bytes.
-class Utf8NameIndex
+// A look-up of names, which readers and writers meet again and again: open addressing over a table
+// at most half full, hashed on the length and three characters. Name is std::string_view (UTF-8, as
+// readers give names) or QStringView. QHash would hash each name in full, and for texts Qt's hashing
+// leaves the processor's wide vector registers marked in use, which slows the SSE code that follows.
+template <class Name>
+class NameIndex
 {
 public:
     // Adds name with value, unless the name is already there (the first value stays). The text of
     // name must outlive the index.
-    void add(std::string_view name, int value);
+    void add(Name name, int value)
+    {
+        if (find(name) >= 0)
+            return;
+        if ((m_count + 1) * 2 > m_slots.size()) {
+            std::vector<Slot> old = std::exchange(m_slots, std::vector<Slot>(std::max<std::size_t>(16, m_slots.size() * 2)));
+            m_count = 0;
+            for (const Slot &slot : old)
+                if (slot.value >= 0)
+                    add(slot.name, slot.value);
+        }
+        const std::size_t mask = m_slots.size() - 1;
+        std::size_t at = hashOf(name) & mask;
+        while (m_slots[at].value >= 0)
+            at = (at + 1) & mask;
+        m_slots[at] = Slot{name, value};
+        ++m_count;
+    }
     // The value of name, or -1.
-    int find(std::string_view name) const
+    int find(Name name) const
     {
         if (m_slots.empty())
             return -1;
@@ -36,20 +58,29 @@ public:
 private:
     struct Slot
     {
-        std::string_view name;
+        Name name;
         int value = -1;
     };
-    static std::size_t hashOf(std::string_view name)
+    static std::size_t unit(Name name, std::size_t i)
     {
-        if (name.empty())
+        if constexpr (std::is_same_v<Name, QStringView>)
+            return name[qsizetype(i)].unicode();
+        else
+            return static_cast<unsigned char>(name[i]);
+    }
+    static std::size_t hashOf(Name name)
+    {
+        const auto size = std::size_t(name.size());
+        if (size == 0)
             return 0;
-        const auto byte = [&name](std::size_t i) { return std::size_t(static_cast<unsigned char>(name[i])); };
-        const std::size_t h = ((name.size() * 131 + byte(0)) * 131 + byte(name.size() / 2)) * 131 + byte(name.size() - 1);
+        const std::size_t h = ((size * 131 + unit(name, 0)) * 131 + unit(name, size / 2)) * 131 + unit(name, size - 1);
         return (h * 0x9E3779B97F4A7C15ull) >> 40;
     }
     std::vector<Slot> m_slots;
     std::size_t m_count = 0;
 };
+
+using Utf8NameIndex = NameIndex<std::string_view>;
 
 // An immutable list of attribute or option names, shared by every item of a kind, with a first-match
 // look-up by name. Names are matched exactly, case-sensitively.
@@ -82,7 +113,7 @@ private:
     std::vector<QByteArray> m_utf8;
     std::vector<bool> m_isOptions;
     std::vector<int> m_optionsIndexes;
-    QHash<QString, int> m_index;
+    NameIndex<QStringView> m_index; // views into m_names
     Utf8NameIndex m_utf8Index; // views into m_utf8
     bool m_hasDuplicates = false;
     int m_firstInvalid = -1;

@@ -928,18 +928,21 @@ namespace {
 class NumberJoiner
 {
 public:
-    NumberJoiner(QString &out, const NumberFront &front) : m_out(out), m_front(front) {}
+    NumberJoiner(QString &out, qsizetype joinFrom, QChar delimiter, bool started)
+        : m_out(out), m_joinFrom(joinFrom), m_delimiter(delimiter), m_started(started)
+    {
+    }
 
     void add(QStringView part)
     {
         const qsizetype at = m_out.size();
         m_out.resize(at + part.size());
-        QChar *const joinStart = m_out.data() + m_front.JoinFrom;
+        QChar *const joinStart = m_out.data() + m_joinFrom;
         QChar *to = m_out.data() + at;
-        const QChar D = m_front.Delimiter;
+        const QChar D = m_delimiter;
         for (const QChar c : part) {
-            if (!m_front.Started) {
-                m_front.Started = true;
+            if (!m_started) {
+                m_started = true;
                 if (c == QLatin1Char('-') || c == QLatin1Char('.'))
                     continue;
             }
@@ -951,14 +954,16 @@ public:
     }
     void addDelimiter()
     {
-        if (!m_front.Delimiter.isNull())
-            add(QStringView(&m_front.Delimiter, 1));
+        if (!m_delimiter.isNull())
+            add(QStringView(&m_delimiter, 1));
     }
-    bool started() const { return m_front.Started; }
+    bool started() const { return m_started; }
 
 private:
     QString &m_out;
-    NumberFront m_front;
+    qsizetype m_joinFrom;
+    QChar m_delimiter;
+    bool m_started;
 };
 
 } // namespace
@@ -992,7 +997,7 @@ NumberFront TQV_Item::PrefixFront(QStringView Lead, QChar Delimiter) const
         if (!(element && !element->AttributeText(BaseElementAttr::Kind).isEmpty()))
             prefixes.append(FQv_Document->AttributeText(BaseDocumentAttr::Number));
     }
-    NumberJoiner joiner(front.Text, front);
+    NumberJoiner joiner(front.Text, front.JoinFrom, front.Delimiter, false);
     for (qsizetype i = prefixes.size() - 1; i >= 0; --i) {
         joiner.add(prefixes[i]);
         joiner.addDelimiter();
@@ -1005,7 +1010,7 @@ void TQV_Item::JoinNumber(QString &out, const NumberFront &Front, QStringView Sh
 {
     out.resize(0);
     out.append(Front.Text);
-    NumberJoiner(out, Front).add(ShortNumber);
+    NumberJoiner(out, Front.JoinFrom, Front.Delimiter, Front.Started).add(ShortNumber);
 }
 
 QString TQV_Item::PrefixCaption(const QString &Caption, bool DisabledChapters, bool DeleteDelim)
