@@ -4,9 +4,10 @@
 #include "CommonUtils.h"
 #include "QvClasses_v2.h"
 #include "TXML_Estimate_Position.h"
+#include "TextHash.h"
 
-#include <QHash>
 #include <cmath>
+#include <unordered_map>
 
 namespace {
 
@@ -65,23 +66,22 @@ public:
     {
         auto known = m_index.find(parent);
         if (known == m_index.end()) {
-            known = m_index.insert(parent, {});
+            known = m_index.try_emplace(parent).first;
             for (int i = 0; i < parent->ItemsCount(); ++i)
                 if (TQv_Chapter *chapter = parent->GetItem(i)->asChapter())
-                    if (const QString key = chapter->AttributeText(ChapterAttr::Number); !known->contains(key))
-                        known->insert(key, chapter);
+                    known->second.try_emplace(chapter->AttributeText(ChapterAttr::Number), chapter);
         }
-        return known->value(number);
+        const auto found = known->second.find(number);
+        return found == known->second.end() ? nullptr : found->second;
     }
     void add(const TQV_ItemContainer *parent, TQv_Chapter *chapter, const QString &number)
     {
-        auto known = m_index.find(parent);
-        if (known != m_index.end() && !known->contains(number))
-            known->insert(number, chapter);
+        if (auto known = m_index.find(parent); known != m_index.end())
+            known->second.try_emplace(number, chapter);
     }
 
 private:
-    QHash<const TQV_ItemContainer *, QHash<QString, TQV_ItemContainer *>> m_index;
+    std::unordered_map<const TQV_ItemContainer *, std::unordered_map<QString, TQV_ItemContainer *, TextHash>> m_index;
 };
 
 } // namespace
