@@ -1,8 +1,9 @@
 #include "EstimateCommandLine.h"
 
 #include "CommandLine.h"
+#include "TextHash.h"
 
-#include <QSet>
+#include <unordered_set>
 
 namespace {
 
@@ -126,7 +127,7 @@ EstimateCommand parseEstimateCommandLine(const QStringList &arguments)
 QStringList uniqueSafeFileNames(const QStringList &names)
 {
     QStringList result;
-    QSet<QString> used;
+    std::unordered_set<QString, TextHash> used;
     for (const QString &name : names) {
         QString safe = name;
         for (QChar &c : safe)
@@ -135,7 +136,7 @@ QStringList uniqueSafeFileNames(const QStringList &names)
         if (safe.isEmpty())
             safe = QStringLiteral("document");
         QString unique = safe;
-        for (int n = 2; used.contains(unique); ++n)
+        for (int n = 2; used.count(unique) > 0; ++n)
             unique = safe + QLatin1Char('-') + QString::number(n);
         used.insert(unique);
         result << unique;
