@@ -13,6 +13,7 @@
 #include "QvEstimateClasses.h"
 #include "RegionalSettings.h"
 #include "RowClassifier.h"
+#include "VectorState.h"
 
 #include <QFileInfo>
 #include <algorithm>
@@ -253,8 +254,10 @@ ExportRun::ExportRun(ExportRequest request, ExportHooks hooks)
 ExportSummary ExportRun::execute(bool &processFlag)
 {
     auto pump = [this] {
-        if (m_hooks.processEvents)
+        if (m_hooks.processEvents) {
             m_hooks.processEvents();
+            clearWideVectorState();
+        }
     };
     auto status = [this, &pump](const QString &text) {
         if (m_hooks.showStatus)
@@ -262,6 +265,7 @@ ExportSummary ExportRun::execute(bool &processFlag)
         pump();
     };
 
+    clearWideVectorState();
     ExportSummary summary;
     RegionalSettings regional = regionalSettings();
     if (!m_request.decimalSeparator.isNull())

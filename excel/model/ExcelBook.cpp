@@ -8,6 +8,7 @@
 #include "Exception.h"
 #include "RegionalSettings.h"
 #include "SpreadsheetApplication.h"
+#include "VectorState.h"
 #include "Workbook.h"
 #include "Worksheet.h"
 
@@ -139,6 +140,7 @@ TExcelSheet *TExcelBook::ReadSheetEx(const Variant &aWorkBook, const QString &aS
 TExcelSheet *TExcelBook::readSheets(const Variant &given, SheetReading how, const QString &sheetName, bool AllowFormat,
                             bool ShowDetail)
 {
+    clearWideVectorState();
     checkFileExists();
     FSheets->Clear();
     ReadSession session(FFileName, given);
