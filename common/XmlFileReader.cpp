@@ -219,12 +219,12 @@ QString XmlFileReader::attributeValue(int index) const
     return decodedCharacterData(raw, true, m_singleByte);
 }
 
-QString XmlFileReader::attributeValue(int index, SharedTexts &texts) const
+bool XmlFileReader::attributeBytes(int index, std::string_view &bytes, XmlEncoding &encoding) const
 {
-    const std::string_view raw = m_scanner.attributeValue(index);
-    if (!m_scanner.attributeReadsAsWritten(index) && !readsAsWritten(raw, true))
-        return texts.share(decodedCharacterData(raw, true, m_singleByte));
-    return texts.shareRaw(raw, [this](std::string_view value) { return fromSource(value, m_singleByte); });
+    bytes = m_scanner.attributeValue(index);
+    // The scanner hands windows-1251 over as it is and every other encoding as UTF-8.
+    encoding = m_singleByte ? XmlEncoding::Windows1251 : XmlEncoding::Utf8;
+    return m_scanner.attributeReadsAsWritten(index) || readsAsWritten(bytes, true);
 }
 
 std::string_view XmlFileReader::name() const

@@ -27,8 +27,7 @@ public:
     int attributeCount() const override { return m_scanner.attributeCount(); }
     std::string_view attributeName(int index) const override;
     QString attributeValue(int index) const override;
-    // A value met before is not decoded again.
-    QString attributeValue(int index, SharedTexts &texts) const override;
+    bool attributeBytes(int index, std::string_view &bytes, XmlEncoding &encoding) const override;
     QString text() const override;
     int depth() const override { return m_depth; }
     const QString &sourceName() const override { return m_fileName; }

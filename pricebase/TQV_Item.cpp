@@ -99,14 +99,15 @@ std::unique_ptr<XmlDocument> copyElement(XmlReader &reader)
 
 } // namespace
 
-// Shares the attribute values read while a document is read. An attribute whose values seldom repeat
-// (prices, most captions) is looked up only for one value in kSample, which would cost more than it
-// saves otherwise; the sampled values tell when its values start to repeat.
+// Shares the attribute values read while a document is read: a value whose bytes were met before is
+// handed back as the value made of them then, neither decoded nor normalised again, and every item
+// holding it holds one copy. An attribute whose values seldom repeat (prices, most captions) is looked
+// up only for one value in kSample, which would cost more than it saves otherwise; the sampled values
+// tell when its values start to repeat.
 class ReadSharing
 {
 public:
-    // The value of the reader's attribute as an item stores it (see storedText); a value shared with
-    // one read before is normalised only once.
+    // The value of the reader's attribute as an item stores it (see storedText).
     Variant value(const XmlReader &reader, int attribute, const NameTable *table, int index, bool normalise)
     {
         Statistics &s = m_statistics[(std::uintptr_t(table) / alignof(NameTable) + std::uintptr_t(index) * 31)
@@ -115,30 +116,67 @@ public:
             s = Statistics{table, index};
         if (s.tries >= kTrial && s.hits * 8 < s.tries && ++s.passed % kSample != 0)
             return storedText(reader.attributeValue(attribute), normalise);
-        QString text = reader.attributeValue(attribute, m_texts);
-        const bool shared = m_texts.lastShared();
-        s.hits += shared;
+        std::string_view bytes;
+        XmlEncoding encoding = XmlEncoding::Utf8;
+        QString decoded;
+        const bool raw = reader.attributeBytes(attribute, bytes, encoding);
+        if (!raw) {
+            // Values with references are told apart by their text.
+            decoded = reader.attributeValue(attribute);
+            bytes = std::string_view(reinterpret_cast<const char *>(decoded.constData()),
+                                     std::size_t(decoded.size()) * sizeof(QChar));
+        }
         // The recent values count most.
         if (++s.tries == 4 * kTrial) {
             s.tries /= 2;
             s.hits /= 2;
         }
-        // Values that do not repeat are not remembered: replacing one costs more than normalising.
-        if (!normalise || !shared)
-            return storedText(std::move(text), normalise);
-        // A shared text is one copy: its address names it for as long as the slot keeps it.
-        Stored &stored = m_stored[(std::uintptr_t(text.constData()) >> 4) % m_stored.size()];
-        if (stored.text.constData() == text.constData() && stored.text.size() == text.size())
-            return stored.value;
-        Variant value = storedText(text, true);
-        stored.text = std::move(text);
-        stored.value = value;
+        if (bytes.size() > kLongest)
+            return storedText(raw ? reader.attributeValue(attribute) : std::move(decoded), normalise);
+        const unsigned key = (raw ? unsigned(encoding) + 1 : 0) * 2 + unsigned(normalise);
+        const std::uint64_t hash = hashOf(bytes, key);
+        Entry &entry = m_entries[(hash >> 40) & (kEntries - 1)];
+        if (entry.hash == hash && entry.key == key && std::string_view(entry.bytes) == bytes) {
+            ++s.hits;
+            return entry.value;
+        }
+        // One value per entry: a value that collides replaces the one kept.
+        Variant value = storedText(raw ? reader.attributeValue(attribute) : std::move(decoded), normalise);
+        entry.hash = hash;
+        entry.key = key;
+        entry.bytes.assign(bytes);
+        entry.value = value;
         return value;
     }
 
 private:
+    // Values are short: eight bytes at a time with a multiply. A value that collides only misses the
+    // entry, so a hostile file gains nothing from collisions.
+    static std::uint64_t hashOf(std::string_view bytes, unsigned key)
+    {
+        constexpr std::uint64_t k1 = 0x9E3779B97F4A7C15ull, k2 = 0xFF51AFD7ED558CCDull;
+        std::uint64_t h = (bytes.size() << 8 | key) * k1;
+        const char *p = bytes.data();
+        std::size_t n = bytes.size();
+        for (; n >= 8; p += 8, n -= 8) {
+            std::uint64_t word;
+            std::memcpy(&word, p, 8);
+            h = (h ^ word) * k2;
+            h ^= h >> 29;
+        }
+        if (n > 0) {
+            std::uint64_t word = 0;
+            std::memcpy(&word, p, n);
+            h = (h ^ word) * k2;
+        }
+        h ^= h >> 32;
+        return h * k1;
+    }
+
     static constexpr unsigned kTrial = 256;
     static constexpr unsigned kSample = 64;
+    static constexpr std::size_t kLongest = 512;
+    static constexpr std::size_t kEntries = 16384;
     struct Statistics
     {
         const NameTable *table = nullptr;
@@ -147,14 +185,17 @@ private:
         unsigned hits = 0;
         unsigned passed = 0;
     };
-    struct Stored
+    // A value with the bytes it was made from and how: their encoding (0 for a decoded text's UTF-16)
+    // and whether it was normalised.
+    struct Entry
     {
-        QString text;
+        std::uint64_t hash = 0;
+        unsigned key = 0;
+        std::string bytes;
         Variant value;
     };
-    SharedTexts m_texts;
     std::array<Statistics, 256> m_statistics{};
-    std::vector<Stored> m_stored = std::vector<Stored>(4096);
+    std::vector<Entry> m_entries = std::vector<Entry>(kEntries);
 };
 
 namespace {
