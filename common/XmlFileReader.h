@@ -47,7 +47,11 @@ private:
     void refill();
     [[noreturn]] void fail(const QString &what) const;
     // A name as UTF-8: converted when the file is scanned in windows-1251 and the name is not ASCII.
-    std::string_view inUtf8(std::string_view name) const;
+    std::string_view inUtf8(std::string_view name, bool ascii) const
+    {
+        return !m_singleByte || ascii ? name : converted(name);
+    }
+    std::string_view converted(std::string_view name) const;
 
     QString m_fileName;
     QFile m_file;

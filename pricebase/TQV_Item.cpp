@@ -176,7 +176,7 @@ private:
     static constexpr unsigned kTrial = 256;
     static constexpr unsigned kSample = 64;
     static constexpr std::size_t kLongest = 512;
-    static constexpr std::size_t kEntries = 16384;
+    static constexpr std::size_t kEntries = 4096;
     struct Statistics
     {
         const NameTable *table = nullptr;
