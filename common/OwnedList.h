@@ -5,11 +5,11 @@
 #include <vector>
 
 // An ordered list that owns its entries: freeing the list frees them, take() hands one back.
-template <class T>
-class OwnedList : public std::vector<std::unique_ptr<T>>
+template <class T, class Allocator = std::allocator<std::unique_ptr<T>>>
+class OwnedList : public std::vector<std::unique_ptr<T>, Allocator>
 {
 public:
-    using Base = std::vector<std::unique_ptr<T>>;
+    using Base = std::vector<std::unique_ptr<T>, Allocator>;
 
     int count() const { return int(Base::size()); }
     T *at(int index) const { return (*this)[std::size_t(index)].get(); }
