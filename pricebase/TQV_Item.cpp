@@ -860,6 +860,21 @@ XmlNode TQV_Item::ReadFromNode(XmlNode Node, bool ReadSubitems, TCodeList *CodeL
     return XmlNode();
 }
 
+namespace {
+
+Variant readValue(const XmlReader &reader, int attribute, const NameTable *table, int index, bool normalise)
+{
+    return readSharing ? readSharing->value(reader, attribute, table, index, normalise)
+                       : storedText(reader.attributeValue(attribute), normalise);
+}
+
+} // namespace
+
+Variant TQV_Item::ReadAttributeValue(const XmlReader &reader, int attribute, int Index) const
+{
+    return readValue(reader, attribute, FAttrNames.get(), Index, ClassKind() != TQvClass::Detail);
+}
+
 int TQV_Item::ReadElementAttributes(const XmlReader &reader)
 {
     FAttributes.clear();
@@ -887,8 +902,7 @@ int TQV_Item::ReadElementAttributes(const XmlReader &reader)
                 from = i + 1 < names ? i + 1 : 0;
             // Read values are of the 8-bit kind, so they are normalised as SetAttribute does; every
             // character is kept.
-            StoreAttribute(i, readSharing ? readSharing->value(reader, a, FAttrNames.get(), i, normalise)
-                                          : storedText(reader.attributeValue(a), normalise));
+            StoreAttribute(i, readValue(reader, a, FAttrNames.get(), i, normalise));
             ++count;
             break;
         }

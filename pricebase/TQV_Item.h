@@ -195,6 +195,9 @@ public:
     virtual bool ReadElement(XmlReader &reader, bool ReadSubitems, TCodeList *CodeList, bool TreeOnly,
                              bool SynchronizeFolders);
     int ReadElementAttributes(const XmlReader &reader);
+    // The value that reading stores at Index from the reader's attribute: normalised unless on a
+    // detail, and shared with equal values read before while a document is read.
+    Variant ReadAttributeValue(const XmlReader &reader, int attribute, int Index) const;
     virtual int ReadElementChildren(XmlReader &reader, TCodeList *CodeList, bool TreeOnly, bool SynchronizeFolders);
 
     // ---- numbers and captions ----
