@@ -306,7 +306,7 @@ TVariantArray TQV_Item::GetAttributeValues() const
 {
     TVariantArray values(static_cast<std::size_t>(AttributeCount()));
     for (const TAttributeValue &slot : FAttributes)
-        values[std::size_t(slot.Index)] = slot.Value;
+        values[std::size_t(slot.Index)] = slot.Value();
     return values;
 }
 
@@ -747,7 +747,7 @@ TQV_Item::TWrittenAttributes TQV_Item::WrittenAttributes(bool MakePrefixGroup) c
         }
     } else {
         for (const TAttributeValue &slot : FAttributes)
-            consider(slot.Index, slot.Value);
+            consider(slot.Index, slot.Value());
     }
     return written;
 }
