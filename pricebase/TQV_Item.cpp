@@ -150,24 +150,40 @@ public:
     }
 
 private:
-    // Values are short: eight bytes at a time with a multiply. A value that collides only misses the
-    // entry, so a hostile file gains nothing from collisions.
+    // Values are short: eight bytes at a time with a multiply, the last ones in loads of fixed size
+    // (bytes copied one by one into a word would make the load of the word wait for them). A value
+    // that collides only misses the entry, so a hostile file gains nothing from collisions.
     static std::uint64_t hashOf(std::string_view bytes, unsigned key)
     {
         constexpr std::uint64_t k1 = 0x9E3779B97F4A7C15ull, k2 = 0xFF51AFD7ED558CCDull;
-        std::uint64_t h = (bytes.size() << 8 | key) * k1;
+        const auto word = [](const char *at) {
+            std::uint64_t w;
+            std::memcpy(&w, at, 8);
+            return w;
+        };
+        const auto half = [](const char *at) {
+            std::uint32_t w;
+            std::memcpy(&w, at, 4);
+            return std::uint64_t(w);
+        };
         const char *p = bytes.data();
-        std::size_t n = bytes.size();
-        for (; n >= 8; p += 8, n -= 8) {
-            std::uint64_t word;
-            std::memcpy(&word, p, 8);
-            h = (h ^ word) * k2;
+        const std::size_t n = bytes.size();
+        std::uint64_t h = (n << 8 | key) * k1;
+        std::size_t i = 0;
+        for (; i + 8 <= n; i += 8) {
+            h = (h ^ word(p + i)) * k2;
             h ^= h >> 29;
         }
-        if (n > 0) {
-            std::uint64_t word = 0;
-            std::memcpy(&word, p, n);
-            h = (h ^ word) * k2;
+        if (i < n) {
+            std::uint64_t last;
+            if (n >= 8)
+                last = word(p + n - 8);
+            else if (n >= 4)
+                last = half(p) | half(p + n - 4) << 32;
+            else
+                last = std::uint64_t(std::uint8_t(p[0])) | std::uint64_t(std::uint8_t(p[n / 2])) << 8
+                    | std::uint64_t(std::uint8_t(p[n - 1])) << 16;
+            h = (h ^ last) * k2;
         }
         h ^= h >> 32;
         return h * k1;

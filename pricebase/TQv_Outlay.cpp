@@ -230,9 +230,9 @@ int TQv_Outlay::ReadElementChildren(XmlReader &reader, TCodeList *CodeList, bool
             // Counts repeat: the value is shared as the items' own attributes are. Normalising keeps
             // every "П", so a count without one cannot mark the outlay as project.
             TQV_Item *count = CountItem();
-            const Variant read = count->ReadAttributeValue(reader, value, 0);
+            Variant read = count->ReadAttributeValue(reader, value, 0);
             if (read.isText() && !read.asText().contains(QChar(0x041F)))
-                count->StoreAttribute(0, read);
+                count->StoreAttribute(0, std::move(read));
             else
                 SetCount(Variant::ansiText(reader.attributeValue(value)));
         }
