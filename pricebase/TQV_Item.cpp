@@ -410,7 +410,7 @@ TQV_Item *TQV_Item::AppendInternalItem(std::unique_ptr<TQV_Item> aItem)
 {
     TQV_Item *raw = aItem.get();
     raw->SetParent(this);
-    FInternalItems.push_back(std::move(aItem));
+    FInternalItems.append(std::move(aItem));
     return raw;
 }
 
