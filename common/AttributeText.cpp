@@ -26,9 +26,12 @@ QString AttributeText(const Variant &value)
     case Variant::Kind::AnsiText:
     case Variant::Kind::NativeText: {
         const QString &text = value.asText();
+        // One pass for both characters: the texts are short, a search for each costs more.
+        const QStringView view(text);
+        const auto cleaned = [](char16_t c) { return c == u'?' || c == 0xA0; };
         if (text.isEmpty()
-            || (!isTrimmed(text.front()) && !isTrimmed(text.back()) && !text.contains(QLatin1Char('?'))
-                && !text.contains(QChar(0xA0))))
+            || (!isTrimmed(text.front()) && !isTrimmed(text.back())
+                && std::none_of(view.utf16(), view.utf16() + view.size(), cleaned)))
             return text;
         break;
     }
@@ -119,16 +122,14 @@ bool alreadyNormal(const QString &text, const TextNormalisation &rules)
 {
     if (text.isEmpty() || text == QLatin1String("-") || text.front() == u' ' || text.back() == u' ')
         return false;
-    const TCharSet replaced = rules.Spaced + rules.Dashes;
+    // One look-up for every character below 256 that normalising replaces or cuts.
+    static const TCharSet fixed = TCharSet().addRange(0, 31).add(u'?').add(0xA0);
+    const TCharSet changed = fixed + rules.Spaced + rules.Dashes;
     char16_t previous = 0;
     for (const QChar ch : text) {
         const char16_t c = ch.unicode();
         // Letters past Latin-1 (most of a text in Cyrillic) are normal as they are.
-        if (c >= 256) {
-            previous = c;
-            continue;
-        }
-        if (c < 32 || c == u'?' || c == 0xA0 || (c == u' ' && previous == u' ') || replaced.contains(c))
+        if (changed.contains(c) || (c == u' ' && previous == u' '))
             return false;
         previous = c;
     }

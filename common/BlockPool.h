@@ -21,3 +21,18 @@ void deallocate(void *block, std::size_t size) noexcept;
 std::size_t mappedBytes() noexcept;
 
 } // namespace BlockPool
+
+// The pool as an allocator, for the short lists that such objects hold (an item's internal items).
+template <class T>
+struct PoolAllocator
+{
+    using value_type = T;
+    PoolAllocator() noexcept = default;
+    template <class U>
+    PoolAllocator(const PoolAllocator<U> &) noexcept
+    {
+    }
+    T *allocate(std::size_t count) { return static_cast<T *>(BlockPool::allocate(count * sizeof(T))); }
+    void deallocate(T *block, std::size_t count) noexcept { BlockPool::deallocate(block, count * sizeof(T)); }
+    friend bool operator==(const PoolAllocator &, const PoolAllocator &) noexcept { return true; }
+};

@@ -28,8 +28,8 @@ inline int CompareWithTolerance(double x, double y)
 // (<0, 0, >0). Each pass takes the item in the middle of its range as pivot and passes that middle
 // position as pivotIndex, also after swaps have moved the pivot; itemIndex is the item's current
 // position. The scans stay within the range even for a comparison that is not a consistent order.
-template <typename T, typename Compare>
-void QuickSortRange(std::vector<T> &items, int first, int last, Compare compare)
+template <typename T, typename Allocator, typename Compare>
+void QuickSortRange(std::vector<T, Allocator> &items, int first, int last, Compare compare)
 {
     if (first < 0 || last >= int(items.size()) || first >= last)
         return;
@@ -68,8 +68,8 @@ void QuickSortRange(std::vector<T> &items, int first, int last, Compare compare)
 
 // The list quicksort over the whole list under compare(a, b), which gets the elements by const
 // reference.
-template <typename T, typename Compare>
-void QuickSortList(std::vector<T> &items, Compare compare)
+template <typename T, typename Allocator, typename Compare>
+void QuickSortList(std::vector<T, Allocator> &items, Compare compare)
 {
     QuickSortRange(items, 0, int(items.size()) - 1,
                    [&compare](const T &a, const T &b, int, int) { return compare(a, b); });

@@ -1,5 +1,7 @@
 #include "NameTable.h"
 
+#include <mutex>
+
 NameTable::NameTable(TStringArray names) : m_names(std::move(names))
 {
     m_utf8.reserve(std::size_t(m_names.size()));
@@ -46,6 +48,19 @@ TNames makeNames(std::initializer_list<const char16_t *> names)
     for (const char16_t *n : names)
         list.append(QString::fromUtf16(n));
     return makeNames(list);
+}
+
+TNames makeLastingNames(std::initializer_list<const char16_t *> names)
+{
+    // The tables themselves, kept here to the end; made before the first table is handed out, this
+    // list is freed after every static that holds one of the handles.
+    static std::mutex guard;
+    static std::vector<TNames> lasting;
+    TNames table = makeNames(names);
+    const std::lock_guard lock(guard);
+    lasting.push_back(table);
+    // A handle that owns nothing: the aliasing constructor with an empty owner.
+    return TNames(TNames(), table.get());
 }
 
 namespace {

@@ -126,6 +126,9 @@ using TNames = std::shared_ptr<const NameTable>;
 TNames makeNames(const TStringArray &names, int highIndex = -1);
 // A name table from literal names.
 TNames makeNames(std::initializer_list<const char16_t *> names);
+// The same for a table that stays to the end of the program (a fixed layout): its handles share no
+// reference count, so that copying one, as every item made with it does, costs no atomic operation.
+TNames makeLastingNames(std::initializer_list<const char16_t *> names);
 
 // Whether text is a valid XML 1.0 Name (NameStartChar NameChar*), usable as an element or
 // attribute name.

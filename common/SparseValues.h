@@ -13,10 +13,15 @@
 class SparseValues
 {
 public:
-    struct Slot
+    // A value with its index. The index takes the bytes that Variant leaves free at its end (the
+    // compiler lays a derived class's members there), so that a slot is no larger than a value: the
+    // one value of a cost or count takes one 32-byte block.
+    struct Slot : Variant
     {
+        Slot(int index, Variant &&value) noexcept : Variant(std::move(value)), Index(index) {}
+        const Variant &Value() const { return *this; }
+        Variant &Value() { return *this; }
         int Index;
-        Variant Value;
     };
 
     SparseValues() = default;
@@ -49,7 +54,7 @@ public:
     {
         for (const Slot &slot : *this) {
             if (slot.Index == index)
-                return &slot.Value;
+                return &slot.Value();
             if (slot.Index > index)
                 break;
         }
@@ -69,9 +74,9 @@ public:
             if (present)
                 erase(at);
         } else if (present) {
-            m_slots[at].Value = std::move(value);
+            m_slots[at].Value() = std::move(value);
         } else {
-            insert(at, Slot{index, std::move(value)});
+            insert(at, Slot(index, std::move(value)));
         }
     }
     void clear()
@@ -126,6 +131,7 @@ private:
         m_slots[--m_count].~Slot();
     }
 
+    static_assert(sizeof(Slot) == sizeof(Variant));
     Slot *m_slots = nullptr;
     std::uint32_t m_count = 0;
     std::uint32_t m_capacity = 0;

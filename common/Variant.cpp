@@ -21,36 +21,36 @@ Variant Variant::dispatch(std::shared_ptr<DispatchObject> object)
 
 std::int64_t Variant::asInt64() const
 {
-    if (auto p = std::get_if<std::int64_t>(&m_data))
-        return *p;
-    if (auto d = std::get_if<double>(&m_data))
-        return static_cast<std::int64_t>(*d);
+    if (m_storage == Storage::Integer)
+        return m_payload.integer;
+    if (m_storage == Storage::Number)
+        return static_cast<std::int64_t>(m_payload.number);
     return 0;
 }
 
 double Variant::asDouble() const
 {
-    if (auto d = std::get_if<double>(&m_data))
-        return *d;
+    if (m_storage == Storage::Number)
+        return m_payload.number;
     if (m_kind == Kind::Currency)
         return double(asInt64()) / 10000.0;
-    if (auto p = std::get_if<std::int64_t>(&m_data))
-        return double(*p);
+    if (m_storage == Storage::Integer)
+        return double(m_payload.integer);
     return 0.0;
 }
 
 const QString &Variant::asText() const
 {
     static const QString empty;
-    if (auto s = std::get_if<QString>(&m_data))
-        return *s;
+    if (m_storage == Storage::Text)
+        return m_payload.text;
     return empty;
 }
 
 std::shared_ptr<DispatchObject> Variant::asDispatch() const
 {
-    if (auto p = std::get_if<std::shared_ptr<DispatchObject>>(&m_data))
-        return *p;
+    if (m_storage == Storage::Object)
+        return m_payload.object;
     return {};
 }
 
@@ -112,7 +112,16 @@ bool Variant::toDouble(double &out) const
 
 bool Variant::operator==(const Variant &other) const
 {
-    return m_kind == other.m_kind && m_data == other.m_data;
+    if (m_kind != other.m_kind || m_storage != other.m_storage)
+        return false;
+    switch (m_storage) {
+    case Storage::None: return true;
+    case Storage::Integer: return m_payload.integer == other.m_payload.integer;
+    case Storage::Number: return m_payload.number == other.m_payload.number;
+    case Storage::Text: return m_payload.text == other.m_payload.text;
+    case Storage::Object: return m_payload.object == other.m_payload.object;
+    }
+    return false;
 }
 
 QString describe(const Variant &value)
@@ -126,3 +135,6 @@ QString describe(const Variant &value)
         text = QString::number(value.asInt64());
     return QStringLiteral("%1(%2)").arg(QLatin1String(names[int(value.kind())]), text);
 }
+
+// Items hold their values by the million.
+static_assert(sizeof(Variant) == 32);

@@ -3,7 +3,7 @@
 #include <QString>
 #include <cstdint>
 #include <memory>
-#include <variant>
+#include <new>
 
 // Base of objects that a Variant can carry as an "automation interface" (a workbook, an application).
 class DispatchObject
@@ -31,18 +31,42 @@ public:
     };
 
     // Unassigned.
-    Variant() = default;
-    Variant(int value) : m_kind(Kind::Int32), m_data(std::int64_t(value)) {}
-    Variant(long value) : m_kind(Kind::Int64), m_data(std::int64_t(value)) {}
-    Variant(long long value) : m_kind(Kind::Int64), m_data(std::int64_t(value)) {}
-    Variant(double value) : m_kind(Kind::Double), m_data(value) {}
-    Variant(bool value) : m_kind(Kind::Boolean), m_data(std::int64_t(value)) {}
+    Variant() noexcept {}
+    Variant(int value) : Variant(Kind::Int32, std::int64_t(value)) {}
+    Variant(long value) : Variant(Kind::Int64, std::int64_t(value)) {}
+    Variant(long long value) : Variant(Kind::Int64, std::int64_t(value)) {}
+    Variant(double value) : Variant(Kind::Double, value) {}
+    Variant(bool value) : Variant(Kind::Boolean, std::int64_t(value)) {}
     // Native text.
-    Variant(const QString &text) : m_kind(Kind::NativeText), m_data(text) {}
-    Variant(QString &&text) : m_kind(Kind::NativeText), m_data(std::move(text)) {}
+    Variant(const QString &text) : Variant(Kind::NativeText, QString(text)) {}
+    Variant(QString &&text) : Variant(Kind::NativeText, std::move(text)) {}
     // Native text from a UTF-8 literal.
-    Variant(const char *utf8) : m_kind(Kind::NativeText), m_data(QString::fromUtf8(utf8)) {}
-    Variant(const char16_t *text) : m_kind(Kind::NativeText), m_data(QString::fromUtf16(text)) {}
+    Variant(const char *utf8) : Variant(Kind::NativeText, QString::fromUtf8(utf8)) {}
+    Variant(const char16_t *text) : Variant(Kind::NativeText, QString::fromUtf16(text)) {}
+
+    Variant(const Variant &other) noexcept : m_kind(other.m_kind), m_storage(other.m_storage) { copyPayload(other); }
+    Variant(Variant &&other) noexcept : m_kind(other.m_kind), m_storage(other.m_storage) { movePayload(other); }
+    Variant &operator=(const Variant &other) noexcept
+    {
+        if (this != &other) {
+            destroyPayload();
+            m_kind = other.m_kind;
+            m_storage = other.m_storage;
+            copyPayload(other);
+        }
+        return *this;
+    }
+    Variant &operator=(Variant &&other) noexcept
+    {
+        if (this != &other) {
+            destroyPayload();
+            m_kind = other.m_kind;
+            m_storage = other.m_storage;
+            movePayload(other);
+        }
+        return *this;
+    }
+    ~Variant() { destroyPayload(); }
 
     static Variant null() { Variant v; v.m_kind = Kind::Null; return v; }
     // An integer of one of the integer kinds; the value is not range-checked.
@@ -88,11 +112,60 @@ public:
     bool operator==(const Variant &other) const;
 
 private:
-    template <typename T>
-    Variant(Kind kind, T &&payload) : m_kind(kind), m_data(std::forward<T>(payload)) {}
+    // What the payload holds; several kinds share each.
+    enum class Storage : std::uint8_t { None, Integer, Number, Text, Object };
+    union Payload
+    {
+        Payload() noexcept : integer(0) {}
+        ~Payload() {}
+        std::int64_t integer;
+        double number;
+        QString text;
+        std::shared_ptr<DispatchObject> object;
+    };
 
+    Variant(Kind kind, std::int64_t value) noexcept : m_kind(kind), m_storage(Storage::Integer) { m_payload.integer = value; }
+    Variant(Kind kind, double value) noexcept : m_kind(kind), m_storage(Storage::Number) { m_payload.number = value; }
+    Variant(Kind kind, QString &&text) noexcept : m_kind(kind), m_storage(Storage::Text)
+    {
+        new (&m_payload.text) QString(std::move(text));
+    }
+    Variant(Kind kind, std::shared_ptr<DispatchObject> &&object) noexcept : m_kind(kind), m_storage(Storage::Object)
+    {
+        new (&m_payload.object) std::shared_ptr<DispatchObject>(std::move(object));
+    }
+
+    // The payload of other, into a payload not constructed yet (m_storage already other's).
+    void copyPayload(const Variant &other) noexcept
+    {
+        if (m_storage == Storage::Text)
+            new (&m_payload.text) QString(other.m_payload.text);
+        else if (m_storage == Storage::Object)
+            new (&m_payload.object) std::shared_ptr<DispatchObject>(other.m_payload.object);
+        else
+            m_payload.integer = other.m_payload.integer; // the bits of either number
+    }
+    void movePayload(Variant &other) noexcept
+    {
+        if (m_storage == Storage::Text)
+            new (&m_payload.text) QString(std::move(other.m_payload.text));
+        else if (m_storage == Storage::Object)
+            new (&m_payload.object) std::shared_ptr<DispatchObject>(std::move(other.m_payload.object));
+        else
+            m_payload.integer = other.m_payload.integer;
+    }
+    void destroyPayload() noexcept
+    {
+        if (m_storage == Storage::Text)
+            m_payload.text.~QString();
+        else if (m_storage == Storage::Object)
+            m_payload.object.~shared_ptr();
+    }
+
+    // Unassigned and Null hold nothing; the payload's 24 bytes and the two tags make 32.
+    Payload m_payload;
     Kind m_kind = Kind::Unassigned;
-    std::variant<std::monostate, std::int64_t, double, QString, std::shared_ptr<DispatchObject>> m_data;
+    Storage m_storage = Storage::None;
 };
 
 // Debug/test output: kind and payload.

@@ -79,11 +79,6 @@ QString decodedCharacterData(std::string_view raw, bool attribute, bool singleBy
     return out;
 }
 
-bool isAscii(std::string_view text)
-{
-    return std::all_of(text.begin(), text.end(), [](char c) { return (static_cast<unsigned char>(c) & 0x80) == 0; });
-}
-
 } // namespace
 
 XmlFileReader::XmlFileReader(const QString &fileName)
@@ -219,28 +214,26 @@ QString XmlFileReader::attributeValue(int index) const
     return decodedCharacterData(raw, true, m_singleByte);
 }
 
-QString XmlFileReader::attributeValue(int index, SharedTexts &texts) const
+bool XmlFileReader::attributeBytes(int index, std::string_view &bytes, XmlEncoding &encoding) const
 {
-    const std::string_view raw = m_scanner.attributeValue(index);
-    if (!m_scanner.attributeReadsAsWritten(index) && !readsAsWritten(raw, true))
-        return texts.share(decodedCharacterData(raw, true, m_singleByte));
-    return texts.shareRaw(raw, [this](std::string_view value) { return fromSource(value, m_singleByte); });
+    bytes = m_scanner.attributeValue(index);
+    // The scanner hands windows-1251 over as it is and every other encoding as UTF-8.
+    encoding = m_singleByte ? XmlEncoding::Windows1251 : XmlEncoding::Utf8;
+    return m_scanner.attributeReadsAsWritten(index) || readsAsWritten(bytes, true);
 }
 
 std::string_view XmlFileReader::name() const
 {
-    return inUtf8(m_scanner.name());
+    return inUtf8(m_scanner.name(), m_scanner.nameIsAscii());
 }
 
 std::string_view XmlFileReader::attributeName(int index) const
 {
-    return inUtf8(m_scanner.attributeName(index));
+    return inUtf8(m_scanner.attributeName(index), m_scanner.attributeNameIsAscii(index));
 }
 
-std::string_view XmlFileReader::inUtf8(std::string_view name) const
+std::string_view XmlFileReader::converted(std::string_view name) const
 {
-    if (!m_singleByte || isAscii(name))
-        return name;
     m_converted.push_back(Cp1251::toUnicode(QByteArrayView(name.data(), qsizetype(name.size()))).toStdString());
     return m_converted.back();
 }

@@ -27,8 +27,7 @@ public:
     int attributeCount() const override { return m_scanner.attributeCount(); }
     std::string_view attributeName(int index) const override;
     QString attributeValue(int index) const override;
-    // A value met before is not decoded again.
-    QString attributeValue(int index, SharedTexts &texts) const override;
+    bool attributeBytes(int index, std::string_view &bytes, XmlEncoding &encoding) const override;
     QString text() const override;
     int depth() const override { return m_depth; }
     const QString &sourceName() const override { return m_fileName; }
@@ -48,7 +47,11 @@ private:
     void refill();
     [[noreturn]] void fail(const QString &what) const;
     // A name as UTF-8: converted when the file is scanned in windows-1251 and the name is not ASCII.
-    std::string_view inUtf8(std::string_view name) const;
+    std::string_view inUtf8(std::string_view name, bool ascii) const
+    {
+        return !m_singleByte || ascii ? name : converted(name);
+    }
+    std::string_view converted(std::string_view name) const;
 
     QString m_fileName;
     QFile m_file;

@@ -95,6 +95,13 @@ QString XmlNodeReader::attributeValue(int index) const
     return QString::fromUtf8(pugi::xml_attribute(m_attributes[size_t(index)]).value());
 }
 
+bool XmlNodeReader::attributeBytes(int index, std::string_view &bytes, XmlEncoding &encoding) const
+{
+    bytes = pugi::xml_attribute(m_attributes[size_t(index)]).value();
+    encoding = XmlEncoding::Utf8;
+    return true;
+}
+
 QString XmlNodeReader::text() const
 {
     return QString::fromUtf8(m_current.node().value());

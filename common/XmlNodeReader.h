@@ -21,6 +21,8 @@ public:
     int attributeCount() const override;
     std::string_view attributeName(int index) const override;
     QString attributeValue(int index) const override;
+    // A tree holds every value decoded, in UTF-8.
+    bool attributeBytes(int index, std::string_view &bytes, XmlEncoding &encoding) const override;
     QString text() const override;
     int depth() const override { return m_depth; }
     const QString &sourceName() const override { return m_sourceName; }

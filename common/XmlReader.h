@@ -1,6 +1,6 @@
 #pragma once
 
-#include "SharedTexts.h"
+#include "XmlDocument.h"
 
 #include <QString>
 #include <string_view>
@@ -28,8 +28,10 @@ public:
     virtual int attributeCount() const = 0;
     virtual std::string_view attributeName(int index) const = 0;
     virtual QString attributeValue(int index) const = 0;
-    // The same, shared through texts with an equal value read before.
-    virtual QString attributeValue(int index, SharedTexts &texts) const { return texts.share(attributeValue(index)); }
+    // The bytes the value is made from alone, in encoding: equal bytes in one encoding are equal
+    // values, which lets a caller keep what it made of a value met before without decoding it again.
+    // False when the value needs more than its bytes (references, white space to normalise).
+    virtual bool attributeBytes(int index, std::string_view &bytes, XmlEncoding &encoding) const = 0;
     // The value of the attribute named name, or defaultValue when there is none.
     QString attribute(std::string_view name, const QString &defaultValue = QString()) const;
     bool hasAttribute(std::string_view name) const { return attributeIndex(name) >= 0; }

@@ -359,21 +359,20 @@ XmlScanner::Token XmlScanner::parseTag()
         ++m_pos;
     }
     const char *nameStart = m_pos;
-    while (m_pos < m_end && !endsName(*m_pos))
-        ++m_pos;
+    const bool asciiName = skipName();
     if (m_pos >= m_end)
         return incomplete(start, "незакрытый тег");
     if (m_pos == nameStart)
         fail("пустое имя элемента");
     m_name = std::string_view(nameStart, size_t(m_pos - nameStart));
+    m_nameAscii = asciiName;
     if (m_mode == Mode::Part)
         m_name = localPart(m_name);
     m_attributeCount = 0;
     m_rawNames.clear();
     m_controlsSeen = false;
     if (closing) {
-        while (m_pos < m_end && isSpace(*m_pos))
-            ++m_pos;
+        skipSpaces();
         if (m_pos >= m_end)
             return incomplete(start, "незакрытый тег");
         if (*m_pos != '>')
@@ -383,8 +382,7 @@ XmlScanner::Token XmlScanner::parseTag()
         return Token::EndElement;
     }
     for (;;) {
-        while (m_pos < m_end && isSpace(*m_pos))
-            ++m_pos;
+        skipSpaces();
         if (m_pos >= m_end)
             return incomplete(start, "незакрытый тег");
         if (*m_pos == '>') {
@@ -403,18 +401,15 @@ XmlScanner::Token XmlScanner::parseTag()
             return Token::StartElement;
         }
         const char *attrStart = m_pos;
-        while (m_pos < m_end && !endsName(*m_pos))
-            ++m_pos;
+        const bool asciiName = skipName();
         std::string_view attrName(attrStart, size_t(m_pos - attrStart));
-        while (m_pos < m_end && isSpace(*m_pos))
-            ++m_pos;
+        skipSpaces();
         if (m_pos >= m_end)
             return incomplete(start, "незакрытый тег");
         if (attrName.empty() || *m_pos != '=')
             fail("неверный атрибут");
         ++m_pos;
-        while (m_pos < m_end && isSpace(*m_pos))
-            ++m_pos;
+        skipSpaces();
         if (m_pos >= m_end)
             return incomplete(start, "незакрытый тег");
         if (*m_pos != '"' && *m_pos != '\'')
@@ -440,20 +435,42 @@ XmlScanner::Token XmlScanner::parseTag()
                                   .arg(QString::fromUtf8(attrName.data(), qsizetype(attrName.size()))));
         const std::string_view value(m_pos, size_t(valueEnd - m_pos));
         if (m_mode == Mode::Document)
-            addAttribute(attrName, value, references);
+            addAttribute(attrName, asciiName, value, references);
         else if (!attrName.starts_with("xmlns"))
-            addAttribute(localPart(attrName), value, references);
+            addAttribute(localPart(attrName), asciiName, value, references);
         m_pos = valueEnd + 1;
     }
 }
 
-void XmlScanner::addAttribute(std::string_view name, std::string_view value, bool references)
+void XmlScanner::skipSpaces()
+{
+    const char *p = m_pos;
+    const char *const end = m_end;
+    while (p < end && isSpace(*p))
+        ++p;
+    m_pos = p;
+}
+
+bool XmlScanner::skipName()
+{
+    // Through locals: a member pointer would be read again after every byte, which might alias it.
+    const char *p = m_pos;
+    const char *const end = m_end;
+    unsigned char bits = 0;
+    for (; p < end && !endsName(*p); ++p)
+        bits |= static_cast<unsigned char>(*p);
+    m_pos = p;
+    return (bits & 0x80) == 0;
+}
+
+void XmlScanner::addAttribute(std::string_view name, bool asciiName, std::string_view value, bool references)
 {
     if (m_attributeCount == m_attributes.size())
         m_attributes.resize(m_attributes.size() * 2 + 8);
     // Member by member: a whole new Attribute would be built on the stack and copied over.
     Attribute &attribute = m_attributes[m_attributeCount++];
     attribute.name = name;
+    attribute.asciiName = asciiName;
     attribute.value = value;
     attribute.references = references;
 }

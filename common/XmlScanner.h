@@ -49,12 +49,15 @@ public:
 
     // The local name of the current start or end element.
     std::string_view name() const { return m_name; }
+    // Whether that name is all ASCII, which a reader of an 8-bit code page need not convert.
+    bool nameIsAscii() const { return m_nameAscii; }
     // The raw (undecoded) value of the current start element's attribute with this local name.
     // Returns false when the element has no such attribute.
     bool attribute(std::string_view localName, std::string_view &value) const;
     // The current start element's attributes in document order, values raw (undecoded).
     int attributeCount() const { return int(m_attributeCount); }
     std::string_view attributeName(int index) const { return m_attributes[size_t(index)].name; }
+    bool attributeNameIsAscii(int index) const { return m_attributes[size_t(index)].asciiName; }
     std::string_view attributeValue(int index) const { return m_attributes[size_t(index)].value; }
     // True when the raw value is known to read as it stands: no reference, and no tab or line end in
     // the whole tag (false tells nothing).
@@ -94,7 +97,10 @@ private:
     Token incomplete(const char *start, const char *what);
     bool skipPast(std::string_view terminator);
     Token parseTag();
-    void addAttribute(std::string_view name, std::string_view value, bool references);
+    void addAttribute(std::string_view name, bool asciiName, std::string_view value, bool references);
+    // Passes over a name from m_pos; whether it was all ASCII.
+    bool skipName();
+    void skipSpaces();
 
     const char *m_begin = nullptr, *m_pos = nullptr, *m_end = nullptr;
     bool m_last = true;
@@ -103,6 +109,7 @@ private:
     int m_linesBefore = 0; // line breaks before m_begin, counted only for documents
     QString m_context;
     std::string_view m_name, m_text;
+    bool m_nameAscii = true;
     bool m_cdata = false;
     bool m_pendingEnd = false;
     Mode m_mode = Mode::Part;
@@ -112,6 +119,7 @@ private:
     struct Attribute
     {
         std::string_view name, value;
+        bool asciiName;
         bool references;
     };
     // The current tag's attributes are the first m_attributeCount: the vector only grows.

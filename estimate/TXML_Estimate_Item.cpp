@@ -181,9 +181,9 @@ void TXML_Estimate_Item::forEachWrittenAttribute(F &&write) const
     GeneralNumberText number;
     QString made;
     for (const TAttributeValue &slot : FAttributes) {
-        QStringView text = NumberAttributeText(slot.Value, number);
+        QStringView text = NumberAttributeText(slot.Value(), number);
         if (text.isNull() || HasForbiddenControls(text))
-            text = WrittenAttributeText(slot.Value, made);
+            text = WrittenAttributeText(slot.Value(), made);
         write(FAttrNames->utf8(slot.Index), text);
     }
 }

@@ -28,8 +28,8 @@ inline const TQV_Item *sortedItem(const std::unique_ptr<TQV_Item> &item) { retur
 // Sorts List[L..R] with the list quicksort under Compare. Not stable: the order it leaves equal and
 // position-compared items in is part of the result. A comparison that throws leaves the range
 // partly sorted.
-template <class T>
-void SortItems(std::vector<T> &List, int L, int R, int AttrIndex, NumberCompare Compare)
+template <class T, class Allocator>
+void SortItems(std::vector<T, Allocator> &List, int L, int R, int AttrIndex, NumberCompare Compare)
 {
     if (L < 0 || L > R || R >= int(List.size()))
         return;

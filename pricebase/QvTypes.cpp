@@ -11,7 +11,8 @@ std::array<QString, N> strings(const char16_t *const (&texts)[N])
 {
     std::array<QString, N> result;
     for (std::size_t i = 0; i < N; ++i)
-        result[i] = QString::fromUtf16(texts[i]);
+        result[i] = QString::fromRawData(reinterpret_cast<const QChar *>(texts[i]),
+                                         qsizetype(std::char_traits<char16_t>::length(texts[i])));
     return result;
 }
 

@@ -99,14 +99,15 @@ std::unique_ptr<XmlDocument> copyElement(XmlReader &reader)
 
 } // namespace
 
-// Shares the attribute values read while a document is read. An attribute whose values seldom repeat
-// (prices, most captions) is looked up only for one value in kSample, which would cost more than it
-// saves otherwise; the sampled values tell when its values start to repeat.
+// Shares the attribute values read while a document is read: a value whose bytes were met before is
+// handed back as the value made of them then, neither decoded nor normalised again, and every item
+// holding it holds one copy. An attribute whose values seldom repeat (prices, most captions) is looked
+// up only for one value in kSample, which would cost more than it saves otherwise; the sampled values
+// tell when its values start to repeat.
 class ReadSharing
 {
 public:
-    // The value of the reader's attribute as an item stores it (see storedText); a value shared with
-    // one read before is normalised only once.
+    // The value of the reader's attribute as an item stores it (see storedText).
     Variant value(const XmlReader &reader, int attribute, const NameTable *table, int index, bool normalise)
     {
         Statistics &s = m_statistics[(std::uintptr_t(table) / alignof(NameTable) + std::uintptr_t(index) * 31)
@@ -115,30 +116,83 @@ public:
             s = Statistics{table, index};
         if (s.tries >= kTrial && s.hits * 8 < s.tries && ++s.passed % kSample != 0)
             return storedText(reader.attributeValue(attribute), normalise);
-        QString text = reader.attributeValue(attribute, m_texts);
-        const bool shared = m_texts.lastShared();
-        s.hits += shared;
+        std::string_view bytes;
+        XmlEncoding encoding = XmlEncoding::Utf8;
+        QString decoded;
+        const bool raw = reader.attributeBytes(attribute, bytes, encoding);
+        if (!raw) {
+            // Values with references are told apart by their text.
+            decoded = reader.attributeValue(attribute);
+            bytes = std::string_view(reinterpret_cast<const char *>(decoded.constData()),
+                                     std::size_t(decoded.size()) * sizeof(QChar));
+        }
         // The recent values count most.
         if (++s.tries == 4 * kTrial) {
             s.tries /= 2;
             s.hits /= 2;
         }
-        // Values that do not repeat are not remembered: replacing one costs more than normalising.
-        if (!normalise || !shared)
-            return storedText(std::move(text), normalise);
-        // A shared text is one copy: its address names it for as long as the slot keeps it.
-        Stored &stored = m_stored[(std::uintptr_t(text.constData()) >> 4) % m_stored.size()];
-        if (stored.text.constData() == text.constData() && stored.text.size() == text.size())
-            return stored.value;
-        Variant value = storedText(text, true);
-        stored.text = std::move(text);
-        stored.value = value;
+        if (bytes.size() > kLongest)
+            return storedText(raw ? reader.attributeValue(attribute) : std::move(decoded), normalise);
+        const unsigned key = (raw ? unsigned(encoding) + 1 : 0) * 2 + unsigned(normalise);
+        const std::uint64_t hash = hashOf(bytes, key);
+        Entry &entry = m_entries[(hash >> 40) & (kEntries - 1)];
+        if (entry.hash == hash && entry.key == key && std::string_view(entry.bytes) == bytes) {
+            ++s.hits;
+            return entry.value;
+        }
+        // One value per entry: a value that collides replaces the one kept.
+        Variant value = storedText(raw ? reader.attributeValue(attribute) : std::move(decoded), normalise);
+        entry.hash = hash;
+        entry.key = key;
+        entry.bytes.assign(bytes);
+        entry.value = value;
         return value;
     }
 
 private:
+    // Values are short: eight bytes at a time with a multiply, the last ones in loads of fixed size
+    // (bytes copied one by one into a word would make the load of the word wait for them). A value
+    // that collides only misses the entry, so a hostile file gains nothing from collisions.
+    static std::uint64_t hashOf(std::string_view bytes, unsigned key)
+    {
+        constexpr std::uint64_t k1 = 0x9E3779B97F4A7C15ull, k2 = 0xFF51AFD7ED558CCDull;
+        const auto word = [](const char *at) {
+            std::uint64_t w;
+            std::memcpy(&w, at, 8);
+            return w;
+        };
+        const auto half = [](const char *at) {
+            std::uint32_t w;
+            std::memcpy(&w, at, 4);
+            return std::uint64_t(w);
+        };
+        const char *p = bytes.data();
+        const std::size_t n = bytes.size();
+        std::uint64_t h = (n << 8 | key) * k1;
+        std::size_t i = 0;
+        for (; i + 8 <= n; i += 8) {
+            h = (h ^ word(p + i)) * k2;
+            h ^= h >> 29;
+        }
+        if (i < n) {
+            std::uint64_t last;
+            if (n >= 8)
+                last = word(p + n - 8);
+            else if (n >= 4)
+                last = half(p) | half(p + n - 4) << 32;
+            else
+                last = std::uint64_t(std::uint8_t(p[0])) | std::uint64_t(std::uint8_t(p[n / 2])) << 8
+                    | std::uint64_t(std::uint8_t(p[n - 1])) << 16;
+            h = (h ^ last) * k2;
+        }
+        h ^= h >> 32;
+        return h * k1;
+    }
+
     static constexpr unsigned kTrial = 256;
     static constexpr unsigned kSample = 64;
+    static constexpr std::size_t kLongest = 512;
+    static constexpr std::size_t kEntries = 4096;
     struct Statistics
     {
         const NameTable *table = nullptr;
@@ -147,14 +201,17 @@ private:
         unsigned hits = 0;
         unsigned passed = 0;
     };
-    struct Stored
+    // A value with the bytes it was made from and how: their encoding (0 for a decoded text's UTF-16)
+    // and whether it was normalised.
+    struct Entry
     {
-        QString text;
+        std::uint64_t hash = 0;
+        unsigned key = 0;
+        std::string bytes;
         Variant value;
     };
-    SharedTexts m_texts;
     std::array<Statistics, 256> m_statistics{};
-    std::vector<Stored> m_stored = std::vector<Stored>(4096);
+    std::vector<Entry> m_entries = std::vector<Entry>(kEntries);
 };
 
 namespace {
@@ -265,7 +322,7 @@ TVariantArray TQV_Item::GetAttributeValues() const
 {
     TVariantArray values(static_cast<std::size_t>(AttributeCount()));
     for (const TAttributeValue &slot : FAttributes)
-        values[std::size_t(slot.Index)] = slot.Value;
+        values[std::size_t(slot.Index)] = slot.Value();
     return values;
 }
 
@@ -353,7 +410,7 @@ TQV_Item *TQV_Item::AppendInternalItem(std::unique_ptr<TQV_Item> aItem)
 {
     TQV_Item *raw = aItem.get();
     raw->SetParent(this);
-    FInternalItems.push_back(std::move(aItem));
+    FInternalItems.append(std::move(aItem));
     return raw;
 }
 
@@ -706,7 +763,7 @@ TQV_Item::TWrittenAttributes TQV_Item::WrittenAttributes(bool MakePrefixGroup) c
         }
     } else {
         for (const TAttributeValue &slot : FAttributes)
-            consider(slot.Index, slot.Value);
+            consider(slot.Index, slot.Value());
     }
     return written;
 }
@@ -819,6 +876,21 @@ XmlNode TQV_Item::ReadFromNode(XmlNode Node, bool ReadSubitems, TCodeList *CodeL
     return XmlNode();
 }
 
+namespace {
+
+Variant readValue(const XmlReader &reader, int attribute, const NameTable *table, int index, bool normalise)
+{
+    return readSharing ? readSharing->value(reader, attribute, table, index, normalise)
+                       : storedText(reader.attributeValue(attribute), normalise);
+}
+
+} // namespace
+
+Variant TQV_Item::ReadAttributeValue(const XmlReader &reader, int attribute, int Index) const
+{
+    return readValue(reader, attribute, FAttrNames.get(), Index, ClassKind() != TQvClass::Detail);
+}
+
 int TQV_Item::ReadElementAttributes(const XmlReader &reader)
 {
     FAttributes.clear();
@@ -846,8 +918,7 @@ int TQV_Item::ReadElementAttributes(const XmlReader &reader)
                 from = i + 1 < names ? i + 1 : 0;
             // Read values are of the 8-bit kind, so they are normalised as SetAttribute does; every
             // character is kept.
-            StoreAttribute(i, readSharing ? readSharing->value(reader, a, FAttrNames.get(), i, normalise)
-                                          : storedText(reader.attributeValue(a), normalise));
+            StoreAttribute(i, readValue(reader, a, FAttrNames.get(), i, normalise));
             ++count;
             break;
         }

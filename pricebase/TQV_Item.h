@@ -28,7 +28,8 @@ class TQv_Outlay;
 // The classes of the item family, most derived last; what the class-name questions of the library ask.
 enum class TQvClass : std::uint8_t { Item, Container, Chapter, Element, Detail, PriceElement, Outlay, Document };
 
-using TInternalItems = OwnedList<TQV_Item>;
+// Items hold their lists in the block pool too: most hold a few items.
+using TInternalItems = OwnedList<TQV_Item, PoolAllocator<std::unique_ptr<TQV_Item>>>;
 
 // A number with the element it belongs to (EnumElementNumbers, EnumOutlayNumbers).
 struct NumberEntry
@@ -205,6 +206,9 @@ public:
     virtual bool ReadElement(XmlReader &reader, bool ReadSubitems, TCodeList *CodeList, bool TreeOnly,
                              bool SynchronizeFolders);
     int ReadElementAttributes(const XmlReader &reader);
+    // The value that reading stores at Index from the reader's attribute: normalised unless on a
+    // detail, and shared with equal values read before while a document is read.
+    Variant ReadAttributeValue(const XmlReader &reader, int attribute, int Index) const;
     virtual int ReadElementChildren(XmlReader &reader, TCodeList *CodeList, bool TreeOnly, bool SynchronizeFolders);
 
     // ---- numbers and captions ----

@@ -60,7 +60,7 @@ int TQV_ItemContainer::Add(std::unique_ptr<TQV_Item> aObject)
         Adopt(raw);
         return IndexOf(raw);
     }
-    FItems.push_back(std::move(aObject));
+    FItems.append(std::move(aObject));
     raw->FListOwner = this;
     Adopt(raw);
     return FItems.count() - 1;

@@ -225,8 +225,17 @@ int TQv_Outlay::ReadElementChildren(XmlReader &reader, TCodeList *CodeList, bool
             AppendInternalItem(std::move(resource));
             continue;
         }
-        if (name == "Count" && reader.hasAttribute("Value"))
-            SetCount(Variant::ansiText(reader.attribute("Value")));
+        const int value = name == "Count" ? reader.attributeIndex("Value") : -1;
+        if (value >= 0) {
+            // Counts repeat: the value is shared as the items' own attributes are. Normalising keeps
+            // every "П", so a count without one cannot mark the outlay as project.
+            TQV_Item *count = CountItem();
+            Variant read = count->ReadAttributeValue(reader, value, 0);
+            if (read.isText() && !read.asText().contains(QChar(0x041F)))
+                count->StoreAttribute(0, std::move(read));
+            else
+                SetCount(Variant::ansiText(reader.attributeValue(value)));
+        }
         reader.skipElement();
     }
     return result;

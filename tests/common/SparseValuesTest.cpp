@@ -17,7 +17,7 @@ std::map<int, Variant> contents(const SparseValues &values)
     for (const SparseValues::Slot &slot : values) {
         EXPECT_GT(slot.Index, previous) << "indexes must ascend";
         previous = slot.Index;
-        out[slot.Index] = slot.Value;
+        out[slot.Index] = slot.Value();
     }
     return out;
 }

@@ -153,24 +153,40 @@ TEST_F(XmlReaders, FileReaderRefusesWhatIsNotWellFormedWithFileAndLine)
 
 } // namespace
 
-TEST_F(XmlReaders, SharedValuesReadAsTheyAreWritten)
+TEST_F(XmlReaders, AttributeBytesMakeTheValueAlone)
 {
-    // Values repeat, collide in the remembered slots and need decoding (references, white space).
-    QString text = q("<?xml version=\"1.0\" encoding=\"windows-1251\"?><Doc>");
-    for (int i = 0; i < 20000; ++i)
-        text += q("<Row Code=\"%1\" Units=\"м%2\" Note=\"a &amp; b%3\" Tab=\"x\ty\" Empty=\"\"/>").arg(i).arg(i % 3).arg(i % 2);
-    text += q("</Doc>");
-    XmlFileReader reader(write(Cp1251::fromUnicode(text)));
-    SharedTexts texts;
-    int shared = 0;
-    for (XmlReader::Node node; (node = reader.next()) != XmlReader::Node::End;) {
-        if (node != XmlReader::Node::StartElement || reader.nameText() != q("Row"))
-            continue;
-        for (int i = 0; i < reader.attributeCount(); ++i)
-            ASSERT_EQ(reader.attributeValue(i, texts), reader.attributeValue(i)) << i;
-        const QString units = reader.attributeValue(1, texts);
-        const QString again = reader.attributeValue(1, texts);
-        shared += again.isSharedWith(units);
+    // Bytes that decode to the value are handed over; values that need references resolved or white
+    // space normalised are not.
+    const QString text = q("<?xml version=\"1.0\" encoding=\"windows-1251\"?><Doc>"
+                           "<Row Code=\"12\" Units=\"м3\" Note=\"a &amp; b\" Tab=\"x\ty\" Empty=\"\"/></Doc>");
+    const QString file = write(Cp1251::fromUnicode(text));
+    XmlDocument tree;
+    tree.loadFromFile(file);
+    XmlFileReader fromFile(file);
+    XmlNodeReader fromTree(tree.documentElement(), file);
+    const struct
+    {
+        XmlReader *reader;
+        XmlEncoding encoding;
+        std::vector<bool> raw;
+    } cases[] = {{&fromFile, XmlEncoding::Windows1251, {true, true, false, false, true}},
+                 {&fromTree, XmlEncoding::Utf8, {true, true, true, true, true}}};
+    for (const auto &c : cases) {
+        XmlReader &reader = *c.reader;
+        while (reader.next() != XmlReader::Node::StartElement || reader.nameText() != q("Row")) {
+        }
+        ASSERT_EQ(reader.attributeCount(), 5);
+        for (int i = 0; i < reader.attributeCount(); ++i) {
+            std::string_view bytes;
+            XmlEncoding encoding = XmlEncoding::Utf8;
+            ASSERT_EQ(reader.attributeBytes(i, bytes, encoding), c.raw[std::size_t(i)]) << i;
+            if (!c.raw[std::size_t(i)])
+                continue;
+            EXPECT_EQ(encoding, c.encoding);
+            const QByteArrayView view(bytes.data(), qsizetype(bytes.size()));
+            EXPECT_EQ(encoding == XmlEncoding::Windows1251 ? Cp1251::toUnicode(view) : QString::fromUtf8(view),
+                      reader.attributeValue(i))
+                << i;
+        }
     }
-    EXPECT_EQ(shared, 20000);
 }

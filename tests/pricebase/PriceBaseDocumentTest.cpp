@@ -175,6 +175,33 @@ TEST(PriceBaseDocument, RepeatedValuesAreStoredAsSetAttributeStoresThem)
     }
 }
 
+TEST(PriceBaseDocument, RepeatedCountsAreStoredAsSetCountStoresThem)
+{
+    // Counts are shared too; a "П" in one still marks its outlay as project.
+    const QByteArray values[] = {"1,5", " \xCF", "\xEF", "2\xA0", "\xCF", ""};
+    QByteArray rows;
+    for (int round = 0; round < 3; ++round)
+        for (const QByteArray &value : values)
+            rows += "<Row Number=\"" + QByteArray::number(round) + "\"><MaterialList><Outlay><Count Value=\"" + value
+                + "\"/></Outlay></MaterialList></Row>";
+    TempFiles files;
+    writeBytes(files.path("counts.xml"), "<?xml version=\"1.0\" encoding=\"windows-1251\"?>\n<Document DocumentType=\""
+                                             "{F8DBBC3C-E193-4E5A-B899-950F89F2C986}\" Type=\"ERs\"><Chapters>"
+                                             + rows + "</Chapters></Document>");
+    TQv_Document doc;
+    doc.ReadFromXML(files.path("counts.xml"), false, false, false, false);
+    const int outlays = 3 * int(std::size(values));
+    ASSERT_EQ(doc.Chapters()->ItemsCount(), outlays);
+    for (int i = 0; i < outlays; ++i) {
+        TQv_Outlay expected(&doc, nullptr);
+        expected.SetCount(Variant::ansiText(Cp1251::toUnicode(values[std::size_t(i) % std::size(values)])));
+        const TQV_Item *row = doc.Chapters()->GetItem(i);
+        const TQv_Outlay *outlay = row->GetInternalContainer(cntMaterialList)->GetItem(0)->asOutlay();
+        EXPECT_EQ(outlay->GetCount(), expected.GetCount()) << i;
+        EXPECT_EQ(outlay->Options().test(ovProject), expected.Options().test(ovProject)) << i;
+    }
+}
+
 TEST(PriceBaseDocument, BadFilesGiveTheirMessages)
 {
     TempFiles files;
