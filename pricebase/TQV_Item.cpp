@@ -140,8 +140,9 @@ public:
             ++s.hits;
             return entry.value;
         }
-        // One value per entry: a value that collides replaces the one kept.
-        Variant value = storedText(raw ? reader.attributeValue(attribute) : std::move(decoded), normalise);
+        // One value per entry: a value that collides replaces the one kept. A decoded text is copied,
+        // not moved: bytes lies in it until the entry keeps them.
+        Variant value = storedText(raw ? reader.attributeValue(attribute) : decoded, normalise);
         entry.hash = hash;
         entry.key = key;
         entry.bytes.assign(bytes);

@@ -152,8 +152,9 @@ TEST(PriceBaseDocument, ReadingKeepsValuesZonesOutlaysAndForeignCharacters)
 TEST(PriceBaseDocument, RepeatedValuesAreStoredAsSetAttributeStoresThem)
 {
     // Values met again are shared and normalised once: every item must still hold what SetAttribute
-    // makes of the value.
-    const QByteArray values[] = {"  a  b ", "\xEC\x33", "-", "x\xA0y", "1\xAD" "2", "\xCF"};
+    // makes of the value. Line breaks and references make the reader decode a value before it is
+    // looked up, and normalising then changes it.
+    const QByteArray values[] = {"  a  b ", "\xEC\x33", "-", "x\xA0y", "1\xAD" "2", "\xCF", "\n\n\xD2\xC5\n\n", " &#1040;  b "};
     QByteArray body = "<Machines>";
     for (int round = 0; round < 3; ++round)
         for (const QByteArray &value : values)
@@ -169,7 +170,9 @@ TEST(PriceBaseDocument, RepeatedValuesAreStoredAsSetAttributeStoresThem)
     ASSERT_EQ(doc.Machines()->ItemsCount(), elements);
     for (int i = 0; i < elements; ++i) {
         const QByteArray &value = values[std::size_t(i) % std::size(values)];
-        expected.SetAttribute(PriceElementAttr::Units, Variant::ansiText(Cp1251::toUnicode(value)));
+        QString text = Cp1251::toUnicode(value).replace(u'\n', u' ');
+        text.replace(u"&#1040;"_s, u"\u0410"_s);
+        expected.SetAttribute(PriceElementAttr::Units, Variant::ansiText(text));
         EXPECT_EQ(doc.Machines()->GetItem(i)->GetAttribute(PriceElementAttr::Units),
                   expected.GetAttribute(PriceElementAttr::Units)) << i;
     }
