@@ -116,20 +116,43 @@ QString KeepChars(const QString &text, const TCharSet &chars)
     return out;
 }
 
-QString TrimLeftChars(const QString &text, const TCharSet &chars)
+namespace {
+
+// Where text starts and ends without the characters in chars at its ends.
+qsizetype trimmedStart(QStringView text, const TCharSet &chars)
 {
     qsizetype b = 0;
     while (b < text.size() && chars.contains(text[b]))
         ++b;
+    return b;
+}
+
+qsizetype trimmedEnd(QStringView text, const TCharSet &chars)
+{
+    qsizetype e = text.size();
+    while (e > 0 && chars.contains(text[e - 1]))
+        --e;
+    return e;
+}
+
+} // namespace
+
+QString TrimLeftChars(const QString &text, const TCharSet &chars)
+{
+    const qsizetype b = trimmedStart(text, chars);
     return b == 0 ? text : text.mid(b);
 }
 
 QString TrimRightChars(const QString &text, const TCharSet &chars)
 {
-    qsizetype e = text.size();
-    while (e > 0 && chars.contains(text[e - 1]))
-        --e;
+    const qsizetype e = trimmedEnd(text, chars);
     return e == text.size() ? text : text.left(e);
+}
+
+void TrimCharsInPlace(QString &text, const TCharSet &chars)
+{
+    text.truncate(trimmedEnd(text, chars));
+    text.remove(0, trimmedStart(text, chars));
 }
 
 QString PadLeft(const QString &text, int minLength, QChar fillChar)

@@ -34,6 +34,8 @@ QString KeepChars(const QString &text, const TCharSet &chars);
 QString TrimLeftChars(const QString &text, const TCharSet &chars);
 // Removes characters in chars from the end.
 QString TrimRightChars(const QString &text, const TCharSet &chars);
+// Removes characters in chars from both ends of text itself, keeping its room for reuse.
+void TrimCharsInPlace(QString &text, const TCharSet &chars);
 // The text without the control characters and spaces (codes up to 32) at both ends.
 QString trimmedControlsAndSpaces(const QString &text);
 // Trims control characters and spaces at both ends, then puts fillChar in front up to minLength.

@@ -101,14 +101,7 @@ void TQv_Element::MakeNumber(QString &out, bool ShortValue, bool IncludeDocName,
         out = number;
     }
     static const TCharSet blanksAndDash = TCharSet().addRange(0, 32).add(u'-');
-    qsizetype end = out.size();
-    while (end > 0 && blanksAndDash.contains(out[end - 1]))
-        --end;
-    qsizetype begin = 0;
-    while (begin < end && blanksAndDash.contains(out[begin]))
-        ++begin;
-    out.truncate(end);
-    out.remove(0, begin);
+    TrimCharsInPlace(out, blanksAndDash);
 }
 
 void TQv_Element::BreakNumber()

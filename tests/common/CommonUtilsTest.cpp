@@ -110,6 +110,11 @@ TEST_F(CommonUtils, CharacterSetRoutinesIgnoreCharactersAbove255)
     EXPECT_EQ(TrimLeftChars(text, set), q("Яa"));
     EXPECT_EQ(TrimRightChars(text, set), q("a-Я"));
     EXPECT_EQ(TrimLeftChars(q("aaa"), set), QString());
+    for (const char *both : {"a-Яa", "aaa", "Я", ""}) {
+        QString trimmed = q(both);
+        TrimCharsInPlace(trimmed, set);
+        EXPECT_EQ(trimmed, TrimLeftChars(TrimRightChars(q(both), set), set)) << both;
+    }
     EXPECT_FALSE(TCharSet{}.add(0x42F).contains(QChar(0x42F)));
     EXPECT_FALSE(TCharSet{u'/'}.contains(QChar(0x012F))); // same low byte, different character
 }
