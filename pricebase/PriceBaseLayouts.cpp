@@ -23,7 +23,7 @@ const TNames &Chapter(TQv_XMLDocumentType type)
 const TNames &PriceElement()
 {
     static const TNames t = makeLastingNames({u"Caption", u"Code", u"Units", u"Mass", u"Cargo", u"PriceCE", u"PriceCT", u"PriceBE",
-                                       u"PriceBT", u"WorkClass", u"Comment", u"PriceCurrComment", u"PriceBaseComment", u"OKP"});
+                                              u"PriceBT", u"WorkClass", u"Comment", u"PriceCurrComment", u"PriceBaseComment", u"OKP"});
     return t;
 }
 
@@ -31,14 +31,14 @@ const TNames &Element(TQv_XMLDocumentType type)
 {
     static const TNames index = makeLastingNames({u"Code", u"Caption", u"SMR", u"PZ", u"OZ", u"EM", u"ZM", u"MT", u"Type", u"Options"});
     static const TNames data = makeLastingNames({u"Caption", u"Number", u"ID", u"Units", u"Kind", u"OKP", u"ESNTableCode", u"WorkClass",
-                                          u"WorkCode", u"WinterK", u"Comment", u"PriceCurrComment", u"OldWorkCode"});
+                                                 u"WorkCode", u"WinterK", u"Comment", u"PriceCurrComment", u"OldWorkCode"});
     return type == xdtIndex ? index : type == xdtBaseData ? data : PriceElement();
 }
 
 const TNames &Detail()
 {
     static const TNames t = makeLastingNames({u"DetailType", u"Caption", u"ID", u"Flags", u"PZ", u"OZ", u"EM", u"ZM", u"MT", u"TZ",
-                                       u"TM", u"Number"});
+                                              u"TM", u"Number"});
     return t;
 }
 
@@ -51,7 +51,7 @@ const TNames &Zone()
 const TNames &OutlayFull()
 {
     static const TNames t = makeLastingNames({u"Projekt", u"Return", u"NotCount", u"Junk", u"LookTech", u"MatComment",
-                                       u"CountInPlace", u"CountInPos", u"Options", u"ExcludeFromQty"});
+                                              u"CountInPlace", u"CountInPos", u"Options", u"ExcludeFromQty"});
     return t;
 }
 
@@ -65,7 +65,7 @@ const TNames &Document(TQv_XMLDocumentType type)
 {
     static const TNames price = makeLastingNames({u"Generator", u"DocumentType", u"Comment", u"DateBase", u"DateCurr"});
     static const TNames data = makeLastingNames({u"Generator", u"DocumentType", u"ID", u"Year", u"Title", u"TypeName", u"Number",
-                                          u"Type", u"GUID", u"LastModifiedDate", u"Flags", u"AreaOfApp", u"Comment"});
+                                                 u"Type", u"GUID", u"LastModifiedDate", u"Flags", u"AreaOfApp", u"Comment"});
     return type == xdtBaseData ? data : price;
 }
 
