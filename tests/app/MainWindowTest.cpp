@@ -426,6 +426,38 @@ private Q_SLOTS:
         QVERIFY(action(*w, "actExecute")->isEnabled());
     }
 
+    void command_states_follow_events_not_a_timer()
+    {
+        auto w = makeWindow();
+        for (const QTimer *timer : w->findChildren<QTimer *>())
+            QVERIFY2(!timer->isActive() || timer->isSingleShot(), qPrintable(timer->objectName()));
+        QAction *execute = action(*w, "actExecute");
+        const QString book = m_dir->filePath(QStringLiteral("book.xlsx"));
+        QVERIFY(QFile::copy(dataDir + QStringLiteral("/second.xlsx"), book));
+        child<QLineEdit>(*w, "Edit1")->setText(book);
+        QVERIFY(!execute->isEnabled());
+        child<QComboBox>(*w, "ComboBox1")->setCurrentIndex(1);
+        QVERIFY(execute->isEnabled()); // no event loop in between
+
+        // A workbook gone since the last refresh is noticed when the command is given.
+        int asked = 0;
+        w->setSaveFileNameProvider([&] {
+            ++asked;
+            return m_dir->filePath(QStringLiteral("out.xml"));
+        });
+        QVERIFY(QFile::remove(book));
+        execute->trigger();
+        QCOMPARE(asked, 0);
+        QVERIFY(!execute->isEnabled());
+        QVERIFY(m_messages.isEmpty());
+
+        // Its coming back in its folder is noticed while the window waits.
+        QVERIFY(QFile::copy(dataDir + QStringLiteral("/second.xlsx"), book));
+        QTRY_VERIFY(execute->isEnabled());
+        QVERIFY(QFile::remove(book));
+        QTRY_VERIFY(!execute->isEnabled());
+    }
+
     void execute_writes_the_file_and_stop_cuts_it_short()
     {
         auto w = windowOnRowsSheet();
