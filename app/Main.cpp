@@ -543,7 +543,9 @@ void TForm1::actStopExecute()
 
 void TForm1::actExecuteExecute()
 {
-    if (ProcessFlag)
+    // After "Стоп" the command is enabled while the stopped run still writes its file; a new run waits
+    // for that one to end rather than starting inside it.
+    if (ProcessFlag || m_run->isRunning())
         return;
     // The states are refreshed before a command runs: the workbook may have gone since.
     ActionList2Update();

@@ -485,6 +485,30 @@ private Q_SLOTS:
         QVERIFY(!w->ProcessFlag);
     }
 
+    void execute_right_after_stop_starts_no_second_run_inside_the_first()
+    {
+        auto w = windowOnRowsSheet();
+        int asked = 0;
+        w->setSaveFileNameProvider([&] {
+            ++asked;
+            return m_dir->filePath(QStringLiteral("out%1.xml").arg(asked));
+        });
+        QAction *stop = action(*w, "actStop");
+        QAction *execute = action(*w, "actExecute");
+        connect(stop, &QAction::enabledChanged, stop, [stop, execute](bool enabled) {
+            if (enabled) {
+                stop->trigger();
+                execute->trigger(); // handled among the events the stopped run still lets through
+            }
+        });
+        execute->trigger();
+        QCOMPARE(asked, 1);
+        QVERIFY(QFile::exists(m_dir->filePath(QStringLiteral("out1.xml"))));
+        QCOMPARE(w->findChildren<QDialog *>(QStringLiteral("dlgRunReport")).size(), 1);
+        QVERIFY(!w->ProcessFlag);
+        QVERIFY(execute->isEnabled());
+    }
+
     void vanished_sheet_is_reported()
     {
         auto w = makeWindow();
