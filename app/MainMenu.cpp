@@ -12,22 +12,19 @@ MainMenu::MainMenu(QMainWindow *window, const QStringList &recentFiles)
     : QObject(window), m_window(window), m_recentFiles(recentFiles)
 {
     // The captions carry mnemonics ("&"); what is shown stays the caption itself.
-    actOpenFiles = new QAction(QStringLiteral("&Открыть ..."), window);
-    actOpenFiles->setObjectName(QStringLiteral("actOpenFiles"));
+    auto makeAction = [window](const QString &caption, const QString &name, const QKeySequence &shortcut) {
+        auto *action = new QAction(caption, window);
+        action->setObjectName(name);
+        action->setShortcut(shortcut);
+        return action;
+    };
+    actOpenFiles = makeAction(QStringLiteral("&Открыть ..."), QStringLiteral("actOpenFiles"), QKeySequence::Open);
     actOpenFiles->setIcon(window->style()->standardIcon(QStyle::SP_DialogOpenButton));
     actOpenFiles->setIconText(actOpenFiles->text()); // keep the dots on the button
-    actOpenFiles->setShortcut(QKeySequence::Open);
-    actExecute = new QAction(QStringLiteral("&Выполнить"), window);
-    actExecute->setObjectName(QStringLiteral("actExecute"));
-    actExecute->setShortcut(Qt::Key_F9);
-    actStop = new QAction(QStringLiteral("&Стоп"), window);
-    actStop->setObjectName(QStringLiteral("actStop"));
-    actStop->setShortcut(Qt::Key_Escape);
-    actExit = new QAction(QStringLiteral("В&ыход"), window);
-    actExit->setObjectName(QStringLiteral("actExit"));
-    actExit->setShortcut(QKeySequence::Quit);
-    actAbout = new QAction(QStringLiteral("&О программе"), window);
-    actAbout->setObjectName(QStringLiteral("actAbout"));
+    actExecute = makeAction(QStringLiteral("&Выполнить"), QStringLiteral("actExecute"), Qt::Key_F9);
+    actStop = makeAction(QStringLiteral("&Стоп"), QStringLiteral("actStop"), Qt::Key_Escape);
+    actExit = makeAction(QStringLiteral("В&ыход"), QStringLiteral("actExit"), QKeySequence::Quit);
+    actAbout = makeAction(QStringLiteral("&О программе"), QStringLiteral("actAbout"), QKeySequence());
     for (QAction *action : {actOpenFiles, actExecute, actStop})
         action->setToolTip(QStringLiteral("%1 (%2)").arg(QString(action->text()).remove(QLatin1Char('&')),
                                                          action->shortcut().toString(QKeySequence::NativeText)));
