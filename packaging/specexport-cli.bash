@@ -129,7 +129,13 @@ _specexport_cli()
             ;;
         --column)
             if [[ $cur == *=* ]]; then
-                COMPREPLY=($(compgen -P "${cur%%=*}=" -W "A B C D E F G H I J K L M N O P Q R S T U V W X Y Z" -- "${cur#*=}"))
+                # KIND=LETTER: readline replaces only what follows "=" when "=" breaks words.
+                local letters="A B C D E F G H I J K L M N O P Q R S T U V W X Y Z"
+                if [[ $COMP_WORDBREAKS == *=* ]]; then
+                    COMPREPLY=($(compgen -W "$letters" -- "${cur#*=}"))
+                else
+                    COMPREPLY=($(compgen -P "${cur%%=*}=" -W "$letters" -- "${cur#*=}"))
+                fi
             else
                 COMPREPLY=($(compgen -S = -W "$(_specexport_cli_values "$prev")" -- "$cur"))
                 compopt -o nospace
