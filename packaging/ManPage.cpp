@@ -25,6 +25,13 @@ QString run(const QString &program, const QStringList &arguments)
     return QString::fromUtf8(process.readAllStandardOutput());
 }
 
+// A word naming a command in a usage line ("pricebase", "to-price-list").
+bool isCommandWord(const QString &word)
+{
+    static const QRegularExpression pattern(QStringLiteral("^[a-z][a-z-]*$"));
+    return pattern.match(word).hasMatch();
+}
+
 bool isAsciiWordChar(QChar c)
 {
     return c.unicode() < 128 && (c.isLetterOrNumber() || c == u'-' || c == u'_');
@@ -58,69 +65,54 @@ QString term(const QString &text)
 {
     QStringList parts;
     for (const QString &word : text.split(u' ', Qt::SkipEmptyParts)) {
-        const bool placeholder = word == word.toUpper() && word.contains(QRegularExpression(QStringLiteral("[A-Z]")))
-                                 && !word.startsWith(u'-');
+        static const QRegularExpression capital(QStringLiteral("[A-Z]"));
+        const bool placeholder = word == word.toUpper() && word.contains(capital) && !word.startsWith(u'-');
         parts << (placeholder ? QStringLiteral("\\fI%1\\fR") : QStringLiteral("\\fB%1\\fR")).arg(escaped(word));
     }
     return parts.join(u' ');
 }
 
-QString usagePrefix()
+// A help text split into its usage lines (after "Использование:", on the same line or indented
+// below; a line indented further continues the one before) and the rest.
+struct Help
 {
-    return QStringLiteral("Использование:");
-}
+    QStringList usage;
+    QString rest;
+};
 
-// The usage lines of a help text (after "Использование:", on the same line or indented below).
-QStringList usageLines(const QString &help)
+Help splitHelp(const QString &help)
 {
-    QStringList lines;
+    static const QString prefix = QStringLiteral("Использование:");
+    Help parts;
+    QStringList rest;
     bool inUsage = false;
     for (const QString &line : help.split(u'\n')) {
-        if (line.startsWith(usagePrefix())) {
+        if (line.startsWith(prefix)) {
             inUsage = true;
-            const QString rest = line.mid(usagePrefix().size()).trimmed();
-            if (!rest.isEmpty())
-                lines << rest;
+            if (const QString first = line.mid(prefix.size()).trimmed(); !first.isEmpty())
+                parts.usage << first;
         } else if (inUsage && line.startsWith(u' ') && !line.trimmed().isEmpty()) {
-            const bool continuation = !lines.isEmpty() && line.startsWith(QStringLiteral("      "));
-            if (continuation)
-                lines.last() += u' ' + line.trimmed();
+            if (!parts.usage.isEmpty() && line.startsWith(QStringLiteral("      ")))
+                parts.usage.last() += u' ' + line.trimmed();
             else
-                lines << line.trimmed();
-        } else if (inUsage) {
-            break;
+                parts.usage << line.trimmed();
+        } else {
+            inUsage = false;
+            rest << line;
         }
     }
-    return lines;
-}
-
-// The help text without its usage lines.
-QString withoutUsage(const QString &help)
-{
-    QStringList kept;
-    bool inUsage = false;
-    for (const QString &line : help.split(u'\n')) {
-        if (line.startsWith(usagePrefix())) {
-            inUsage = true;
-            continue;
-        }
-        if (inUsage && line.startsWith(u' ') && !line.trimmed().isEmpty())
-            continue;
-        inUsage = false;
-        kept << line;
-    }
-    return kept.join(u'\n');
+    parts.rest = rest.join(u'\n');
+    return parts;
 }
 
 QString synopsis(const QStringList &lines)
 {
     QString out;
     for (const QString &line : lines) {
-        QStringList words = line.split(u' ', Qt::SkipEmptyParts);
         QString rendered;
         bool command = true;
-        for (const QString &word : words) {
-            command = command && QRegularExpression(QStringLiteral("^[a-z][a-z-]*$")).match(word).hasMatch();
+        for (const QString &word : line.split(u' ', Qt::SkipEmptyParts)) {
+            command = command && isCommandWord(word);
             if (!rendered.isEmpty())
                 rendered += u' ';
             rendered += command ? QStringLiteral("\\fB%1\\fR").arg(escaped(word)) : escaped(word);
@@ -191,11 +183,10 @@ QString body(const QString &help)
 QList<QStringList> commandsOf(const QStringList &usage)
 {
     QList<QStringList> commands;
-    static const QRegularExpression word(QStringLiteral("^[a-z][a-z-]*$"));
     for (const QString &line : usage) {
         QStringList path;
         for (const QString &w : line.split(u' ', Qt::SkipEmptyParts).mid(1)) {
-            if (!word.match(w).hasMatch())
+            if (!isCommandWord(w))
                 break;
             path << w;
         }
@@ -211,24 +202,22 @@ QString manPage(const QString &program, const QString &summary, const QStringLis
 {
     const QString name = QFileInfo(program).fileName();
     const QString version = run(program, {QStringLiteral("--version")}).trimmed().section(u' ', -1);
-    const QString help = run(program, {QStringLiteral("--help")});
-    const QStringList usage = usageLines(help);
+    const Help help = splitHelp(run(program, {QStringLiteral("--help")}));
 
     QString page = QStringLiteral(".TH \"%1\" 1 \"\" \"specexport %2\" \"Пользовательские команды\"\n")
                        .arg(name.toUpper(), version);
     // Options and file names are neither hyphenated nor stretched.
     page += QStringLiteral(".nh\n.ad l\n");
     page += QStringLiteral(".SH ИМЯ\n%1 \\- %2\n").arg(escaped(name), escaped(summary));
-    page += QStringLiteral(".SH ОБЗОР\n") + synopsis(usage);
-    page += QStringLiteral(".SH ОПИСАНИЕ\n") + body(withoutUsage(help));
-    const QList<QStringList> commands = commandsOf(usage);
+    page += QStringLiteral(".SH ОБЗОР\n") + synopsis(help.usage);
+    page += QStringLiteral(".SH ОПИСАНИЕ\n") + body(help.rest);
+    const QList<QStringList> commands = commandsOf(help.usage);
     if (!commands.isEmpty()) {
         page += QStringLiteral(".SH КОМАНДЫ\n");
         for (const QStringList &command : commands) {
-            const QString commandHelp = run(program, command + QStringList{QStringLiteral("--help")});
+            const Help commandHelp = splitHelp(run(program, command + QStringList{QStringLiteral("--help")}));
             page += QStringLiteral(".SS \"%1\"\n").arg(escaped(command.join(u' ')));
-            page += synopsis(usageLines(commandHelp));
-            page += body(withoutUsage(commandHelp));
+            page += synopsis(commandHelp.usage) + body(commandHelp.rest);
         }
     }
     if (!seeAlso.isEmpty()) {
