@@ -1,10 +1,10 @@
 #include "ExportSettings.h"
 
+#include "FileNames.h"
 #include "IniFile.h"
 
 #include <QCoreApplication>
 #include <QDir>
-#include <QFileInfo>
 #include <QStandardPaths>
 #include <algorithm>
 
@@ -84,14 +84,21 @@ void storeExportSettings(IniFile &ini, const ExportSettings &settings)
         ini.setValue(secChecked, QString::number(i), settings.checked[i] ? QStringLiteral("1") : QStringLiteral("0"));
 }
 
+QString settingsFileNameIn(const QString &programFolder, const QString &configFolder)
+{
+    const QString folder = folderTakesFiles(programFolder) ? programFolder : configFolder;
+    return QDir(folder).filePath(QStringLiteral("Setting.ini"));
+}
+
+QString userSettingsFolder()
+{
+    QString base = QStandardPaths::writableLocation(QStandardPaths::GenericConfigLocation);
+    if (base.isEmpty())
+        base = QDir::homePath() + QStringLiteral("/.config");
+    return QDir(base).filePath(QStringLiteral("specexport"));
+}
+
 QString defaultSettingsFileName()
 {
-    const QString programDir = QCoreApplication::applicationDirPath();
-    const QFileInfo dirInfo(programDir);
-    if (!programDir.isEmpty() && dirInfo.isDir() && dirInfo.isWritable())
-        return QDir(programDir).filePath(QStringLiteral("Setting.ini"));
-    QString configDir = QStandardPaths::writableLocation(QStandardPaths::AppConfigLocation);
-    if (configDir.isEmpty())
-        configDir = QDir::homePath() + QStringLiteral("/.config/specexport");
-    return QDir(configDir).filePath(QStringLiteral("Setting.ini"));
+    return settingsFileNameIn(QCoreApplication::applicationDirPath(), userSettingsFolder());
 }

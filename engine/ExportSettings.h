@@ -35,6 +35,10 @@ ExportSettings loadExportSettings(const QString &fileName);
 void saveExportSettings(const QString &fileName, const ExportSettings &settings);
 // Sets every section and key of the settings in ini, as saveExportSettings writes them.
 void storeExportSettings(IniFile &ini, const ExportSettings &settings);
-// Where the program keeps Setting.ini: beside the executable when that folder is writable, otherwise
-// in the user's configuration folder.
+// Where the program keeps Setting.ini: in programFolder when a file can be made there, otherwise in
+// configFolder (an installed program's folder, /usr/bin, is not the user's to write).
+QString settingsFileNameIn(const QString &programFolder, const QString &configFolder);
+// The user's folder for the settings: "specexport" in the XDG configuration folder (~/.config).
+QString userSettingsFolder();
+// settingsFileNameIn for the running program's folder and userSettingsFolder.
 QString defaultSettingsFileName();

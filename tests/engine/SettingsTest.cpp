@@ -183,3 +183,34 @@ TEST(ExportSettings, AFailedWriteNamesTheFileAndKeepsTheOldOne)
     }
     EXPECT_EQ(readAll(blocker), QByteArray("not a folder"));
 }
+
+TEST(ExportSettings, KeptBesideTheProgramOnlyWhereItsFolderTakesFiles)
+{
+    QTemporaryDir programFolder;
+    QTemporaryDir home;
+    const QString config = home.filePath(QStringLiteral(".config/specexport"));
+    EXPECT_EQ(settingsFileNameIn(programFolder.path(), config), programFolder.filePath(QStringLiteral("Setting.ini")));
+    EXPECT_TRUE(QDir(programFolder.path()).entryList(QDir::Files | QDir::Hidden).isEmpty()); // the probe is gone
+
+    // An installed program's folder takes no file from the user (/proc takes none even from root); the
+    // settings then go to the configuration folder, which the first save makes.
+    const QString installed = settingsFileNameIn(QStringLiteral("/proc"), config);
+    EXPECT_EQ(installed, config + QStringLiteral("/Setting.ini"));
+    saveExportSettings(installed, ExportSettings());
+    EXPECT_EQ(loadExportSettings(installed).firstRow, 1);
+    EXPECT_TRUE(QFile::exists(installed));
+    EXPECT_EQ(settingsFileNameIn(QString(), config), installed);
+}
+
+TEST(ExportSettings, TheUserFolderFollowsXdgConfigHome)
+{
+    const QByteArray saved = qgetenv("XDG_CONFIG_HOME");
+    QTemporaryDir dir;
+    qputenv("XDG_CONFIG_HOME", QFile::encodeName(dir.path()));
+    const QString folder = userSettingsFolder();
+    if (saved.isNull())
+        qunsetenv("XDG_CONFIG_HOME");
+    else
+        qputenv("XDG_CONFIG_HOME", saved);
+    EXPECT_EQ(folder, dir.filePath(QStringLiteral("specexport")));
+}
