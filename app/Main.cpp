@@ -13,6 +13,7 @@
 #include "TypedKeys.h"
 
 #include <QAction>
+#include <QApplication>
 #include <QButtonGroup>
 #include <QCheckBox>
 #include <QCloseEvent>
@@ -364,7 +365,10 @@ bool TForm1::askYesNo(const QString &question)
     QMessageBox box(QMessageBox::Question, windowTitle(), question, QMessageBox::NoButton, this);
     QPushButton *yes = box.addButton(QStringLiteral("Да"), QMessageBox::YesRole);
     box.setDefaultButton(box.addButton(QStringLiteral("Нет"), QMessageBox::NoRole));
+    // The question comes during a run, which holds the busy cursor.
+    QApplication::setOverrideCursor(Qt::ArrowCursor);
     box.exec();
+    QApplication::restoreOverrideCursor();
     return box.clickedButton() == yes;
 }
 
