@@ -23,6 +23,8 @@ namespace {
 
 // Room the window manager's title bar takes beside the title (icon and buttons).
 constexpr int titleBarRoom = 160;
+// Room beside a text in a list's cell or a text box.
+constexpr int cellPadding = 24;
 
 // text with zero-width spaces where a part between break opportunities (a file name without spaces,
 // say) is wider than width, so that a word-wrapped label breaks it there instead of cutting it off.
@@ -96,58 +98,12 @@ RunReportDialog::RunReportDialog(const QString &fileName, const ExportSummary &s
         layout->addWidget(partial);
     }
 
-    const QFontMetrics metrics(font());
     // The label lays its text out in fractions of a pixel.
     int wanted = int(std::ceil(QFontMetricsF(m_file->font()).horizontalAdvance(m_file->text()))) + 1;
-    if (!skippedRows.empty()) {
-        layout->addWidget(new QLabel(QStringLiteral("Пропущенные строки с данными (щелчок показывает строку в просмотре):"), this));
-        auto *list = new QTreeWidget(this);
-        list->setObjectName(QStringLiteral("lstSkippedRows"));
-        list->setRootIsDecorated(false);
-        list->setUniformRowHeights(true);
-        list->setHeaderLabels({QStringLiteral("Строка"), QStringLiteral("Причина")});
-        QList<QTreeWidgetItem *> items;
-        items.reserve(qsizetype(skippedRows.size()));
-        QStringList reasons;
-        for (const SkippedRow &row : skippedRows) {
-            auto *item = new QTreeWidgetItem({QString::number(row.rowNumber), skipReasonText(row.reason)});
-            item->setData(0, Qt::UserRole, row.rowNumber);
-            item->setTextAlignment(0, Qt::AlignRight | Qt::AlignVCenter);
-            if (!reasons.contains(item->text(1)))
-                reasons << item->text(1);
-            items << item;
-        }
-        list->addTopLevelItems(items);
-        const int numberWidth = std::max(metrics.horizontalAdvance(QStringLiteral("Строка")),
-                                         metrics.horizontalAdvance(QString::number(skippedRows.back().rowNumber))) + 24;
-        list->setColumnWidth(0, numberWidth);
-        wanted = std::max(wanted, numberWidth + widestLine(metrics, reasons) + 24 + 2 * list->frameWidth() +
-                                      list->verticalScrollBar()->sizeHint().width());
-        // A few rows take only the room they need; a long list scrolls.
-        constexpr int rowsShownWhole = 8;
-        if (skippedRows.size() <= rowsShownWhole) {
-            list->setMaximumHeight(list->header()->sizeHint().height() + int(skippedRows.size()) * list->sizeHintForRow(0) +
-                                   2 * list->frameWidth() + list->horizontalScrollBar()->sizeHint().height());
-        }
-        connect(list, &QTreeWidget::currentItemChanged, this, [this](QTreeWidgetItem *item) {
-            if (item)
-                Q_EMIT rowChosen(item->data(0, Qt::UserRole).toInt());
-        });
-        layout->addWidget(list, 1);
-    }
-    if (!cellMessages.isEmpty()) {
-        layout->addWidget(new QLabel(QStringLiteral("Не прочитаны ячейки (%1):").arg(countText(cellMessages.size())), this));
-        auto *messages = new QPlainTextEdit(cellMessages.join(QLatin1Char('\n')), this);
-        messages->setObjectName(QStringLiteral("txtCellMessages"));
-        messages->setReadOnly(true);
-        // A message longer than the dialog can be wide wraps rather than hiding its end.
-        messages->setLineWrapMode(QPlainTextEdit::WidgetWidth);
-        messages->setWordWrapMode(QTextOption::WrapAtWordBoundaryOrAnywhere);
-        wanted = std::max(wanted, widestLine(metrics, cellMessages) + 2 * messages->frameWidth() +
-                                      int(2 * messages->document()->documentMargin()) +
-                                      messages->verticalScrollBar()->sizeHint().width() + 4);
-        layout->addWidget(messages, 1);
-    }
+    if (!skippedRows.empty())
+        wanted = std::max(wanted, addSkippedRows(*layout, skippedRows));
+    if (!cellMessages.isEmpty())
+        wanted = std::max(wanted, addCellMessages(*layout, cellMessages));
 
     m_openFolderFailed = new QLabel(this);
     m_openFolderFailed->setObjectName(QStringLiteral("lblOpenFolderFailed"));
@@ -172,9 +128,69 @@ RunReportDialog::RunReportDialog(const QString &fileName, const ExportSummary &s
     QFont titleFont = font();
     titleFont.setBold(true);
     wanted = std::max(wanted, QFontMetrics(titleFont).horizontalAdvance(windowTitle()) + titleBarRoom);
+    fitToWidth(wanted);
+}
+
+int RunReportDialog::addSkippedRows(QVBoxLayout &layout, const std::vector<SkippedRow> &skippedRows)
+{
+    layout.addWidget(new QLabel(QStringLiteral("Пропущенные строки с данными (щелчок показывает строку в просмотре):"), this));
+    auto *list = new QTreeWidget(this);
+    list->setObjectName(QStringLiteral("lstSkippedRows"));
+    list->setRootIsDecorated(false);
+    list->setUniformRowHeights(true);
+    list->setHeaderLabels({QStringLiteral("Строка"), QStringLiteral("Причина")});
+    QList<QTreeWidgetItem *> items;
+    items.reserve(qsizetype(skippedRows.size()));
+    QStringList reasons;
+    for (const SkippedRow &row : skippedRows) {
+        auto *item = new QTreeWidgetItem({QString::number(row.rowNumber), skipReasonText(row.reason)});
+        item->setData(0, Qt::UserRole, row.rowNumber);
+        item->setTextAlignment(0, Qt::AlignRight | Qt::AlignVCenter);
+        if (!reasons.contains(item->text(1)))
+            reasons << item->text(1);
+        items << item;
+    }
+    list->addTopLevelItems(items);
+    connect(list, &QTreeWidget::currentItemChanged, this, [this](QTreeWidgetItem *item) {
+        if (item)
+            Q_EMIT rowChosen(item->data(0, Qt::UserRole).toInt());
+    });
+    layout.addWidget(list, 1);
+
+    const QFontMetrics metrics(list->font());
+    const int numberWidth = std::max(metrics.horizontalAdvance(QStringLiteral("Строка")),
+                                     metrics.horizontalAdvance(QString::number(skippedRows.back().rowNumber))) + cellPadding;
+    list->setColumnWidth(0, numberWidth);
+    // A few rows take only the room they need; a long list scrolls.
+    constexpr int rowsShownWhole = 8;
+    if (skippedRows.size() <= rowsShownWhole) {
+        list->setMaximumHeight(list->header()->sizeHint().height() + int(skippedRows.size()) * list->sizeHintForRow(0) +
+                               2 * list->frameWidth() + list->horizontalScrollBar()->sizeHint().height());
+    }
+    return numberWidth + widestLine(metrics, reasons) + cellPadding + 2 * list->frameWidth() +
+           list->verticalScrollBar()->sizeHint().width();
+}
+
+int RunReportDialog::addCellMessages(QVBoxLayout &layout, const QStringList &cellMessages)
+{
+    layout.addWidget(new QLabel(QStringLiteral("Не прочитаны ячейки (%1):").arg(countText(cellMessages.size())), this));
+    auto *messages = new QPlainTextEdit(cellMessages.join(QLatin1Char('\n')), this);
+    messages->setObjectName(QStringLiteral("txtCellMessages"));
+    messages->setReadOnly(true);
+    // A message longer than the dialog can be wide wraps rather than hiding its end.
+    messages->setLineWrapMode(QPlainTextEdit::WidgetWidth);
+    messages->setWordWrapMode(QTextOption::WrapAtWordBoundaryOrAnywhere);
+    layout.addWidget(messages, 1);
+    return widestLine(QFontMetrics(messages->font()), cellMessages) + 2 * messages->frameWidth() +
+           int(std::ceil(2 * messages->document()->documentMargin())) + messages->verticalScrollBar()->sizeHint().width() +
+           cellPadding;
+}
+
+void RunReportDialog::fitToWidth(int wanted)
+{
     // The file's label sets the width of the dialog: the widest text, within most of the screen.
-    const QScreen *screen = parent ? parent->screen() : this->screen();
-    const QMargins margins = layout->contentsMargins();
+    const QScreen *screen = parentWidget() ? parentWidget()->screen() : this->screen();
+    const QMargins margins = layout()->contentsMargins();
     const int widest = screen->availableGeometry().width() * 9 / 10 - margins.left() - margins.right();
     const int width = std::min(wanted, widest);
     m_file->setMinimumWidth(width);

@@ -8,6 +8,7 @@
 #include <vector>
 
 class QLabel;
+class QVBoxLayout;
 
 // A row that held data and was skipped by the run, with the reason.
 struct SkippedRow
@@ -37,6 +38,11 @@ Q_SIGNALS:
     void rowChosen(int rowNumber);
 
 private:
+    // The list of skipped rows and the box of cell messages; each returns the width its texts need.
+    int addSkippedRows(QVBoxLayout &layout, const std::vector<SkippedRow> &skippedRows);
+    int addCellMessages(QVBoxLayout &layout, const QStringList &cellMessages);
+    // Makes the dialog wanted wide, within the screen, and as high as its texts then need.
+    void fitToWidth(int wanted);
     void openFolder();
     // Resizes the dialog to width and the height its layout needs at that width, within the screen.
     void fitHeight(int width);
