@@ -536,7 +536,7 @@ private Q_SLOTS:
             questions << question;
             return answer;
         });
-        // The window is closed as soon as the run lets events through, and once more while it ends.
+        // The window is closed as soon as the run lets events through.
         QAction *stop = action(*w, "actStop");
         connect(stop, &QAction::enabledChanged, w.get(), [&w](bool enabled) {
             if (enabled)
