@@ -8,10 +8,12 @@
 #include "MainMenu.h"
 #include "PreviewPane.h"
 #include "RunController.h"
+#include "RunReportDialog.h"
 #include "SheetList.h"
 #include "TypedKeys.h"
 
 #include <QAction>
+#include <QApplication>
 #include <QButtonGroup>
 #include <QCheckBox>
 #include <QCloseEvent>
@@ -31,6 +33,7 @@
 #include <QMessageBox>
 #include <QMimeData>
 #include <QProgressBar>
+#include <QPushButton>
 #include <QRadioButton>
 #include <QScreen>
 #include <QScrollArea>
@@ -256,10 +259,8 @@ void TForm1::connectControls()
     // sheet list above, and the window's activation).
     connect(m_run, &RunController::stateChanged, this, &TForm1::ActionList2Update);
     connect(m_run, &RunController::failed, this, &TForm1::showMessage);
-    connect(m_run, &RunController::finished, this, [this] {
-        if (m_closeAfterRun)
-            QTimer::singleShot(0, this, &QWidget::close);
-    });
+    connect(m_run, &RunController::finished, this, &TForm1::closeAfterStoppedRun);
+    connect(m_run, &RunController::rowChosen, m_previewPane, &PreviewPane::showRow);
     connect(m_workbookWatcher, &QFileSystemWatcher::directoryChanged, this, &TForm1::ActionList2Update);
 }
 
@@ -320,10 +321,13 @@ void TForm1::changeEvent(QEvent *event)
 void TForm1::closeEvent(QCloseEvent *event)
 {
     if (m_run->isRunning()) {
-        // A run is still writing into this window: stop it and close once it has finished.
-        m_closeAfterRun = true;
-        actStopExecute();
+        // A run is still writing into this window. Stopped, it writes what it has read, and its report
+        // says that the file is partial before the window goes.
         event->ignore();
+        if (!m_closeAfterRun && askYesNo(QStringLiteral("Прервать экспорт?"))) {
+            m_closeAfterRun = true;
+            actStopExecute();
+        }
         return;
     }
     if (!m_settingsWritten) {
@@ -336,6 +340,36 @@ void TForm1::closeEvent(QCloseEvent *event)
 void TForm1::setMessageHandler(std::function<void(const QString &)> handler)
 {
     m_messageHandler = std::move(handler);
+}
+
+void TForm1::closeAfterStoppedRun()
+{
+    if (!m_closeAfterRun)
+        return;
+    m_closeAfterRun = false;
+    if (QDialog *report = m_run->reportDialog(); report && report->isVisible())
+        connect(report, &QDialog::finished, this, &QWidget::close, Qt::QueuedConnection);
+    else
+        QTimer::singleShot(0, this, &QWidget::close);
+}
+
+void TForm1::setQuestionHandler(std::function<bool(const QString &)> handler)
+{
+    m_questionHandler = std::move(handler);
+}
+
+bool TForm1::askYesNo(const QString &question)
+{
+    if (m_questionHandler)
+        return m_questionHandler(question);
+    QMessageBox box(QMessageBox::Question, windowTitle(), question, QMessageBox::NoButton, this);
+    QPushButton *yes = box.addButton(QStringLiteral("Да"), QMessageBox::YesRole);
+    box.setDefaultButton(box.addButton(QStringLiteral("Нет"), QMessageBox::NoRole));
+    // The question comes during a run, which holds the busy cursor.
+    QApplication::setOverrideCursor(Qt::ArrowCursor);
+    box.exec();
+    QApplication::restoreOverrideCursor();
+    return box.clickedButton() == yes;
 }
 
 void TForm1::setSaveFileNameProvider(std::function<QString()> provider)
@@ -426,6 +460,8 @@ bool TForm1::eventFilter(QObject *watched, QEvent *event)
 {
     if (watched == edFirstRow && event->type() == QEvent::KeyPress && edFirstRowKeyPress(static_cast<QKeyEvent *>(event)))
         return true;
+    if (watched == edFirstRow && event->type() == QEvent::FocusOut)
+        showFirstRowAgain();
     return QMainWindow::eventFilter(watched, event);
 }
 
@@ -449,6 +485,12 @@ void TForm1::edFirstRowChange()
     udFirstRow->setPosition(position);
     if (value != position)
         edFirstRow->setText(QString::number(position));
+}
+
+void TForm1::showFirstRowAgain()
+{
+    if (edFirstRow->text().isEmpty())
+        edFirstRow->setText(QString::number(udFirstRow->position()));
 }
 
 void TForm1::udFirstRowClick(TUpDown::Button button)
@@ -558,17 +600,16 @@ void TForm1::actExecuteExecute()
 
 ExportRequest TForm1::currentRequest() const
 {
-    // The run takes the columns as the edits last gave them (0 for a cleared edit) and the first row
-    // as typed.
+    // The run takes the columns as the edits last gave them (0 for a cleared edit) and the first row as
+    // the up-down holds it, which is the field's number, or the last one while the field is empty.
     ExportSettings choices = currentSettings();
     choices.columns = ColumnNumbers;
-    ExportRequest request = makeExportRequest(choices, workbookFileName(), ComboBox1->currentText(), QString());
-    request.firstRow = VarToInt64Def(Variant(edFirstRow->text()), 1);
-    return request;
+    return makeExportRequest(choices, workbookFileName(), ComboBox1->currentText(), QString());
 }
 
 void TForm1::executeTo(const QString &fileName)
 {
+    showFirstRowAgain();
     ExportRequest request = currentRequest();
     request.outputFileName = fileName;
     m_run->execute(request);

@@ -43,6 +43,8 @@ public:
 
     // Replaces the message box that shows errors and messages (tests collect them instead).
     void setMessageHandler(std::function<void(const QString &message)> handler);
+    // Replaces the yes/no box that asks before closing stops a run (tests answer instead); true is yes.
+    void setQuestionHandler(std::function<bool(const QString &question)> handler);
     // Replaces the save dialog of "Выполнить"; an empty result cancels the run.
     void setSaveFileNameProvider(std::function<QString()> provider);
     // Runs the export into fileName, as "Выполнить" does once the save dialog has been confirmed.
@@ -100,6 +102,8 @@ private Q_SLOTS:
     void loadPreview();
     void showStatusMessage(const QString &message);
     void showMessage(const QString &message);
+    // Closes the window once a run stopped for closing has ended and its report, if any, is closed.
+    void closeAfterStoppedRun();
 
 private:
     void createMenu();
@@ -117,9 +121,13 @@ private:
     void watchWorkbookFolder();
     // Filters a key typed into the first-row field: true when the key is swallowed.
     bool edFirstRowKeyPress(QKeyEvent *event);
+    // A first-row field left empty shows the row the up-down kept again.
+    void showFirstRowAgain();
+    bool askYesNo(const QString &question);
 
     SettingsStore m_settings;
     std::function<void(const QString &)> m_messageHandler;
+    std::function<bool(const QString &)> m_questionHandler;
     bool m_settingsWritten = false;
     bool m_closeAfterRun = false;
 

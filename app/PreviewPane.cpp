@@ -97,6 +97,16 @@ void PreviewPane::scheduleUpdate()
         m_updateTimer->start();
 }
 
+void PreviewPane::showRow(int rowNumber)
+{
+    // Rows are listed from row 1 on (see applySpans).
+    const QModelIndex index = m_model->index(rowNumber - 1, 0);
+    if (!index.isValid())
+        return;
+    m_table->selectRow(index.row());
+    m_table->scrollTo(index, QAbstractItemView::PositionAtCenter);
+}
+
 void PreviewPane::refresh()
 {
     m_model->setRequest(m_requestSource());

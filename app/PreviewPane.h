@@ -39,6 +39,9 @@ public:
 public Q_SLOTS:
     // Classifies the rows again under the current settings, shortly (nothing without a sheet).
     void scheduleUpdate();
+    // Selects the row with the worksheet's row number and scrolls it into view (nothing when the sheet
+    // shown has no such row).
+    void showRow(int rowNumber);
 
 Q_SIGNALS:
     void loadFailed(const QString &message);

@@ -1,6 +1,7 @@
 #include "RunController.h"
 
 #include "CommonUtils.h"
+#include "ExcelRow.h"
 #include "Exception.h"
 #include "ExportRun.h"
 #include "RunReportDialog.h"
@@ -48,6 +49,11 @@ QString RunController::askOutputFileName(const QString &proposedFileName)
     if (dialog.exec() == QDialog::Accepted && !dialog.selectedFiles().isEmpty())
         return dialog.selectedFiles().constFirst();
     return QString();
+}
+
+RunReportDialog *RunController::reportDialog() const
+{
+    return m_reportDialog;
 }
 
 void RunController::stop()
@@ -98,6 +104,13 @@ void RunController::execute(const ExportRequest &request)
         announceState();
         QCoreApplication::processEvents();
     };
+    // The rows that held data and went nowhere, for the report's list.
+    std::vector<SkippedRow> skippedRows;
+    hooks.rowClassified = [&skippedRows](const TExcelRow &row, const RowClass &rowClass) {
+        if (rowClass.kind == RowKind::Skipped && rowClass.reason != SkipReason::Empty &&
+            rowClass.reason != SkipReason::BeforeFirstRow)
+            skippedRows.push_back({row.RowIndex(), rowClass.reason});
+    };
     QStringList cellMessages;
     hooks.cellMessage = [&cellMessages, &request](const QString &message, const QString &cell) {
         cellMessages << cellMessageLine(request.workbookFileName, cell, message);
@@ -121,7 +134,8 @@ void RunController::execute(const ExportRequest &request)
         m_statusBar->show();
         m_statusBar->showMessage(RunReportDialog::summaryText(fileName, *summary));
         delete m_reportDialog;
-        m_reportDialog = new RunReportDialog(fileName, *summary, cellMessages, m_window);
+        m_reportDialog = new RunReportDialog(fileName, *summary, cellMessages, skippedRows, m_window);
+        connect(m_reportDialog, &RunReportDialog::rowChosen, this, &RunController::rowChosen);
         m_reportDialog->open();
     } else {
         Q_EMIT failed(cellMessages.isEmpty() ? error : error + QStringLiteral("\n\n") + cellMessages.join(QLatin1Char('\n')));

@@ -35,6 +35,8 @@ public:
     void stop();
     // Whether execute is under way (also after "Стоп", until the file is written).
     bool isRunning() const { return m_running; }
+    // The report of the last run that wrote its file; null before one.
+    RunReportDialog *reportDialog() const;
 
 Q_SIGNALS:
     // The process flag changed: a run took it, "Стоп" cleared it, or the run ended.
@@ -43,6 +45,8 @@ Q_SIGNALS:
     void failed(const QString &message);
     // A run ended, however it ended, after its report.
     void finished();
+    // A skipped row picked in the report: its worksheet row number.
+    void rowChosen(int rowNumber);
 
 private:
     // Tells stateChanged when the flag differs from what was last told.

@@ -322,6 +322,7 @@ ExportSummary ExportRun::execute(bool &processFlag)
             const long long firstRow = m_request.firstRow;
             TExcelRows &rows = sheet->Rows();
             const int rowCount = rows.Count();
+            summary.rowCount = rowCount;
             const int columnCount = sheet->ColumnCount();
             const QString sheetName = sheet->Name();
             auto mergeCount = [&workbook, &sheetName](int row, int column) {
@@ -369,6 +370,8 @@ ExportSummary ExportRun::execute(bool &processFlag)
                     flush(finished);
                 if (!processFlag) {
                     summary.stopped = n + 1 < rowCount;
+                    if (summary.stopped)
+                        summary.stoppedAfterRow = row.RowIndex();
                     break;
                 }
                 if (m_hooks.stepProgress)

@@ -47,6 +47,10 @@ struct ExportSummary
     int rowsSkipped = 0;
     // The run was stopped through the process flag before the last row.
     bool stopped = false;
+    // When stopped: the worksheet row number of the last row read; rows after it are not in the file.
+    int stoppedAfterRow = 0;
+    // The rows of the sheet.
+    int rowCount = 0;
 };
 
 // The export run: reads the chosen sheet of the workbook once, turns its rows into chapters, headers,
