@@ -11,7 +11,7 @@
 #include "PreviewModel.h"
 #include "RunReportDialog.h"
 #include "SheetList.h"
-#include "SheetPreview.h"
+#include "SheetSnapshot.h"
 
 #include <QAction>
 #include <QApplication>
@@ -685,6 +685,7 @@ QString TForm1::proposedOutputFileName() const
 void TForm1::Edit1Change()
 {
     m_previewModel->setSheet(nullptr, currentRequest());
+    m_sheets.clear();
     ComboBox1->clear();
     ComboBox1->setCurrentIndex(-1);
     Edit1->setToolTip(Edit1->text());
@@ -785,7 +786,7 @@ void TForm1::loadPreview()
     }
     QApplication::setOverrideCursor(Qt::WaitCursor);
     try {
-        m_previewModel->setSheet(std::make_unique<SheetPreview>(fileName, sheetName), currentRequest());
+        m_previewModel->setSheet(m_sheets.sheet(fileName, sheetName), currentRequest());
         applyPreviewSpans();
         // Wide enough for the longest class text; measuring the column would classify every row.
         m_preview->setColumnWidth(0, m_preview->fontMetrics().horizontalAdvance(QStringLiteral("ресурсная строка → 0000")) + 12);
@@ -801,20 +802,20 @@ void TForm1::loadPreview()
 void TForm1::applyPreviewSpans()
 {
     m_preview->clearSpans();
-    const SheetPreview *sheet = m_previewModel->sheet();
+    const SheetSnapshot *sheet = m_previewModel->sheet();
     if (!sheet)
         return;
     // Rows are listed from row 1 on, so a row's list index is its number - 1; column 0 holds the class.
     const int rows = sheet->rowCount();
     const int columns = sheet->columnCount();
     int shown = 0;
-    for (const CellArea &merge : sheet->merges()) {
-        if (merge.FirstRow > rows || merge.FirstColumn > columns || ++shown > maxPreviewSpans)
+    for (const CellRange &merge : sheet->merges()) {
+        if (merge.firstRow > rows || merge.firstColumn > columns || ++shown > maxPreviewSpans)
             continue;
-        const int rowSpan = std::min(merge.LastRow, rows) - merge.FirstRow + 1;
-        const int columnSpan = std::min(merge.LastColumn, columns) - merge.FirstColumn + 1;
+        const int rowSpan = std::min(merge.lastRow, rows) - merge.firstRow + 1;
+        const int columnSpan = std::min(merge.lastColumn, columns) - merge.firstColumn + 1;
         if (rowSpan > 1 || columnSpan > 1)
-            m_preview->setSpan(merge.FirstRow - 1, merge.FirstColumn, rowSpan, columnSpan);
+            m_preview->setSpan(merge.firstRow - 1, merge.firstColumn, rowSpan, columnSpan);
     }
 }
 
@@ -897,7 +898,7 @@ void TForm1::executeTo(const QString &fileName)
     std::optional<ExportSummary> summary;
     QString error;
     try {
-        summary = ExportRun(request, hooks).execute(ProcessFlag);
+        summary = ExportRun(request, hooks, &m_sheets).execute(ProcessFlag);
     } catch (const Exception &e) {
         error = e.message();
     } catch (const std::exception &e) {

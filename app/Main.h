@@ -1,6 +1,7 @@
 #pragma once
 
 #include "ExportSettings.h"
+#include "SheetCache.h"
 #include "SpecColumn.h"
 #include "TUpDown.h"
 #include "WindowSettings.h"
@@ -163,4 +164,6 @@ private:
     QTimer *m_previewTimer = nullptr;
     QMenu *m_previewMenu = nullptr;
     RunReportDialog *m_reportDialog = nullptr;
+    // The sheet the preview shows, which a run takes over while its file stays unchanged.
+    SheetCache m_sheets;
 };
