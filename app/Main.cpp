@@ -133,7 +133,7 @@ void TForm1::createControls()
     layout->addWidget(ProgressBar1);
 
     // The preview beside the controls: what each row of the chosen sheet becomes.
-    m_previewPane = new PreviewPane(*grbColumns, this);
+    m_previewPane = new PreviewPane(*grbColumns, m_sheets, this);
     m_previewPane->setRequestSource([this] { return currentRequest(); });
 
     auto *splitter = new QSplitter(Qt::Horizontal, this);
@@ -199,7 +199,7 @@ QGroupBox *TForm1::createExcelParams(QWidget *parent)
 
 void TForm1::createRunController()
 {
-    m_run = new RunController(ProcessFlag, ProgressBar1, StatusBar, this);
+    m_run = new RunController(ProcessFlag, m_sheets, ProgressBar1, StatusBar, this);
 }
 
 // Tab moves as the eye reads: the workbook fields, the two radio groups, then the column grid down
@@ -511,6 +511,7 @@ QString TForm1::proposedOutputFileName() const
 void TForm1::Edit1Change()
 {
     m_previewPane->clear();
+    m_sheets.clear();
     ComboBox1->clear();
     ComboBox1->setCurrentIndex(-1);
     Edit1->setToolTip(Edit1->text());

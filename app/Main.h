@@ -3,6 +3,7 @@
 #include "ColumnGrid.h"
 #include "ExportRequest.h"
 #include "SettingsStore.h"
+#include "SheetCache.h"
 #include "SpecColumn.h"
 #include "TUpDown.h"
 
@@ -126,6 +127,8 @@ private:
     bool askYesNo(const QString &question);
 
     SettingsStore m_settings;
+    // The sheet the preview shows, which a run takes over while its file stays unchanged.
+    SheetCache m_sheets;
     std::function<void(const QString &)> m_messageHandler;
     std::function<bool(const QString &)> m_questionHandler;
     bool m_settingsWritten = false;

@@ -3,7 +3,7 @@
 #include "ColumnGrid.h"
 #include "Exception.h"
 #include "PreviewModel.h"
-#include "SheetPreview.h"
+#include "SheetCache.h"
 
 #include <QApplication>
 #include <QCheckBox>
@@ -15,8 +15,8 @@
 #include <QVBoxLayout>
 #include <algorithm>
 
-PreviewPane::PreviewPane(const ColumnGrid &grid, QWidget *parent)
-    : QWidget(parent), m_grid(grid), m_requestSource([] { return ExportRequest(); })
+PreviewPane::PreviewPane(const ColumnGrid &grid, SheetCache &sheets, QWidget *parent)
+    : QWidget(parent), m_grid(grid), m_sheets(sheets), m_requestSource([] { return ExportRequest(); })
 {
     setObjectName(QStringLiteral("pnlPreview"));
     auto *layout = new QVBoxLayout(this);
@@ -60,7 +60,7 @@ void PreviewPane::loadSheet(const QString &workbookFileName, const QString &shee
     }
     QApplication::setOverrideCursor(Qt::WaitCursor);
     try {
-        m_model->setSheet(std::make_unique<SheetPreview>(workbookFileName, sheetName), m_requestSource());
+        m_model->setSheet(m_sheets.sheet(workbookFileName, sheetName), m_requestSource());
         applySpans();
         // Wide enough for the longest class text; measuring the column would classify every row.
         m_table->setColumnWidth(0, m_table->fontMetrics().horizontalAdvance(QStringLiteral("ресурсная строка → 0000")) + 12);
@@ -74,20 +74,20 @@ void PreviewPane::loadSheet(const QString &workbookFileName, const QString &shee
 void PreviewPane::applySpans()
 {
     m_table->clearSpans();
-    const SheetPreview *sheet = m_model->sheet();
+    const SheetSnapshot *sheet = m_model->sheet();
     if (!sheet)
         return;
     // Rows are listed from row 1 on, so a row's list index is its number - 1; column 0 holds the class.
     const int rows = sheet->rowCount();
     const int columns = sheet->columnCount();
     int shown = 0;
-    for (const CellArea &merge : sheet->merges()) {
-        if (merge.FirstRow > rows || merge.FirstColumn > columns || ++shown > maxSpans)
+    for (const CellRange &merge : sheet->merges()) {
+        if (merge.firstRow > rows || merge.firstColumn > columns || ++shown > maxSpans)
             continue;
-        const int rowSpan = std::min(merge.LastRow, rows) - merge.FirstRow + 1;
-        const int columnSpan = std::min(merge.LastColumn, columns) - merge.FirstColumn + 1;
+        const int rowSpan = std::min(merge.lastRow, rows) - merge.firstRow + 1;
+        const int columnSpan = std::min(merge.lastColumn, columns) - merge.firstColumn + 1;
         if (rowSpan > 1 || columnSpan > 1)
-            m_table->setSpan(merge.FirstRow - 1, merge.FirstColumn, rowSpan, columnSpan);
+            m_table->setSpan(merge.firstRow - 1, merge.firstColumn, rowSpan, columnSpan);
     }
 }
 

@@ -8,6 +8,7 @@
 #include <functional>
 
 class ColumnGrid;
+class SheetCache;
 class PreviewModel;
 class QMenu;
 class QTableView;
@@ -23,8 +24,9 @@ public:
     // The width the pane is designed for beside the controls.
     static constexpr int designWidth = 560;
 
-    // grid: the kinds' check boxes and columns that the header menu shows.
-    explicit PreviewPane(const ColumnGrid &grid, QWidget *parent = nullptr);
+    // grid: the kinds' check boxes and columns that the header menu shows; sheets: where the sheet
+    // shown is read, shared with the run.
+    PreviewPane(const ColumnGrid &grid, SheetCache &sheets, QWidget *parent = nullptr);
 
     PreviewModel *model() const { return m_model; }
     QTableView *table() const { return m_table; }
@@ -57,6 +59,7 @@ private:
     static constexpr int maxSpans = 20000;
 
     const ColumnGrid &m_grid;
+    SheetCache &m_sheets;
     std::function<ExportRequest()> m_requestSource;
     PreviewModel *m_model = nullptr;
     QTableView *m_table = nullptr;

@@ -14,8 +14,8 @@
 #include <algorithm>
 #include <optional>
 
-RunController::RunController(bool &processFlag, QProgressBar *progressBar, QStatusBar *statusBar, QWidget *window)
-    : QObject(window), m_processFlag(processFlag), m_progressBar(progressBar), m_statusBar(statusBar), m_window(window)
+RunController::RunController(bool &processFlag, SheetCache &sheets, QProgressBar *progressBar, QStatusBar *statusBar, QWidget *window)
+    : QObject(window), m_processFlag(processFlag), m_sheets(sheets), m_progressBar(progressBar), m_statusBar(statusBar), m_window(window)
 {
     setWaitCursorHook([](bool busy) {
         if (busy)
@@ -119,7 +119,7 @@ void RunController::execute(const ExportRequest &request)
     std::optional<ExportSummary> summary;
     QString error;
     try {
-        summary = ExportRun(request, hooks).execute(m_processFlag);
+        summary = ExportRun(request, hooks, &m_sheets).execute(m_processFlag);
     } catch (const Exception &e) {
         error = e.message();
     } catch (const std::exception &e) {

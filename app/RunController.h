@@ -11,6 +11,7 @@ class QProgressBar;
 class QStatusBar;
 class QWidget;
 class RunReportDialog;
+class SheetCache;
 
 // What "Выполнить" and "Стоп" do. A run holds the window in its processing state (the process flag
 // set, the busy cursor, the progress bar and status text shown, events let through after each row),
@@ -20,9 +21,10 @@ class RunController : public QObject
 {
     Q_OBJECT
 public:
-    // processFlag: the window's flag, set for the length of a run and cleared by stop(). progressBar and
-    // statusBar: the window's, shown during a run. window: the parent of the dialogs.
-    RunController(bool &processFlag, QProgressBar *progressBar, QStatusBar *statusBar, QWidget *window);
+    // processFlag: the window's flag, set for the length of a run and cleared by stop(). sheets: where the
+    // run takes its sheet, shared with the preview. progressBar and statusBar: the window's, shown during
+    // a run. window: the parent of the dialogs.
+    RunController(bool &processFlag, SheetCache &sheets, QProgressBar *progressBar, QStatusBar *statusBar, QWidget *window);
     ~RunController() override;
 
     // Replaces the save dialog (tests); an empty result cancels the run.
@@ -53,6 +55,7 @@ private:
     void announceState();
 
     bool &m_processFlag;
+    SheetCache &m_sheets;
     bool m_announcedFlag = false;
     bool m_running = false;
     QProgressBar *m_progressBar;

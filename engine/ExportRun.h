@@ -5,6 +5,7 @@
 #include <QString>
 #include <functional>
 
+class SheetCache;
 class TExcelRow;
 struct RowClass;
 
@@ -21,7 +22,8 @@ struct ExportHooks
     std::function<void()> endProgress;
     // Lets pending events through (at each status change and after each scanned row).
     std::function<void()> processEvents;
-    // A cell that could not be read, with its address ("B14"); the run goes on.
+    // A cell that could not be read, with its address ("B14"), told once the sheet is read (also when
+    // the run takes a sheet read before); the run goes on. Left empty, such cells go untold.
     std::function<void(const QString &message, const QString &cell)> cellMessage;
     // What the run makes of each row, in sheet order: the rows above the first data row, then every
     // row the scan reaches (not those after "Стоп").
@@ -53,12 +55,16 @@ struct ExportSummary
     int rowCount = 0;
 };
 
-// The export run: reads the chosen sheet of the workbook once, turns its rows into chapters, headers,
-// positions, prices and resource lines of an estimate document and writes the estimate XML file.
+// The export run: takes the chosen sheet of the workbook, turns its rows into chapters, headers,
+// positions, prices and resource lines of an estimate document and writes the estimate XML file as
+// the chapters are finished.
 class ExportRun
 {
 public:
-    ExportRun(ExportRequest request, ExportHooks hooks = {});
+    // sheets, when given (and outliving the run), is where the run takes the sheet from: one read
+    // there before and unchanged since is not read again. Without it the run reads the sheet itself
+    // and lets its rows go before the end of the file is written.
+    ExportRun(ExportRequest request, ExportHooks hooks = {}, SheetCache *sheets = nullptr);
 
     // Runs the export. processFlag is set for the length of the run (busy cursor through
     // BeginWaitCursor/EndWaitCursor) and tested after each scanned row: clearing it from an event ends
@@ -70,4 +76,5 @@ public:
 private:
     ExportRequest m_request;
     ExportHooks m_hooks;
+    SheetCache *m_sheets;
 };

@@ -1,15 +1,12 @@
 #pragma once
 
-#include "ExportRun.h"
-#include "TXML_Estimate_Position.h"
+#include "EstimateKinds.h"
+#include "ExportRequest.h"
+#include "SheetSnapshot.h"
 
 #include <QString>
-#include <functional>
 #include <optional>
 #include <vector>
-
-class TExcelRow;
-class TExcelSheet;
 
 // What the export makes of one row of the sheet. The run, the preview and the command line's report all
 // take it from RowClassifier, so they cannot disagree.
@@ -51,9 +48,6 @@ QString rowKindText(RowKind kind);
 QString skipReasonText(SkipReason reason);
 // One line: "позиция 12", "ресурсная строка → 11", "раздел 2", "пропущена: пустая строка".
 QString rowClassText(const RowClass &rowClass);
-
-// The number of cells of the merged area that holds the cell (row, column), 1-based; 1 when not merged.
-using MergeCount = std::function<long long(int row, int column)>;
 
 // Classifies the rows of a sheet from the first data row on, in order, as the export run treats them.
 // It keeps what the rules need of the rows before (the chapter counter, whether a position exists,

@@ -12,7 +12,7 @@
 #include "ExportSettings.h"
 #include "ColumnRules.h"
 #include "PreviewModel.h"
-#include "SheetPreview.h"
+#include "SheetSnapshot.h"
 
 #include <QDir>
 #include <QElapsedTimer>
@@ -82,7 +82,7 @@ int main(int argc, char **argv)
     PreviewModel model;
     QElapsedTimer loading;
     loading.start();
-    model.setSheet(std::make_unique<SheetPreview>(xlsx, request.sheetName), request);
+    model.setSheet(SheetSnapshot::read(xlsx, request.sheetName), request);
     const double loadMs = double(loading.nsecsElapsed()) / 1e6;
     const int rowCount = model.rowCount();
 

@@ -2,11 +2,9 @@
 
 #include "ExcelMessages.h"
 #include "Exception.h"
+#include "InputFile.h"
 #include "XlsReader.h"
 #include "XlsxReader.h"
-
-#include <QFile>
-#include <QFileInfo>
 
 namespace {
 
@@ -17,19 +15,18 @@ const char compoundSignature[] = "\xD0\xCF\x11\xE0\xA1\xB1\x1A\xE1";
 
 std::unique_ptr<WorkbookReader> openWorkbookReader(const QString &fileName)
 {
-    QFileInfo info(fileName);
-    if (!info.exists())
-        throw Exception(ExcelMessages::fileNotFound(fileName));
     QFile file(fileName);
-    if (info.isDir() || !file.open(QIODevice::ReadOnly))
-        throw Exception(ExcelMessages::cannotOpenFile(fileName, file.errorString()));
-    const QByteArray head = file.read(8);
-    file.close();
+    openInputFile(file, fileName);
+    return openWorkbookReader(file, fileName);
+}
 
+std::unique_ptr<WorkbookReader> openWorkbookReader(QFile &file, const QString &sourceName)
+{
+    const QByteArray head = file.read(8);
     if (head.startsWith(QByteArray(zipSignature, 4)))
-        return std::make_unique<XlsxReader>(fileName);
+        return std::make_unique<XlsxReader>(file, sourceName);
     // A password-protected .xlsx is a compound file too; the .xls reader recognises and refuses it.
     if (head == QByteArray(compoundSignature, 8))
-        return std::make_unique<XlsReader>(fileName);
-    throw Exception(ExcelMessages::notAWorkbook(fileName));
+        return std::make_unique<XlsReader>(file, sourceName);
+    throw Exception(ExcelMessages::notAWorkbook(sourceName));
 }

@@ -437,6 +437,21 @@ void parseXf(RecordReader &in, WorkbookGlobals &g)
 
 // --- XlsReader ---
 
+namespace {
+
+// The whole content of an open workbook file, from its start.
+QByteArray fileContent(QFile &file, const QString &sourceName)
+{
+    if (file.size() > maxFileSize)
+        throw Exception(ExcelMessages::xlsTooLarge(sourceName, file.size()));
+    const QByteArray content = file.seek(0) ? file.readAll() : QByteArray();
+    if (content.size() != file.size())
+        throw Exception(ExcelMessages::xlsUnreadable(sourceName, file.errorString()));
+    return content;
+}
+
+} // namespace
+
 XlsReader::XlsReader(const QString &fileName) : m_sourceName(fileName)
 {
     QFile file(fileName);
@@ -444,12 +459,12 @@ XlsReader::XlsReader(const QString &fileName) : m_sourceName(fileName)
         throw Exception(ExcelMessages::fileNotFound(fileName));
     if (!file.open(QIODevice::ReadOnly))
         throw Exception(ExcelMessages::xlsCannotOpen(fileName, file.errorString()));
-    if (file.size() > maxFileSize)
-        throw Exception(ExcelMessages::xlsTooLarge(fileName, file.size()));
-    const QByteArray content = file.readAll();
-    if (content.size() != file.size())
-        throw Exception(ExcelMessages::xlsUnreadable(fileName, file.errorString()));
-    load(content);
+    load(fileContent(file, fileName));
+}
+
+XlsReader::XlsReader(QFile &file, const QString &sourceName) : m_sourceName(sourceName)
+{
+    load(fileContent(file, sourceName));
 }
 
 XlsReader::XlsReader(QByteArray content, const QString &sourceName) : m_sourceName(sourceName)
@@ -518,6 +533,7 @@ void XlsReader::readGlobals()
     }
 
     for (;;) {
+        throwIfCancelled();
         try {
             if (!records->next(record))
                 break; // a stream cut before EOF keeps what was read; the sheets' offsets are checked later

@@ -243,6 +243,12 @@ XlsxReader::XlsxReader(const QString &fileName)
     readPackage();
 }
 
+XlsxReader::XlsxReader(QFile &file, const QString &sourceName)
+    : m_zip(std::make_unique<ZipArchive>(file, sourceName)), m_sourceName(sourceName)
+{
+    readPackage();
+}
+
 XlsxReader::XlsxReader(QByteArray content, const QString &sourceName, qint64 partSizeLimit)
     : m_zip(std::make_unique<ZipArchive>(std::move(content), sourceName)), m_sourceName(sourceName)
 {
@@ -494,6 +500,7 @@ void XlsxReader::parseSheet(const QString &part, SheetData &sheet, const QString
     };
 
     auto finishRow = [&]() {
+        throwIfCancelled();
         inRow = false;
         RowData &row = sheet.rows.back();
         if (!rowCellsSorted)

@@ -6,7 +6,7 @@
 #include "ExcelSheet.h"
 #include "RegionalSettings.h"
 #include "RowClassifier.h"
-#include "SheetPreview.h"
+#include "SheetSnapshot.h"
 #include "TestPackage.h"
 #include "TestSupport.h"
 
@@ -328,11 +328,11 @@ TEST_P(ExportRunFiles, ThePreviewClassifiesEveryRowAsTheRunDoes)
         bool processFlag = false;
         ExportRun(request, hooks).execute(processFlag);
 
-        SheetPreview preview(workbook, request.sheetName);
-        SheetClassification classes(preview.sheet(), request, preview.mergeCount());
+        const auto preview = SheetSnapshot::read(workbook, request.sheetName);
+        SheetClassification classes(preview->sheet(), request, preview->mergeCount());
         QStringList byPreview;
-        for (int n = 0; n < preview.rowCount(); ++n)
-            byPreview << QStringLiteral("%1: %2").arg(preview.sheet().Rows().Items(n)->RowIndex()).arg(rowClassText(classes.at(n)));
+        for (int n = 0; n < preview->rowCount(); ++n)
+            byPreview << QStringLiteral("%1: %2").arg(preview->row(n).RowIndex()).arg(rowClassText(classes.at(n)));
         EXPECT_EQ(byPreview.join(QLatin1Char('\n')).toStdString(), byRun.join(QLatin1Char('\n')).toStdString());
     }
 }
@@ -368,12 +368,12 @@ TEST(RowClassifier, SaysWhatEachRowBecomesAndWhyRowsAreSkipped)
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.sheet);
-        SheetPreview preview(dataDir + QStringLiteral("/export-rules.xlsx"), QString::fromUtf8(c.sheet));
+        const auto preview = SheetSnapshot::read(dataDir + QStringLiteral("/export-rules.xlsx"), QString::fromUtf8(c.sheet));
         const ExportRequest request =
-            requestFor({"", c.sheet, c.firstRow, dtRates, plCurrent, c.includeResource, {}}, preview.workbookFileName(), QString());
-        SheetClassification classes(preview.sheet(), request, preview.mergeCount());
+            requestFor({"", c.sheet, c.firstRow, dtRates, plCurrent, c.includeResource, {}}, preview->workbookFileName(), QString());
+        SheetClassification classes(preview->sheet(), request, preview->mergeCount());
         QStringList actual;
-        for (int n = 0; n < preview.rowCount(); ++n)
+        for (int n = 0; n < preview->rowCount(); ++n)
             actual << rowClassText(classes.at(n));
         EXPECT_EQ(actual.join(QLatin1Char('\n')).toStdString(), c.expected.join(QLatin1Char('\n')).toStdString());
     }
@@ -381,17 +381,18 @@ TEST(RowClassifier, SaysWhatEachRowBecomesAndWhyRowsAreSkipped)
 
 TEST(RowClassifier, ThePreviewKnowsHiddenRowsColumnsAndMerges)
 {
-    SheetPreview hidden(dataDir + QStringLiteral("/export-rules.xls"), QStringLiteral("Скрытые"));
-    EXPECT_FALSE(hidden.rowHidden(0));
-    EXPECT_TRUE(hidden.rowHidden(1));
-    EXPECT_TRUE(hidden.columnHidden(7)); // G
-    EXPECT_FALSE(hidden.columnHidden(6));
-    SheetPreview rows(dataDir + QStringLiteral("/export-rules.xlsx"), QStringLiteral("Смета"));
-    ASSERT_NE(rows.mergeAt(10, 2), nullptr);
-    EXPECT_EQ(rows.mergeAt(10, 2)->LastColumn, 3);
-    EXPECT_EQ(rows.mergeAt(11, 1), nullptr);
-    EXPECT_EQ(errorOf([] { SheetPreview(dataDir + QStringLiteral("/second.xlsx"), QStringLiteral("Смета")); }),
-              QStringLiteral("В книге %1 нет листа «Смета»").arg(dataDir + QStringLiteral("/second.xlsx")));
+    const auto hidden = SheetSnapshot::read(dataDir + QStringLiteral("/export-rules.xls"), QStringLiteral("Скрытые"));
+    EXPECT_FALSE(hidden->rowHidden(0));
+    EXPECT_TRUE(hidden->rowHidden(1));
+    EXPECT_TRUE(hidden->columnHidden(7)); // G
+    EXPECT_FALSE(hidden->columnHidden(6));
+    const auto rows = SheetSnapshot::read(dataDir + QStringLiteral("/export-rules.xlsx"), QStringLiteral("Смета"));
+    ASSERT_NE(rows->mergeAt(10, 2), nullptr);
+    EXPECT_EQ(rows->mergeAt(10, 2)->lastColumn, 3);
+    EXPECT_EQ(rows->mergeAt(11, 1), nullptr);
+    // The preview refuses a missing sheet with the run's words.
+    EXPECT_EQ(errorOf([] { SheetSnapshot::read(dataDir + QStringLiteral("/second.xlsx"), QStringLiteral("Смета")); }),
+              QStringLiteral("Лист «Смета» не найден в книге %1").arg(dataDir + QStringLiteral("/second.xlsx")));
 }
 
 TEST(ExportRun, ChapterRowsAreRecognisedPastControlCharacters)
