@@ -1,13 +1,15 @@
 #include "SaveFileSet.h"
 
 #include "Exception.h"
+#include "SaveFile.h"
+#include "SystemMessages.h"
 
 #include <QFile>
 #include <QFileInfo>
 #include <QTemporaryFile>
 #include <cerrno>
-#include <cstring>
-#include <filesystem>
+#include <cstdio>
+#include <fcntl.h>
 #include <memory>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -16,36 +18,60 @@ namespace {
 
 [[noreturn]] void cannotWrite(const QString &fileName, const QString &reason)
 {
-    throw Exception(QStringLiteral("Не удалось записать файл %1: %2").arg(fileName, reason));
+    throw Exception(QStringLiteral("Не удалось записать файл «%1»: %2").arg(fileName, reason));
 }
 
-std::filesystem::path pathOf(const QString &fileName)
+QByteArray nativeName(const QString &fileName)
 {
-    return std::filesystem::path(QFile::encodeName(fileName).toStdString());
+    return QFile::encodeName(fileName);
 }
 
-// A temporary file in the folder of fileName, hidden, named after it.
-std::unique_ptr<QTemporaryFile> temporaryBeside(const QString &fileName, const char *purpose)
+// A temporary file in the folder of path, hidden, named after it.
+std::unique_ptr<QTemporaryFile> temporaryBeside(const QString &path, const char *purpose)
 {
-    const QFileInfo info(fileName);
+    const QFileInfo info(path);
     return std::make_unique<QTemporaryFile>(
-        QStringLiteral("%1/.%2.%3.XXXXXX").arg(info.absolutePath(), info.fileName(), QLatin1String(purpose)));
+        QStringLiteral("%1/.%2.%3.XXXXXX").arg(info.path(), info.fileName(), QLatin1String(purpose)));
 }
 
 // The permissions a file put in place gets: those of the file it replaces, else what a newly created
 // file would get.
-mode_t permissionsFor(const QString &fileName)
+mode_t permissionsFor(const QString &path)
 {
     struct stat existing {};
-    if (::stat(QFile::encodeName(fileName).constData(), &existing) == 0)
+    if (::stat(nativeName(path).constData(), &existing) == 0)
         return existing.st_mode & 07777;
     const mode_t mask = ::umask(0);
     ::umask(mask);
     return 0666 & ~mask;
 }
 
+// Writes a target that is not replaced (a device, a FIFO, a descriptor) as write gives the bytes.
+void writeInPlace(const FileToSave &file, const OutputTarget &target)
+{
+    QFile device;
+    if (target.descriptor >= 0) {
+        // What the program printed through the C streams goes first.
+        std::fflush(nullptr);
+        if (!device.open(target.descriptor, QIODevice::WriteOnly, QFileDevice::DontCloseHandle))
+            cannotWrite(file.fileName, fileErrorText(device));
+    } else {
+        const int handle = ::open(nativeName(target.path).constData(), O_WRONLY | O_CLOEXEC);
+        if (handle < 0)
+            cannotWrite(file.fileName, systemErrorText(errno));
+        if (!device.open(handle, QIODevice::WriteOnly, QFileDevice::AutoCloseHandle)) {
+            ::close(handle);
+            cannotWrite(file.fileName, fileErrorText(device));
+        }
+    }
+    file.write(device);
+    if (!device.flush() || device.error() != QFileDevice::NoError)
+        cannotWrite(file.fileName, fileErrorText(device));
+}
+
 struct Pending
 {
+    QString fileName;
     QString target;
     std::unique_ptr<QTemporaryFile> written;
     QString backup;
@@ -55,35 +81,36 @@ struct Pending
 // Keeps the present content of p.target under a hidden name beside it.
 void keepBackup(Pending &p)
 {
-    if (!QFileInfo::exists(p.target))
+    const QFileInfo present(p.target);
+    if (!present.exists())
         return;
+    // Put there since the names were looked at.
+    if (present.isDir())
+        cannotWrite(p.fileName, systemErrorText(EISDIR));
     auto reserved = temporaryBeside(p.target, "old");
     if (!reserved->open())
-        cannotWrite(p.target, reserved->errorString());
+        cannotWrite(p.fileName, fileErrorText(*reserved));
     const QString backup = reserved->fileName();
     reserved->close();
     reserved->remove();
-    std::error_code error;
-    std::filesystem::create_hard_link(pathOf(p.target), pathOf(backup), error);
-    if (error) {
-        error.clear();
-        std::filesystem::copy_file(pathOf(p.target), pathOf(backup), error);
+    if (::link(nativeName(p.target).constData(), nativeName(backup).constData()) != 0) {
+        // A file system without hard links: a copy does as well.
+        QFile source(p.target);
+        if (!source.copy(backup))
+            cannotWrite(p.fileName, fileErrorText(source));
     }
-    if (error)
-        cannotWrite(p.target, QString::fromStdString(error.message()));
     p.backup = backup;
 }
 
 void rollBack(std::vector<Pending> &pending)
 {
-    std::error_code ignored;
     for (auto it = pending.rbegin(); it != pending.rend(); ++it) {
         if (it->placed && it->backup.isEmpty())
-            std::filesystem::remove(pathOf(it->target), ignored);
+            ::unlink(nativeName(it->target).constData());
         else if (it->placed)
-            std::filesystem::rename(pathOf(it->backup), pathOf(it->target), ignored);
+            ::rename(nativeName(it->backup).constData(), nativeName(it->target).constData());
         else if (!it->backup.isEmpty())
-            std::filesystem::remove(pathOf(it->backup), ignored);
+            ::unlink(nativeName(it->backup).constData());
     }
 }
 
@@ -91,27 +118,37 @@ void rollBack(std::vector<Pending> &pending)
 
 void saveFilesWhole(const std::vector<FileToSave> &files)
 {
+    std::vector<OutputTarget> targets;
+    for (const FileToSave &file : files)
+        targets.push_back(outputTarget(file.fileName));
+
     std::vector<Pending> pending;
-    for (const FileToSave &file : files) {
-        auto written = temporaryBeside(file.fileName, "new");
+    for (std::size_t i = 0; i < files.size(); ++i) {
+        const FileToSave &file = files[i];
+        if (targets[i].inPlace) {
+            writeInPlace(file, targets[i]);
+            continue;
+        }
+        auto written = temporaryBeside(targets[i].path, "new");
         if (!written->open())
-            cannotWrite(file.fileName, written->errorString());
+            cannotWrite(file.fileName, fileErrorText(*written));
         file.write(*written);
         if (!written->flush() || written->error() != QFileDevice::NoError)
-            cannotWrite(file.fileName, written->errorString());
+            cannotWrite(file.fileName, fileErrorText(*written));
         // On disk before it replaces anything, so that a crash cannot leave an empty file in its place.
-        if (::fchmod(written->handle(), permissionsFor(file.fileName)) != 0 || ::fsync(written->handle()) != 0)
-            cannotWrite(file.fileName, QString::fromLocal8Bit(std::strerror(errno)));
+        if (::fchmod(written->handle(), permissionsFor(targets[i].path)) != 0 || ::fsync(written->handle()) != 0)
+            cannotWrite(file.fileName, systemErrorText(errno));
         written->close();
-        pending.push_back({file.fileName, std::move(written), QString(), false});
+        pending.push_back({file.fileName, targets[i].path, std::move(written), QString(), false});
     }
+    // One file needs no backup: its rename either happens or leaves the old file.
+    const bool several = pending.size() > 1;
     for (Pending &p : pending) {
         try {
-            keepBackup(p);
-            std::error_code error;
-            std::filesystem::rename(pathOf(p.written->fileName()), pathOf(p.target), error);
-            if (error)
-                cannotWrite(p.target, QString::fromStdString(error.message()));
+            if (several)
+                keepBackup(p);
+            if (::rename(nativeName(p.written->fileName()).constData(), nativeName(p.target).constData()) != 0)
+                cannotWrite(p.fileName, systemErrorText(errno));
             p.written->setAutoRemove(false);
             p.placed = true;
         } catch (...) {
@@ -119,8 +156,7 @@ void saveFilesWhole(const std::vector<FileToSave> &files)
             throw;
         }
     }
-    std::error_code ignored;
     for (const Pending &p : pending)
         if (!p.backup.isEmpty())
-            std::filesystem::remove(pathOf(p.backup), ignored);
+            ::unlink(nativeName(p.backup).constData());
 }

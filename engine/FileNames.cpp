@@ -1,6 +1,7 @@
 #include "FileNames.h"
 
 #include "Exception.h"
+#include "SaveFile.h"
 
 #include <QDir>
 #include <QFileInfo>
@@ -38,16 +39,16 @@ QString proposedOutputFileName(const QString &workbookFileName, const QString &s
 
 void checkOutputFolderWritable(const QString &fileName)
 {
+    if (outputTarget(fileName).inPlace)
+        return;
     const QFileInfo file(fileName);
-    const QString folder = file.absolutePath();
+    const QString folder = file.path();
     if (!QFileInfo(folder).isDir())
-        throw Exception(QStringLiteral("Нельзя записать файл %1: папки %2 нет").arg(fileName, folder));
-    if (file.isDir())
-        throw Exception(QStringLiteral("Нельзя записать файл %1: это папка").arg(fileName));
+        throw Exception(QStringLiteral("Нельзя записать файл «%1»: папки «%2» нет").arg(fileName, folder));
     // Asking for the permission bits is not enough (read-only mounts, ACLs): try to create a file.
     QTemporaryFile probe(QDir(folder).filePath(QStringLiteral(".specexport-XXXXXX")));
     if (!probe.open())
-        throw Exception(QStringLiteral("Нельзя записать файл %1: папка %2 закрыта для записи").arg(fileName, folder));
+        throw Exception(QStringLiteral("Нельзя записать файл «%1»: папка «%2» закрыта для записи").arg(fileName, folder));
 }
 
 QString comparablePath(const QString &fileName)

@@ -237,7 +237,7 @@ TEST(XmlDocument, SaveReplacesTheFileWholeOrNotAtAll)
 
     const QString unwritable = dir.filePath(q("no-such-folder/out.xml"));
     const QString message = errorOf([&] { doc.saveToFile(unwritable); });
-    EXPECT_TRUE(message.startsWith(q("Не удалось записать файл ") + unwritable)) << qPrintable(message);
+    EXPECT_TRUE(message.startsWith(q("Не удалось записать файл «") + unwritable + q("»"))) << qPrintable(message);
 }
 
 } // namespace
