@@ -1,6 +1,7 @@
 #pragma once
 
 #include "Exception.h"
+#include "SystemMessages.h"
 
 #include <QFile>
 #include <QString>
@@ -14,11 +15,11 @@ inline void openInputFile(QFile &file, const QString &fileName, QIODevice::OpenM
     if (!file.exists())
         throw Exception(QStringLiteral("Файл %1 не найден").arg(fileName));
     if (!file.open(mode))
-        throw Exception(QStringLiteral("Не удалось открыть файл %1: %2").arg(fileName, file.errorString()));
+        throw Exception(QStringLiteral("Не удалось открыть файл «%1»: %2").arg(fileName, fileErrorText(file)));
 }
 
 // The failure of a read from file, named fileName.
 inline Exception inputReadFailure(const QFile &file, const QString &fileName)
 {
-    return Exception(QStringLiteral("Не удалось прочитать файл %1: %2").arg(fileName, file.errorString()));
+    return Exception(QStringLiteral("Не удалось прочитать файл «%1»: %2").arg(fileName, fileErrorText(file)));
 }

@@ -243,7 +243,7 @@ void addWorkTypes(TXML_Estimate_Container *edition, int groupId, int idBase, int
 
 QString cellMessageLine(const QString &workbookFileName, const QString &cell, const QString &message)
 {
-    return QStringLiteral("%1, %2: %3").arg(QFileInfo(workbookFileName).fileName(), cell, message);
+    return QStringLiteral("«%1», %2: %3").arg(QFileInfo(workbookFileName).fileName(), cell, message);
 }
 
 ExportRun::ExportRun(ExportRequest request, ExportHooks hooks)
@@ -304,10 +304,9 @@ ExportSummary ExportRun::execute(bool &processFlag)
         addWorkTypes(document->CNT2001(), 10, 0, m_request.dataTypeIndex);
         addWorkTypes(document->CNT1984(), 11, 1, m_request.dataTypeIndex);
 
-        const QFileInfo input(m_request.workbookFileName);
-        const QFileInfo output(m_request.outputFileName);
-        if (input.exists() && output.exists() && input.canonicalFilePath() == output.canonicalFilePath())
-            throw Exception(QStringLiteral("Нельзя записать XML в файл самой книги %1: выберите другой файл").arg(m_request.outputFileName));
+        if (QFileInfo::exists(m_request.outputFileName)
+            && comparablePath(m_request.workbookFileName) == comparablePath(m_request.outputFileName))
+            throw Exception(QStringLiteral("Нельзя записать XML в файл самой книги «%1»: выберите другой файл").arg(m_request.outputFileName));
         checkOutputFolderWritable(m_request.outputFileName);
 
         // Each chapter is written and freed once no later row can change it.

@@ -3,10 +3,15 @@
 #include "Exception.h"
 #include "SaveFile.h"
 
+#include "SystemMessages.h"
+
 #include <QDir>
+#include <QFile>
 #include <QFileInfo>
 #include <QTemporaryFile>
 #include <QUrl>
+#include <cerrno>
+#include <filesystem>
 
 QString fileNameFromField(const QString &text)
 {
@@ -54,5 +59,16 @@ void checkOutputFolderWritable(const QString &fileName)
 QString comparablePath(const QString &fileName)
 {
     const QFileInfo info(fileName);
-    return info.exists() ? info.canonicalFilePath() : info.absoluteFilePath();
+    // A name that leads nowhere in the file tree (a pipe behind /dev/stdout) has no canonical form.
+    const QString canonical = info.exists() ? info.canonicalFilePath() : QString();
+    return canonical.isEmpty() ? info.absoluteFilePath() : canonical;
+}
+
+void makeFolder(const QString &folder)
+{
+    std::error_code error;
+    std::filesystem::create_directories(std::filesystem::path(QFile::encodeName(folder).toStdString()), error);
+    if (error || !QFileInfo(folder).isDir())
+        throw Exception(QStringLiteral("Не удалось создать папку «%1»: %2")
+                            .arg(folder, systemErrorText(error ? error.value() : ENOTDIR)));
 }

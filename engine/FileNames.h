@@ -16,3 +16,6 @@ QString proposedOutputFileName(const QString &workbookFileName, const QString &s
 void checkOutputFolderWritable(const QString &fileName);
 // The name to compare two file names by: links resolved where the file exists, else the absolute name.
 QString comparablePath(const QString &fileName);
+// Creates folder and the folders above it that are missing, as "mkdir -p" does; throws Exception naming
+// the folder and the reason when it is not a folder afterwards.
+void makeFolder(const QString &folder);

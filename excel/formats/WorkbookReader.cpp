@@ -2,6 +2,7 @@
 
 #include "ExcelMessages.h"
 #include "Exception.h"
+#include "SystemMessages.h"
 #include "XlsReader.h"
 #include "XlsxReader.h"
 
@@ -22,7 +23,7 @@ std::unique_ptr<WorkbookReader> openWorkbookReader(const QString &fileName)
         throw Exception(ExcelMessages::fileNotFound(fileName));
     QFile file(fileName);
     if (info.isDir() || !file.open(QIODevice::ReadOnly))
-        throw Exception(ExcelMessages::cannotOpenFile(fileName, file.errorString()));
+        throw Exception(ExcelMessages::cannotOpenFile(fileName, fileErrorText(file)));
     const QByteArray head = file.read(8);
     file.close();
 

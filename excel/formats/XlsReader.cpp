@@ -3,6 +3,7 @@
 #include "BiffRecords.h"
 #include "CompoundFile.h"
 #include "Exception.h"
+#include "SystemMessages.h"
 #include "ExcelMessages.h"
 #include "NumberFormat.h"
 
@@ -443,12 +444,12 @@ XlsReader::XlsReader(const QString &fileName) : m_sourceName(fileName)
     if (!file.exists())
         throw Exception(ExcelMessages::fileNotFound(fileName));
     if (!file.open(QIODevice::ReadOnly))
-        throw Exception(ExcelMessages::xlsCannotOpen(fileName, file.errorString()));
+        throw Exception(ExcelMessages::xlsCannotOpen(fileName, fileErrorText(file)));
     if (file.size() > maxFileSize)
         throw Exception(ExcelMessages::xlsTooLarge(fileName, file.size()));
     const QByteArray content = file.readAll();
     if (content.size() != file.size())
-        throw Exception(ExcelMessages::xlsUnreadable(fileName, file.errorString()));
+        throw Exception(ExcelMessages::xlsUnreadable(fileName, fileErrorText(file)));
     load(content);
 }
 

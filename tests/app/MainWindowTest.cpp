@@ -463,7 +463,7 @@ private Q_SLOTS:
         QFile::remove(book);
         QVERIFY(QFile::copy(dataDir + QStringLiteral("/second.xlsx"), book));
         w->executeTo(m_dir->filePath(QStringLiteral("out.xml")));
-        QCOMPARE(m_messages, QStringList{QStringLiteral("Лист «Смета» не найден в книге ") + book});
+        QCOMPARE(m_messages, QStringList{QStringLiteral("Лист «Смета» не найден в книге «%1»").arg(book)});
         QVERIFY(!QFile::exists(m_dir->filePath(QStringLiteral("out.xml"))));
     }
 
@@ -614,7 +614,7 @@ private Q_SLOTS:
     {
         auto w = windowOnRowsSheet(QStringLiteral("1"));
         w->executeTo(QStringLiteral("/proc/out.xml"));
-        QCOMPARE(m_messages, QStringList{QStringLiteral("Нельзя записать файл /proc/out.xml: папка /proc закрыта для записи")});
+        QCOMPARE(m_messages, QStringList{QStringLiteral("Нельзя записать файл «/proc/out.xml»: папка «/proc» закрыта для записи")});
     }
 
     void qt_texts_follow_the_locale()
@@ -762,7 +762,7 @@ private Q_SLOTS:
         auto *dialog = w->findChild<QDialog *>(QStringLiteral("dlgRunReport"));
         QVERIFY(dialog);
         QCOMPARE(dialog->findChild<QPlainTextEdit *>(QStringLiteral("txtCellMessages"))->toPlainText(),
-                 QStringLiteral("unreadable-cell.xlsx, D1: Ошибка чтения данных: колонка i 4 строка j 1"));
+                 QStringLiteral("«unreadable-cell.xlsx», D1: Ошибка чтения данных: колонка i 4 строка j 1"));
     }
 
     void settings_write_failure_is_shown()
