@@ -21,6 +21,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <new>
 #include <optional>
 #include <string>
 
@@ -206,6 +207,9 @@ int main(int argc, char *argv[])
         return 2;
     } catch (const Exception &e) {
         printTo(stderr, QStringLiteral("specexport-cli: %1\n").arg(presentedMessage(e.message())));
+        return 1;
+    } catch (const std::bad_alloc &) {
+        printTo(stderr, QStringLiteral("specexport-cli: недостаточно памяти\n"));
         return 1;
     } catch (const std::exception &e) {
         printTo(stderr, QStringLiteral("specexport-cli: %1\n").arg(presentedMessage(QString::fromLocal8Bit(e.what()))));

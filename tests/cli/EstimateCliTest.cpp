@@ -102,11 +102,20 @@ TEST(EstimateCli, FromPricebaseRefusesWhatItCannotConvert)
         QString message;
     };
     const QString priceList = QStringLiteral(SPECEXPORT_TEST_DATA "/pricebase/price.xml");
+    // An outlay without its resource.
+    QTemporaryDir brokenDir;
+    const QString broken = brokenDir.filePath(QStringLiteral("broken.xml"));
+    ASSERT_TRUE(writeFile(broken, "<?xml version=\"1.0\" encoding=\"windows-1251\"?>\r\n"
+                                  "<Document DocumentType=\"{F8DBBC3C-E193-4E5A-B899-950F89F2C986}\" TypeName=\"T\" Number=\"01\" Type=\"ERs\">"
+                                  "<Chapters><Chapter Caption=\"C\" Type=\"Table\" Number=\"1\"><Row Caption=\"R\" Number=\"1\">"
+                                  "<MaterialList><Outlay><Count Value=\"1\"/></Outlay></MaterialList></Row></Chapter></Chapters></Document>"));
     const Case cases[] = {
         {{rates, QStringLiteral("--zone=2")}, QStringLiteral("В файле «%1» нет зоны 2: зон 2, номера начинаются с 0\n").arg(rates)},
         {{priceList}, QStringLiteral("Файл «%1» не является документом данных нормативной базы\n").arg(priceList)},
         // The fixed text of the library, with the file on the same line.
         {{positions}, QStringLiteral("Неизвестный тип документа XML «%1»\n").arg(positions)},
+        // The library's fixed text, which names no file: the command line adds it.
+        {{broken}, QStringLiteral("Файл «%1»: Индекс за пределами диапазона\n").arg(broken)},
         {{rates, QStringLiteral("--work-kinds"), QStringLiteral("/nonexistent/guide.xml")},
          QStringLiteral("Справочник видов работ «/nonexistent/guide.xml» не найден\n")},
         {{rates, QStringLiteral("--work-kinds"), out}, QStringLiteral("--out: файл «%1» читается этой же командой и не может быть перезаписан\n").arg(out)},

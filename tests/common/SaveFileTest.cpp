@@ -1,5 +1,6 @@
 #include "Exception.h"
 #include "SaveFile.h"
+#include "TestSupport.h"
 
 #include <QDir>
 #include <QFile>
@@ -12,12 +13,6 @@
 #include <unistd.h>
 
 namespace {
-
-QByteArray contentOf(const QString &fileName)
-{
-    QFile file(fileName);
-    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray("<missing>");
-}
 
 struct stat statusOf(const QString &fileName, bool followLinks = true)
 {
@@ -52,10 +47,10 @@ TEST(SaveFile, ALinkIsWrittenThroughAndKept)
 
     EXPECT_EQ(saveError(link), "");
     EXPECT_TRUE(S_ISLNK(statusOf(link, false).st_mode));
-    EXPECT_EQ(contentOf(target), "new");
+    EXPECT_EQ(readAll(target), "new");
     EXPECT_EQ(saveError(dangling), "");
     EXPECT_TRUE(S_ISLNK(statusOf(dangling, false).st_mode));
-    EXPECT_EQ(contentOf(dir.filePath(QStringLiteral("new.xml"))), "new");
+    EXPECT_EQ(readAll(dir.filePath(QStringLiteral("new.xml"))), "new");
     EXPECT_EQ(QDir(dir.path()).entryList(QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot, QDir::Name),
               (QStringList{QStringLiteral("dangling.xml"), QStringLiteral("link.xml"), QStringLiteral("new.xml"),
                            QStringLiteral("target.xml")}));
@@ -107,7 +102,7 @@ TEST(SaveFile, ADescriptorNameWritesToTheOpenDescriptor)
         EXPECT_EQ(saveError(name, "new "), "");
     }
     ::close(handle);
-    EXPECT_EQ(contentOf(log), "old new new ");
+    EXPECT_EQ(readAll(log), "old new new ");
     EXPECT_EQ(statusOf(log).st_ino, inode);
     EXPECT_EQ(outputTarget(QStringLiteral("/dev/stdout")).descriptor, 1);
 }
@@ -116,11 +111,7 @@ TEST(SaveFile, WhatCannotBeReplacedIsRefusedAndKept)
 {
     QTemporaryDir dir;
     const QString readOnly = dir.filePath(QStringLiteral("read-only.xml"));
-    {
-        QFile file(readOnly);
-        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
-        file.write("kept");
-    }
+    ASSERT_TRUE(writeFile(readOnly, "kept"));
     ASSERT_TRUE(QFile::setPermissions(readOnly, QFileDevice::ReadOwner | QFileDevice::ReadGroup));
     const QString linkToReadOnly = dir.filePath(QStringLiteral("link.xml"));
     ASSERT_TRUE(QFile::link(readOnly, linkToReadOnly));
@@ -137,6 +128,6 @@ TEST(SaveFile, WhatCannotBeReplacedIsRefusedAndKept)
         SCOPED_TRACE(c.name.toStdString());
         EXPECT_EQ(saveError(c.name), c.message.toStdString());
     }
-    EXPECT_EQ(contentOf(readOnly), "kept");
+    EXPECT_EQ(readAll(readOnly), "kept");
     EXPECT_TRUE(S_ISLNK(statusOf(linkToReadOnly, false).st_mode));
 }
