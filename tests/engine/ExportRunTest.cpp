@@ -229,9 +229,9 @@ TEST(ExportRun, FailuresLeaveNoFileAndKeepAnExistingOne)
         {"missing workbook", [&](ExportRequest &r) { r.workbookFileName = missing; }, missing, false},
         {"not a workbook", [&](ExportRequest &r) { r.workbookFileName = notWorkbook; }, notWorkbook, false},
         {"vanished sheet", [](ExportRequest &r) { r.sheetName = QStringLiteral("Смета2"); },
-         QStringLiteral("Лист «Смета2» не найден в книге ") + workbook, false},
+         QStringLiteral("Лист «Смета2» не найден в книге «%1»").arg(workbook), false},
         {"sheet name differs in case", [](ExportRequest &r) { r.sheetName = QStringLiteral("смета"); },
-         QStringLiteral("Лист «смета» не найден в книге ") + workbook, false},
+         QStringLiteral("Лист «смета» не найден в книге «%1»").arg(workbook), false},
         {"first row 0", [](ExportRequest &r) { r.firstRow = 0; },
          QStringLiteral("Номер первой строки данных должен быть не меньше 1, задан 0"), false},
         {"first row -5", [](ExportRequest &r) { r.firstRow = -5; },
@@ -284,7 +284,7 @@ TEST(ExportRun, NeverWritesOverItsOwnWorkbook)
         ExportRun(request).execute(processFlag);
         FAIL() << "no error";
     } catch (const Exception &e) {
-        EXPECT_EQ(e.message(), QStringLiteral("Нельзя записать XML в файл самой книги %1: выберите другой файл")
+        EXPECT_EQ(e.message(), QStringLiteral("Нельзя записать XML в файл самой книги «%1»: выберите другой файл")
                                    .arg(dir.filePath(QStringLiteral("./book.xlsx"))));
     }
     EXPECT_EQ(readAll(workbook), before);
@@ -392,7 +392,7 @@ TEST(RowClassifier, ThePreviewKnowsHiddenRowsColumnsAndMerges)
     EXPECT_EQ(rows->mergeAt(11, 1), nullptr);
     // The preview refuses a missing sheet with the run's words.
     EXPECT_EQ(errorOf([] { SheetSnapshot::read(dataDir + QStringLiteral("/second.xlsx"), QStringLiteral("Смета")); }),
-              QStringLiteral("Лист «Смета» не найден в книге %1").arg(dataDir + QStringLiteral("/second.xlsx")));
+              QStringLiteral("Лист «Смета» не найден в книге «%1»").arg(dataDir + QStringLiteral("/second.xlsx")));
 }
 
 TEST(ExportRun, ChapterRowsAreRecognisedPastControlCharacters)
