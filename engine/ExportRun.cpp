@@ -328,8 +328,10 @@ ExportSummary ExportRun::execute(bool &processFlag)
                 return MergeAreaCellCount(workbook, sheetName, row, column);
             };
             RowClassifier classifier(m_request, columnCount, mergeCount); // refuses a first row below 1
+            // The list index after the last data row.
+            const long long end = m_request.lastRow > 0 ? std::min<long long>(m_request.lastRow, rowCount) : rowCount;
             if (m_hooks.startProgress)
-                m_hooks.startProgress(rowCount);
+                m_hooks.startProgress(int(end));
 
             if (m_hooks.rowClassified) {
                 RowClass before;
@@ -338,7 +340,7 @@ ExportSummary ExportRun::execute(bool &processFlag)
                     m_hooks.rowClassified(*rows.Items(int(n)), before);
             }
             RowScan scan(m_request, classifier, *document, summary);
-            for (long long n = firstRow - 1; n < rowCount; ++n) {
+            for (long long n = firstRow - 1; n < end; ++n) {
                 const TExcelRow &row = *rows.Items(int(n));
                 const RowClass rowClass = classifier.classify(row);
                 if (m_hooks.rowClassified)
@@ -368,12 +370,18 @@ ExportSummary ExportRun::execute(bool &processFlag)
                 if (TXML_Estimate_Item *finished = scan.lastFinishedChapter())
                     flush(finished);
                 if (!processFlag) {
-                    summary.stopped = n + 1 < rowCount;
+                    summary.stopped = n + 1 < end;
                     break;
                 }
                 if (m_hooks.stepProgress)
                     m_hooks.stepProgress();
                 pump();
+            }
+            if (m_hooks.rowClassified && !summary.stopped) {
+                RowClass after;
+                after.reason = SkipReason::AfterLastRow;
+                for (long long n = std::max(end, firstRow - 1); n < rowCount; ++n)
+                    m_hooks.rowClassified(*rows.Items(int(n)), after);
             }
 
             // The rows are no longer needed: let their memory go before the rest of the file is written.

@@ -24,7 +24,7 @@ struct ExportHooks
     // A cell that could not be read, with its address ("B14"); the run goes on.
     std::function<void(const QString &message, const QString &cell)> cellMessage;
     // What the run makes of each row, in sheet order: the rows above the first data row, then every
-    // row the scan reaches (not those after "Стоп").
+    // row the scan reaches, then the rows below the last data row (none of these after "Стоп").
     std::function<void(const TExcelRow &row, const RowClass &rowClass)> rowClassified;
 };
 
@@ -43,7 +43,8 @@ struct ExportSummary
     int rowsScanned = 0;
     // Of those, the empty ones.
     int rowsEmpty = 0;
-    // Rows skipped for their merged cell A or as a single value that is not a chapter.
+    // Rows skipped for their merged cell A, as a single value that is not a chapter, or as a subtotal
+    // or signature.
     int rowsSkipped = 0;
     // The run was stopped through the process flag before the last row.
     bool stopped = false;
