@@ -39,6 +39,8 @@ public:
     MergeCount mergeCount() const;
     // The messages about cells that could not be read (cellMessageLine).
     const QStringList &cellMessages() const { return m_cellMessages; }
+    // The cells holding error values (#VALUE! ...), which the rows hold as Null; in row order.
+    const std::vector<CellErrorValue> &errorCells() const { return m_layout.ErrorCells; }
 
 private:
     QString m_workbookFileName;

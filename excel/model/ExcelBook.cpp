@@ -276,6 +276,10 @@ SheetLayout ReadSheetLayout(const Variant &WB, const QString &SheetName)
     for (const RowData &row : data.rows) {
         if (row.hidden)
             layout.HiddenRows.push_back(row.row);
+        for (const CellData &cell : row.cells) {
+            if (cell.value.kind() == Variant::Kind::Error)
+                layout.ErrorCells.push_back({row.row, cell.column, errorValueText(int(cell.value.asInt64()))});
+        }
     }
     layout.HiddenColumns = data.hiddenColumns;
     layout.Merges.reserve(data.merges.size());

@@ -89,6 +89,12 @@ struct CellArea
     int FirstRow = 0, FirstColumn = 0, LastRow = 0, LastColumn = 0;
     long long CellCount() const { return (long long)(LastRow - FirstRow + 1) * (LastColumn - FirstColumn + 1); }
 };
+// A cell holding an error value (#VALUE!, #N/A ...), 1-based; the rows of ReadSheetEx hold it as Null.
+struct CellErrorValue
+{
+    int Row = 0, Column = 0;
+    QString Text;
+};
 // What a preview shows of a sheet besides its values.
 struct SheetLayout
 {
@@ -97,6 +103,8 @@ struct SheetLayout
     std::vector<int> HiddenColumns;
     // As the file lists them.
     std::vector<CellArea> Merges;
+    // In row order, then column order.
+    std::vector<CellErrorValue> ErrorCells;
 };
 // The layout of the workbook's sheet SheetName (compared without regard to case). Ask before reading
 // the sheet into the model, which lets its cells go. Throws Exception when WB holds no open workbook,
