@@ -64,12 +64,12 @@ QString rowText(const RowClassifier &classifier, const TExcelRow &row)
 class ProblemList
 {
 public:
-    void add(SheetProblemKind kind, int row, int column, const QString &text)
+    void add(SheetProblemKind kind, int column, const QString &text) { m_general.push_back({kind, 0, column, 1, text}); }
+
+    // A row's entry; its text is made only when the entry is listed.
+    template <typename Text>
+    void addRow(SheetProblemKind kind, int row, int column, Text &&text)
     {
-        if (row == 0) {
-            m_general.push_back({kind, 0, column, 1, text});
-            return;
-        }
         int &listed = m_listed[size_t(kind)];
         if (listed >= maxProblemRows) {
             if (m_moreCount[size_t(kind)]++ == 0)
@@ -77,7 +77,7 @@ public:
             return;
         }
         ++listed;
-        m_rows.push_back({kind, row, column, 1, text});
+        m_rows.push_back({kind, row, column, 1, text()});
     }
 
     std::vector<SheetProblem> take()
@@ -128,7 +128,7 @@ public:
     std::vector<SheetProblem> run()
     {
         if (m_rowCount == 0) {
-            m_list.add(SheetProblemKind::NoDataRows, 0, 0, QStringLiteral("Лист пуст: выгружать нечего"));
+            m_list.add(SheetProblemKind::NoDataRows, 0, QStringLiteral("Лист пуст: выгружать нечего"));
             return m_list.take();
         }
         settings();
@@ -138,7 +138,7 @@ public:
         if (anyData)
             columnContents();
         else if (m_first <= m_last)
-            m_list.add(SheetProblemKind::NoDataRows, 0, 0,
+            m_list.add(SheetProblemKind::NoDataRows, 0,
                        QStringLiteral("Ни одна строка не станет разделом или позицией: выгружать нечего"));
         return m_list.take();
     }
@@ -147,11 +147,11 @@ private:
     void settings()
     {
         if (m_first > m_rowCount)
-            m_list.add(SheetProblemKind::FirstRowPastData, 0, 0,
+            m_list.add(SheetProblemKind::FirstRowPastData, 0,
                        QStringLiteral("Первая строка данных %1 ниже последней строки листа (%2): выгружать нечего")
                            .arg(m_first).arg(m_rowCount));
         if (m_request.lastRow > 0 && m_request.lastRow < m_first)
-            m_list.add(SheetProblemKind::LastRowAboveFirstRow, 0, 0,
+            m_list.add(SheetProblemKind::LastRowAboveFirstRow, 0,
                        QStringLiteral("Последняя строка данных %1 выше первой (%2): выгружать нечего")
                            .arg(m_request.lastRow).arg(m_first));
     }
@@ -161,7 +161,7 @@ private:
         for (int k = 0; k < SpecColumnCount; ++k) {
             const int c = m_request.columns[k];
             if (c > m_columnCount)
-                m_list.add(SheetProblemKind::ColumnBeyondSheet, 0, c,
+                m_list.add(SheetProblemKind::ColumnBeyondSheet, c,
                            QStringLiteral("Столбец %1 для %2 за последним столбцом листа (%3)")
                                .arg(ColumnLetters(c), kindName(TSpecColumn(k)), ColumnLetters(std::max(m_columnCount, 1))));
         }
@@ -172,7 +172,7 @@ private:
                     kinds << kindName(TSpecColumn(k));
             }
             if (kinds.size() > 1)
-                m_list.add(SheetProblemKind::SharedColumn, 0, c,
+                m_list.add(SheetProblemKind::SharedColumn, c,
                            QStringLiteral("Столбец %1 задан сразу для %2").arg(ColumnLetters(c), kinds.join(QStringLiteral(", "))));
         }
     }
@@ -191,9 +191,10 @@ private:
         for (int n = 0; n < end; ++n) {
             const TExcelRow &row = *m_sheet.sheet().Rows().Items(n);
             if (classifier.classify(row).kind == RowKind::Position && looksLikePosition(classifier, row))
-                m_list.add(SheetProblemKind::RowBeforeFirstRow, row.RowIndex(), 0,
-                           QStringLiteral("Строка %1 выше первой строки данных (%2) похожа на позицию: «%3»")
-                               .arg(row.RowIndex()).arg(m_first).arg(rowText(classifier, row)));
+                m_list.addRow(SheetProblemKind::RowBeforeFirstRow, row.RowIndex(), 0, [&] {
+                    return QStringLiteral("Строка %1 выше первой строки данных (%2) похожа на позицию: «%3»")
+                        .arg(row.RowIndex()).arg(m_first).arg(rowText(classifier, row));
+                });
         }
     }
 
@@ -226,22 +227,25 @@ private:
             const bool exported = c.kind != RowKind::Skipped;
             anyData = anyData || exported;
             if (exported && m_sheet.rowHidden(int(n)))
-                m_list.add(SheetProblemKind::HiddenRowExported, rowNumber, 0,
-                           QStringLiteral("Скрытая строка %1 будет выгружена: %2").arg(rowNumber).arg(rowClassText(c)));
+                m_list.addRow(SheetProblemKind::HiddenRowExported, rowNumber, 0, [&] {
+                    return QStringLiteral("Скрытая строка %1 будет выгружена: %2").arg(rowNumber).arg(rowClassText(c));
+                });
             if (c.reason == SkipReason::PartlyMerged)
                 chapterSkipped(row);
             for (TSpecColumn k : m_mapped) {
                 const int column = m_request.columns[k];
                 if (row.Values()[size_t(column - 1)].isUnassigned())
-                    m_list.add(SheetProblemKind::UnreadableCell, rowNumber, column,
-                               QStringLiteral("Ячейка %1 не прочитана: %2 будет пустым").arg(CellAddress(rowNumber, column), kindName(k)));
+                    m_list.addRow(SheetProblemKind::UnreadableCell, rowNumber, column, [&] {
+                        return QStringLiteral("Ячейка %1 не прочитана: %2 будет пустым").arg(CellAddress(rowNumber, column), kindName(k));
+                    });
             }
             for (; error != errors.end() && error->Row == rowNumber; ++error) {
                 for (TSpecColumn k : m_mapped) {
                     if (m_request.columns[k] == error->Column)
-                        m_list.add(SheetProblemKind::ErrorCell, rowNumber, error->Column,
-                                   QStringLiteral("В ячейке %1 ошибка %2: %3 будет пустым")
-                                       .arg(CellAddress(rowNumber, error->Column), error->Text, kindName(k)));
+                        m_list.addRow(SheetProblemKind::ErrorCell, rowNumber, error->Column, [&] {
+                            return QStringLiteral("В ячейке %1 ошибка %2: %3 будет пустым")
+                                .arg(CellAddress(rowNumber, error->Column), error->Text, kindName(k));
+                        });
                 }
             }
             if (c.kind == RowKind::Position || c.kind == RowKind::ResourceLine)
@@ -264,19 +268,22 @@ private:
         const CellArea *merge = m_sheet.mergeAt(row.RowIndex(), 1);
         if (!merge)
             return;
-        QStringList hidden;
-        for (int c = merge->LastColumn + 1; c <= m_columnCount; ++c) {
-            if (m_sheet.columnHidden(c))
-                hidden << ColumnLetters(c);
-        }
-        QString why = QStringLiteral("Строка %1 «%2» пропущена: ячейка A объединена до столбца %3, а раздел должен занимать всю ширину листа, до столбца %4")
-                          .arg(row.RowIndex())
-                          .arg(trimmedControlsAndSpaces(text), ColumnLetters(merge->LastColumn), ColumnLetters(m_columnCount));
-        if (hidden.size() == 1)
-            why += QStringLiteral(" (столбец %1 скрыт)").arg(hidden.front());
-        else if (hidden.size() > 1)
-            why += QStringLiteral(" (столбцы %1 скрыты)").arg(hidden.join(QStringLiteral(", ")));
-        m_list.add(SheetProblemKind::ChapterSkipped, row.RowIndex(), 0, why);
+        m_list.addRow(SheetProblemKind::ChapterSkipped, row.RowIndex(), 0, [&] {
+            QStringList hidden;
+            for (int c = merge->LastColumn + 1; c <= m_columnCount; ++c) {
+                if (m_sheet.columnHidden(c))
+                    hidden << ColumnLetters(c);
+            }
+            QString why = QStringLiteral("Строка %1 «%2» пропущена: ячейка A объединена до столбца %3, а раздел должен "
+                                         "занимать всю ширину листа, до столбца %4")
+                              .arg(row.RowIndex())
+                              .arg(trimmedControlsAndSpaces(text), ColumnLetters(merge->LastColumn), ColumnLetters(m_columnCount));
+            if (hidden.size() == 1)
+                why += QStringLiteral(" (столбец %1 скрыт)").arg(hidden.front());
+            else if (hidden.size() > 1)
+                why += QStringLiteral(" (столбцы %1 скрыты)").arg(hidden.join(QStringLiteral(", ")));
+            return why;
+        });
     }
 
     // Notes what the mapped cells of a position or resource line hold, until every column is settled.
@@ -306,10 +313,12 @@ private:
             if (classifier.mapped(k) && m_request.columns[k] <= m_columnCount && !row.ValueIsEmpty(m_request.columns[k] - 1))
                 return;
         }
-        QString text = QStringLiteral("Строка %1: позиция без шифра, единицы и количества «%2»").arg(row.RowIndex()).arg(rowText(classifier, row));
-        if (classifier.totalOrSignature(row))
-            text += QStringLiteral(" — похоже на итог или подпись");
-        m_list.add(SheetProblemKind::EmptyPosition, row.RowIndex(), 0, text);
+        m_list.addRow(SheetProblemKind::EmptyPosition, row.RowIndex(), 0, [&] {
+            QString text = QStringLiteral("Строка %1: позиция без шифра, единицы и количества «%2»").arg(row.RowIndex()).arg(rowText(classifier, row));
+            if (classifier.totalOrSignature(row))
+                text += QStringLiteral(" — похоже на итог или подпись");
+            return text;
+        });
     }
 
     void columnContents()
@@ -318,14 +327,14 @@ private:
             const int column = m_request.columns[k];
             const ColumnSeen &seen = m_seen[k];
             if (!seen.filled) {
-                m_list.add(SheetProblemKind::EmptyColumn, 0, column,
+                m_list.add(SheetProblemKind::EmptyColumn, column,
                            QStringLiteral("Столбец %1 пуст во всех позициях%2")
                                .arg(columnOfKind(column, k), m_sheet.columnHidden(column) ? QStringLiteral(": столбец скрыт") : QString()));
             } else if (textKind(k) && !seen.text && seen.values > 1) {
-                m_list.add(SheetProblemKind::NumbersOnly, 0, column,
+                m_list.add(SheetProblemKind::NumbersOnly, column,
                            QStringLiteral("В столбце %1 только числа").arg(columnOfKind(column, k)));
             } else if (numberKind(k) && !seen.number) {
-                m_list.add(SheetProblemKind::NoNumbers, 0, column,
+                m_list.add(SheetProblemKind::NoNumbers, column,
                            QStringLiteral("В столбце %1 нет ни одного числа").arg(columnOfKind(column, k)));
             }
         }
