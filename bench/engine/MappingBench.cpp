@@ -21,7 +21,6 @@
 
 #include <QCoreApplication>
 #include <QDir>
-#include <QElapsedTimer>
 #include <QFileInfo>
 #include <cstdio>
 #include <cstring>
@@ -41,20 +40,6 @@ int suggest(const QString &workbook, const QString &sheet)
                         qPrintable(p.matched[k]));
     }
     return 0;
-}
-
-// Milliseconds of one run of action, the median of count runs.
-template <typename F>
-double medianMs(int count, F &&action)
-{
-    std::vector<double> times;
-    for (int i = 0; i < count; ++i) {
-        QElapsedTimer timer;
-        timer.start();
-        action();
-        times.push_back(double(timer.nsecsElapsed()) / 1e6);
-    }
-    return median(times);
 }
 
 } // namespace

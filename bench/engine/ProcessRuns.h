@@ -1,7 +1,9 @@
 #pragma once
 
-// Whole processes timed in turns with a reference, for the benchmarks of the command line.
+// Whole processes timed in turns with a reference, for the benchmarks of the command line, and the
+// median time of a step run in the benchmark's own process.
 
+#include <QElapsedTimer>
 #include <QString>
 #include <QStringList>
 #include <vector>
@@ -18,6 +20,20 @@ struct ChildRun
 ChildRun runChild(const QString &program, const QStringList &arguments);
 
 double median(std::vector<double> values);
+
+// Milliseconds of one run of action, the median of count runs.
+template <typename F>
+double medianMs(int count, F &&action)
+{
+    std::vector<double> times;
+    for (int i = 0; i < count; ++i) {
+        QElapsedTimer clock;
+        clock.start();
+        action();
+        times.push_back(double(clock.nsecsElapsed()) / 1e6);
+    }
+    return median(times);
+}
 
 // A command against its reference, run in turns so that both see the same load on the shared machine.
 struct Paired
