@@ -25,7 +25,6 @@ constexpr int maxHeaderLevels = 4;
 class HeaderWords
 {
 public:
-    HeaderWords() = default;
     explicit HeaderWords(const QString &text)
     {
         m_text.reserve(text.size() + 2);
@@ -43,7 +42,6 @@ public:
             m_text += QLatin1Char(' ');
     }
 
-    bool empty() const { return m_text.size() <= 1; }
     bool has(QStringView part) const { return m_text.contains(part); }
     bool begins(QStringView part) const { return m_text.startsWith(part); }
     bool equals(QStringView words) const { return m_text == words; }

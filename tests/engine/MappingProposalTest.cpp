@@ -57,6 +57,42 @@ const LayoutCase layoutCases[] = {
 
 } // namespace
 
+// One header row in memory and a data row under it, for the wording of single headers.
+TEST(MappingProposal, ReadsTheWordingOfHeaders)
+{
+    struct Case
+    {
+        QStringList header;
+        int dataType;
+        const char *expected;
+    };
+    const Case cases[] = {
+        {{"№ п/п", "Шифр расценки и коды ресурсов", "Наименование работ и затрат", "Ед.\nизм.", "Кол-во", "Цена за ед., руб.", "Прим."},
+         dtRates, "firstRow 2: Number=A Code=B Unit=D Count=E Caption=C PZ=F Comment=G (confident)"},
+        {{"N", "Код", "наименование", "ед.  изм.", "Объём", "Стоимость ед.", "Сумма"}, dtMaterials,
+         "firstRow 2: Number=A Code=B Unit=D Count=E Price=F Caption=C (confident)"},
+        // The caption names the unit: a unit column beside it is not taken.
+        {{"№", "Обоснование", "Наименование, ед. изм.", "Ед.", "Количество"}, dtRates,
+         "firstRow 2: Number=A Code=B Count=E Caption=C (confident)"},
+        // Labour per unit for rates; kinds of rates are not proposed for machines.
+        {{"Шифр", "Наименование", "Затраты труда рабочих, чел.-ч", "Затраты труда машинистов, чел.-ч", "ОЗП", "МАТ"}, dtRates,
+         "firstRow 2: Code=A Caption=B OZP=E MAT=F TZ=C TZM=D (confident)"},
+        {{"Шифр", "Наименование", "Затраты труда рабочих, чел.-ч", "Затраты труда машинистов, чел.-ч", "ОЗП", "МАТ"}, dtMachines,
+         "firstRow 2: Code=A Caption=B"},
+        // Columns never mapped.
+        {{"Наименование", "Кол-во", "Всего стоимость", "Индекс", "Коэффициенты", "Поставщик", "Общая стоимость, руб."}, dtRates,
+         "firstRow 2: Count=B Caption=A"},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.header.join(QLatin1Char('|')).toStdString());
+        SheetHead head;
+        head.columnCount = int(c.header.size());
+        head.rows = {c.header, QStringList(c.header.size(), QStringLiteral("1"))};
+        head.rows[1][0] = QStringLiteral("текст");
+        EXPECT_EQ(describe(proposeMapping(head, c.dataType)), c.expected);
+    }
+}
+
 // The same layouts from both formats, read from the top only (where .xlsx gives no merged areas) and
 // from the sheet the preview holds: the proposal must not depend on the route.
 TEST(MappingProposal, ProposesColumnsAndFirstRowFromTheHeaders)
