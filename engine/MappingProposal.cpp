@@ -4,6 +4,7 @@
 #include "ExcelRow.h"
 #include "ExcelRows.h"
 #include "ExcelSheet.h"
+#include "ExportSettings.h"
 #include "SheetHead.h"
 #include "SheetPreview.h"
 
@@ -425,4 +426,27 @@ SheetHead sheetHeadOf(const SheetPreview &sheet, int rowCount)
             head.merges.push_back(merge);
     }
     return head;
+}
+
+void applyMappingProposal(const MappingProposal &proposal, ExportSettings &settings)
+{
+    if (proposal.firstRow <= 0)
+        return;
+    settings.firstRow = proposal.firstRow;
+    for (int k = 0; k < SpecColumnCount; ++k) {
+        settings.checked[k] = proposal.columns[k] > 0;
+        if (proposal.columns[k] > 0)
+            settings.columns[k] = proposal.columns[k];
+    }
+}
+
+bool proposalDiffers(const MappingProposal &proposal, const ExportSettings &settings)
+{
+    if (!proposal.confident)
+        return false;
+    ExportSettings proposed = settings;
+    applyMappingProposal(proposal, proposed);
+    return proposed.firstRow != settings.firstRow
+           || runColumnTable(proposed.columns, proposed.checked, proposed.dataTypeIndex, proposed.includeResource)
+                  != runColumnTable(settings.columns, settings.checked, settings.dataTypeIndex, settings.includeResource);
 }

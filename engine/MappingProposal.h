@@ -5,6 +5,7 @@
 #include <QString>
 #include <array>
 
+struct ExportSettings;
 struct SheetHead;
 class SheetPreview;
 
@@ -37,3 +38,11 @@ MappingProposal proposeMapping(const SheetHead &head, int dataType);
 
 // The top rows of a sheet already read, as proposeMapping takes them.
 SheetHead sheetHeadOf(const SheetPreview &sheet, int rowCount = proposalRowCount);
+
+// Takes the proposal into the settings: the first data row, and each kind found checked on its column;
+// the kinds not found are unchecked (their columns stay as they were). A proposal without a header
+// (firstRow 0) changes nothing.
+void applyMappingProposal(const MappingProposal &proposal, ExportSettings &settings);
+// Whether a confident proposal would change what an export with the settings reads: its first row or
+// the column of a kind the run uses.
+bool proposalDiffers(const MappingProposal &proposal, const ExportSettings &settings);

@@ -69,11 +69,7 @@ int main(int argc, char **argv)
     const SheetPreview sheet(xlsx, sheetName);
     const MappingProposal proposal = proposeMapping(sheetHeadOf(sheet), dtRates);
     ExportSettings settings;
-    settings.firstRow = proposal.firstRow;
-    for (int k = 0; k < SpecColumnCount; ++k) {
-        settings.columns[k] = std::max(proposal.columns[k], 1);
-        settings.checked[k] = proposal.columns[k] > 0;
-    }
+    applyMappingProposal(proposal, settings);
     const ExportRequest request = makeExportRequest(settings, xlsx, sheetName, QString());
     size_t problems = 0;
     const double classifyMs = medianMs(7, [&] {

@@ -455,11 +455,7 @@ TEST(ExportRun, LastRowAndSkippedTotalsAgreeInTheRunThePreviewAndTheReport)
     const MappingProposal proposal = proposeMapping(readSheetHead(workbook, sheet, proposalRowCount), dtRates);
     ExportSettings settings;
     settings.includeResource = true;
-    for (int k = 0; k < SpecColumnCount; ++k) {
-        settings.columns[k] = std::max(proposal.columns[k], 1);
-        settings.checked[k] = proposal.columns[k] > 0;
-    }
-    settings.firstRow = proposal.firstRow;
+    applyMappingProposal(proposal, settings);
     const QString totals = QStringLiteral("пропущена: итог или подпись");
     const QString after = QStringLiteral("пропущена: после последней строки данных");
     struct Case

@@ -1,4 +1,5 @@
 #include "ColumnRules.h"
+#include "ExportSettings.h"
 #include "Exception.h"
 #include "MappingProposal.h"
 #include "SheetHead.h"
@@ -169,4 +170,32 @@ TEST(SheetHead, ReadsOnlyTheRowsAskedFor)
     EXPECT_EQ(errorOf([&] { readSheetHead(missing, QStringLiteral("Смета"), 8); }), QStringLiteral("Файл %1 не найден").arg(missing));
     EXPECT_EQ(errorOf([] { readSheetHead(dataDir + QStringLiteral("realistic-bill.xlsx"), QStringLiteral("смета"), 8); }),
               QStringLiteral("Лист «смета» не найден в книге %1").arg(dataDir + QStringLiteral("realistic-bill.xlsx")));
+}
+
+// The proposal taken into the settings: kinds not found unchecked, their columns kept; offered only
+// when it is confident and changes what the run reads.
+TEST(MappingProposal, IsTakenIntoTheSettingsAndOfferedWhenItChangesThem)
+{
+    const MappingProposal p =
+        proposeMapping(readSheetHead(dataDir + QStringLiteral("header-layouts.xlsx"), QStringLiteral("Простой"), 60), dtRates);
+    ExportSettings settings;
+    settings.columns[scComment] = 20;
+    EXPECT_TRUE(proposalDiffers(p, settings));
+    applyMappingProposal(p, settings);
+    EXPECT_EQ(settings.firstRow, 2);
+    EXPECT_EQ(settings.columns[scPZ], 6);
+    EXPECT_TRUE(settings.checked[scPZ]);
+    EXPECT_EQ(settings.columns[scComment], 8);
+    EXPECT_FALSE(settings.checked[scTZ]);
+    EXPECT_EQ(settings.columns[scTZ], 14); // as it was
+    EXPECT_FALSE(proposalDiffers(p, settings));
+    // A column the run does not read may differ.
+    settings.columns[scTZ] = 3;
+    EXPECT_FALSE(proposalDiffers(p, settings));
+    MappingProposal unsure = p;
+    unsure.confident = false;
+    settings.firstRow = 7;
+    EXPECT_FALSE(proposalDiffers(unsure, settings));
+    applyMappingProposal(MappingProposal(), settings);
+    EXPECT_EQ(settings.firstRow, 7);
 }

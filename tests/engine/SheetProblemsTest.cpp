@@ -181,11 +181,7 @@ TEST(SheetProblems, TheRealisticBillNeedsOnlyItsTotalsSkipped)
     const MappingProposal proposal = proposeMapping(readSheetHead(workbook, sheetName, proposalRowCount), dtRates);
     ExportSettings settings;
     settings.includeResource = true;
-    settings.firstRow = proposal.firstRow;
-    for (int k = 0; k < SpecColumnCount; ++k) {
-        settings.columns[k] = std::max(proposal.columns[k], 1);
-        settings.checked[k] = proposal.columns[k] > 0;
-    }
+    applyMappingProposal(proposal, settings);
     const SheetPreview sheet(workbook, sheetName);
     QStringList rows;
     for (const SheetProblem &p : findSheetProblems(sheet, makeExportRequest(settings, workbook, sheetName, QString()))) {
