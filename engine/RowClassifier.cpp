@@ -110,6 +110,11 @@ QString rowClassText(const RowClass &c)
 RowClassifier::RowClassifier(const ExportRequest &request, int columnCount, MergeCount mergeCount)
     : m_request(request), m_columnCount(columnCount), m_mergeCount(std::move(mergeCount))
 {
+    checkRows(request);
+}
+
+void RowClassifier::checkRows(const ExportRequest &request)
+{
     if (request.firstRow < 1)
         throw Exception(QStringLiteral("Номер первой строки данных должен быть не меньше 1, задан %1").arg(request.firstRow));
     if (request.lastRow < 0)

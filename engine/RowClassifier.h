@@ -66,6 +66,8 @@ public:
     // columnCount: the sheet's ColumnCount; mergeCount answers the merge question for cell A. Throws
     // Exception when the request's first data row is below 1 or its last data row below 0.
     RowClassifier(const ExportRequest &request, int columnCount, MergeCount mergeCount);
+    // Throws Exception when the request's first data row is below 1 or its last data row below 0.
+    static void checkRows(const ExportRequest &request);
 
     // The next row of the scan (the first call takes the row at list index firstRow - 1; rows past
     // the request's last data row are not for this call).

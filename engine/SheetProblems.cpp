@@ -127,6 +127,7 @@ public:
 
     std::vector<SheetProblem> run()
     {
+        RowClassifier::checkRows(m_request);
         if (m_rowCount == 0) {
             m_list.add(SheetProblemKind::NoDataRows, 0, QStringLiteral("Лист пуст: выгружать нечего"));
             return m_list.take();

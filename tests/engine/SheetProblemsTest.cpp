@@ -6,6 +6,7 @@
 #include "SheetPreview.h"
 #include "SheetProblems.h"
 #include "TestPackage.h"
+#include "TestSupport.h"
 
 #include <QStringList>
 #include <QTemporaryDir>
@@ -169,6 +170,18 @@ TEST(SheetProblems, SaysWhatLooksWrongAndWhere)
         EXPECT_EQ(describe(findSheetProblems(sheet, request)).join(QLatin1Char('\n')).toStdString(),
                   c.expected.join(QLatin1Char('\n')).toStdString());
     }
+}
+
+TEST(SheetProblems, RefuseRowNumbersTheRunRefuses)
+{
+    QTemporaryDir dir;
+    const QString workbook = dir.filePath(QStringLiteral("sheet.xlsx"));
+    TestPackage::workbook(TestPackage::worksheet(QByteArray())).save(workbook);
+    const SheetPreview sheet(workbook, QStringLiteral("Лист1"));
+    ExportRequest request = baseRequest(workbook);
+    request.lastRow = -2;
+    EXPECT_EQ(errorOf([&] { findSheetProblems(sheet, request); }),
+              QStringLiteral("Номер последней строки данных должен быть не меньше 0, задан -2"));
 }
 
 // The realistic bill mapped as its headers propose: only its subtotals and signatures look wrong, and
