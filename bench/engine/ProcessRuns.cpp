@@ -80,7 +80,7 @@ void printPaired(const char *referenceName, const char *name, const Paired &p, c
                 p.reference.size());
     std::printf("  %-40s %.3f s (cpu %.3f s)\n", name, median(p.measured), median(p.measuredCpu));
     std::printf("  %-40s %.2f (cpu %.2f) %s\n", "ratio, median of the pairs:", median(p.ratio), median(p.cpuRatio), goal);
-    std::printf("  %-40s %.1f MiB\n", "exporter peak memory (largest):", p.peakMegabytes);
+    std::printf("  %-40s %.1f MiB\n", "peak memory of the command (largest):", p.peakMegabytes);
 }
 
 int benchRounds()
