@@ -155,8 +155,8 @@ private Q_SLOTS:
         QVERIFY(saved.startsWith("[FirstRow]\r\nValue=1\r\n[IncludeResource]\r\nValue=0\r\n[DataType]\r\n"
                                  "DataTypeItemIndex=0\r\n[PriceLevel]\r\nPriceLevelIndex=0\r\n[CommentText]\r\n0=1\r\n"));
         QVERIFY(saved.contains("16=17\r\n[CheckBoxChecked]\r\n0=1\r\n"));
-        // The window's own sections follow the complete set of the export's.
-        QVERIFY(saved.contains("16=1\r\n[Window]\r\nGeometry="));
+        // The window's own sections follow the complete set of the export's, our own section last.
+        QVERIFY(saved.contains("16=1\r\n[SpecExport]\r\nLastRow=0\r\nSkipTotals=0\r\n[Window]\r\nGeometry="));
         QVERIFY(saved.contains("\r\n[RecentFiles]\r\n0=\r\n"));
     }
 
