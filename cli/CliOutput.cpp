@@ -4,6 +4,7 @@
 #include "CommandFiles.h"
 
 #include <QByteArray>
+#include <QJsonDocument>
 #include <QRegularExpression>
 #include <unistd.h>
 
@@ -12,6 +13,13 @@ void printTo(std::FILE *stream, const QString &text)
     const QByteArray bytes = text.toLocal8Bit();
     std::fwrite(bytes.constData(), 1, std::size_t(bytes.size()), stream);
     std::fflush(stream);
+}
+
+void printJson(const QJsonObject &object)
+{
+    const QByteArray bytes = QJsonDocument(object).toJson(QJsonDocument::Compact) + '\n';
+    std::fwrite(bytes.constData(), 1, std::size_t(bytes.size()), stdout);
+    std::fflush(stdout);
 }
 
 QString presentedMessage(const QString &message)
@@ -54,8 +62,15 @@ void Console::warning(const QString &text) const
     note(QStringLiteral("предупреждение: ") + text);
 }
 
-void Console::summary(const RunSummary &summary) const
+void Console::summary(const RunSummary &summary, const QJsonObject &more) const
 {
+    if (m_json) {
+        QJsonObject object = summaryJson(summary);
+        for (auto it = more.begin(); it != more.end(); ++it)
+            object.insert(it.key(), it.value());
+        printJson(object);
+        return;
+    }
     if (quiet())
         return;
     for (const QString &line : summaryLines(summary, verbose()))

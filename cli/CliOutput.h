@@ -4,6 +4,7 @@
 #include "Exception.h"
 
 #include <QElapsedTimer>
+#include <QJsonObject>
 #include <QString>
 #include <cstdio>
 
@@ -11,6 +12,8 @@ struct RunSummary;
 
 // Writes text to stream in the locale's encoding and flushes it.
 void printTo(std::FILE *stream, const QString &text);
+// Writes object to stdout as one line of UTF-8 JSON.
+void printJson(const QJsonObject &object);
 
 // A message of the libraries as the command line shows it: the file name that a fixed text puts on a
 // line of its own after it, or into "Файл %s не найден", goes in «» on the same line; the names that
@@ -31,21 +34,25 @@ auto aboutFile(const QString &fileName, Step &&step)
 }
 
 // What a command tells on stderr besides its errors, each line after "specexport-cli: ": the steps
-// with --verbose, notes, warnings and the summary unless --quiet.
+// with --verbose, notes, warnings and the summary unless --quiet. With --json the summary goes to
+// stdout as a JSON object instead, whatever the verbosity.
 class Console
 {
 public:
-    explicit Console(Verbosity verbosity) : m_verbosity(verbosity) {}
+    explicit Console(const CommonOptions &options) : m_verbosity(options.verbosity), m_json(options.json) {}
 
     bool quiet() const { return m_verbosity == Verbosity::Quiet; }
     bool verbose() const { return m_verbosity == Verbosity::Verbose; }
+    bool json() const { return m_json; }
     void step(const QString &text) const;
     void note(const QString &text) const;
     void warning(const QString &text) const;
-    void summary(const RunSummary &summary) const;
+    // The summary; with --json the fields of more join the object.
+    void summary(const RunSummary &summary, const QJsonObject &more = {}) const;
 
 private:
     Verbosity m_verbosity;
+    bool m_json;
 };
 
 // One line of progress on stderr, drawn over itself; only when stderr is a terminal (and the console

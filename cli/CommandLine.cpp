@@ -13,12 +13,47 @@ QString kindList()
     return names.join(QStringLiteral(", "));
 }
 
+// The kinds with what each holds, a line each, as the column menu of the window names them.
+QString kindDescriptions()
+{
+    QString lines;
+    for (int i = 0; i < SpecColumnCount; ++i)
+        lines += QStringLiteral("  %1%2\n").arg(specColumnShortName(TSpecColumn(i)).leftJustified(11), specColumnDescription(TSpecColumn(i)));
+    return lines;
+}
+
 TSpecColumn parseKind(const QString &text, const QString &option)
 {
     const auto kind = specColumnFromShortName(text);
     if (!kind)
         throw UsageError(QStringLiteral("%1: неизвестный вид данных «%2»; допустимы: %3").arg(option, text, kindList()));
     return *kind;
+}
+
+// "KIND=LETTER" of --column and --columns.
+std::pair<TSpecColumn, int> parseColumnPair(const QString &text, const QString &option)
+{
+    const qsizetype sep = text.indexOf(QLatin1Char('='));
+    if (sep <= 0)
+        throw UsageError(QStringLiteral("%1: ожидается KIND=LETTER, задано «%2»").arg(option, text));
+    const TSpecColumn kind = parseKind(text.left(sep), option);
+    const QString letter = text.mid(sep + 1);
+    const int number = letter.size() == 1 ? columnNumberOfLetter(letter) : 0;
+    if (number == 0)
+        throw UsageError(QStringLiteral("%1: столбец задаётся одной латинской буквой от A до Z, задано «%2»").arg(option, letter));
+    return {kind, number};
+}
+
+// A whole number not below least, for option.
+long long parseNumber(const QString &text, const QString &option, long long least, const QString &meaning)
+{
+    bool ok = false;
+    const long long n = text.trimmed().toLongLong(&ok);
+    if (!ok)
+        throw UsageError(QStringLiteral("%1: «%2» - не целое число").arg(option, text));
+    if (n < least)
+        throw UsageError(QStringLiteral("%1: %2 - целое число от %3, задано «%4»").arg(option, meaning).arg(least).arg(text));
+    return n;
 }
 
 int parseChoice(const QString &text, const QString &option, const QStringList &choices)
@@ -55,7 +90,15 @@ QString commonOptionsHelp()
 {
     return QStringLiteral(
         "  --quiet                    сообщать только об ошибках\n"
-        "  --verbose                  сообщать о каждом шаге\n");
+        "  --verbose                  сообщать о каждом шаге\n"
+        "  --json                     вывести результат (у команд, записывающих файлы, - итог)\n"
+        "                             в stdout одним объектом JSON\n");
+}
+
+void checkJsonLeavesStandardOutput(const CommonOptions &common, const QString &option, const QString &output)
+{
+    if (common.json && output == QLatin1String("-"))
+        throw UsageError(QStringLiteral("%1 не может быть «-» при --json: в стандартный вывод пишется объект JSON").arg(option));
 }
 
 namespace {
@@ -108,6 +151,7 @@ QString mainHelp()
         "  %1 sheets WORKBOOK\n"
         "  %1 export WORKBOOK --sheet NAME --out FILE [параметры]\n"
         "  %1 preview WORKBOOK --sheet NAME [параметры] [--rows N]\n"
+        "  %1 suggest WORKBOOK --sheet NAME [--data-type rates|machines|materials]\n"
         "  %1 pricebase info FILE\n"
         "  %1 pricebase rewrite FILE --out OUT [параметры]\n"
         "  %1 pricebase to-price-list FILE --out OUT --zone N [параметры]\n"
@@ -120,7 +164,8 @@ QString mainHelp()
         "Команды:\n"
         "  sheets   вывести имена листов книги, по одному в строке\n"
         "  export   выгрузить лист книги в файл XML\n"
-        "  preview  показать, чем станет каждая строка листа при выгрузке\n"
+        "  preview  показать, чем станет каждая строка листа при выгрузке, и значения её столбцов\n"
+        "  suggest  предложить столбцы видов данных и первую строку данных по заголовкам листа\n"
         "  pricebase info     показать состав файла нормативной базы (прайс-лист, индексы, данные)\n"
         "  pricebase rewrite  прочитать файл нормативной базы и записать его заново\n"
         "  pricebase to-price-list    перевести данные о ресурсах в прайс-лист для одной зоны\n"
@@ -141,11 +186,44 @@ QString mainHelp()
 QString sheetsHelp()
 {
     return QStringLiteral(
-        "Использование: %1 sheets WORKBOOK [--quiet|--verbose]\n"
+        "Использование: %1 sheets WORKBOOK [--quiet|--verbose] [--json]\n"
         "\n"
         "Выводит имена рабочих листов книги WORKBOOK по одному в строке, в порядке книги.\n"
         "\n"
         "%2").arg(programName, commonOptionsHelp());
+}
+
+// The options of export and preview that choose the rows and columns, with their help.
+QString mappingOptionsHelp()
+{
+    return QStringLiteral(
+        "  --settings INI             начальные значения из файла Setting.ini\n"
+        "  --first-row N              номер первой строки данных, от 1\n"
+        "  --last-row N               номер последней строки данных (0 - до конца листа)\n"
+        "  --skip-totals              пропускать итоги и подписи: позиции без шифра, единицы\n"
+        "                             и количества, текст которых начинается с «Итого», «Всего»,\n"
+        "                             «Итог», «Составил», «Проверил», «Сдал» или «Принял»\n"
+        "  --price-level current|2001|1984\n"
+        "                             уровень цен позиций\n"
+        "  --data-type rates|machines|materials\n"
+        "                             тип данных документа\n"
+        "  --include-resource         ресурсная часть в расценках\n"
+        "  --auto-columns             столбцы и первая строка данных по заголовкам листа (как\n"
+        "                             у команды suggest); виды, не найденные в заголовках, не\n"
+        "                             выгружаются; --columns, --column, --no-column и --first-row\n"
+        "                             главнее\n"
+        "  --columns KIND=LETTER,...  выгружать ровно эти виды данных из этих столбцов, прочие\n"
+        "                             не выгружать\n"
+        "  --column KIND=LETTER       столбец (A-Z) вида данных KIND; вид отмечается\n"
+        "  --no-column KIND           не выгружать вид данных KIND\n"
+        "  --decimal-separator , | .  десятичный разделитель в записываемых числах\n"
+        "                             (по умолчанию - разделитель текущей локали)\n");
+}
+
+// The list of kinds and a line on each.
+QString kindsHelp()
+{
+    return QStringLiteral("KIND: %1.\n%2").arg(kindList(), kindDescriptions());
 }
 
 QString exportHelp()
@@ -161,17 +239,7 @@ QString exportHelp()
         "  --sheet NAME               имя листа (обязательно); имя, отличающееся только регистром\n"
         "                             букв или пробелами по краям, тоже подходит\n"
         "  --out FILE                 файл XML (обязательно; «-» - стандартный вывод)\n"
-        "  --settings INI             начальные значения из файла Setting.ini\n"
-        "  --first-row N              номер первой строки данных, от 1\n"
-        "  --price-level current|2001|1984\n"
-        "                             уровень цен позиций\n"
-        "  --data-type rates|machines|materials\n"
-        "                             тип данных документа\n"
-        "  --include-resource         ресурсная часть в расценках\n"
-        "  --column KIND=LETTER       столбец (A-Z) вида данных KIND; вид отмечается\n"
-        "  --no-column KIND           не выгружать вид данных KIND\n"
-        "  --decimal-separator , | .  десятичный разделитель в записываемых числах\n"
-        "                             (по умолчанию - разделитель текущей локали)\n"
+        "%2"
         "  --report CSV               записать таблицу CSV: строка листа, чем она стала,\n"
         "                             раздел, номер позиции, причина пропуска, номер, шифр,\n"
         "                             наименование, единица и количество строки («-» -\n"
@@ -183,11 +251,12 @@ QString exportHelp()
         "%3"
         "  --help                     эта справка\n"
         "\n"
-        "KIND: %2.\n"
+        "%4"
         "Виды данных, недоступные для выбранного типа данных, не выгружаются, как и в окне программы.\n"
-        "В конце в stderr выводится итог: файл и число разделов, заголовков, позиций, ресурсных строк\n"
-        "и пропущенных строк.\n")
-        .arg(programName, kindList(), commonOptionsHelp());
+        "Перед выгрузкой в stderr выводятся предупреждения о том, что выглядит ошибкой в настройках\n"
+        "или на листе (выгрузка всё равно выполняется); в конце - итог: файл и число разделов,\n"
+        "заголовков, позиций, ресурсных строк и пропущенных строк.\n")
+        .arg(programName, mappingOptionsHelp(), commonOptionsHelp(), kindsHelp());
 }
 
 QString previewHelp()
@@ -197,9 +266,47 @@ QString previewHelp()
         "\n"
         "Выводит таблицу CSV для первых N строк листа (по умолчанию 50): строка листа, чем она станет\n"
         "при выгрузке (раздел, заголовок, позиция, ресурсная строка или пропуск), раздел, номер позиции\n"
-        "и причина пропуска, затем номер, шифр, наименование, единица и количество строки; поля через\n"
-        "«,». Файл XML не записывается. Параметры - как у команды export, кроме --out, --report\n"
-        "и --report-format.\n").arg(programName);
+        "и причина пропуска, затем значения выгружаемых видов данных (номер, шифр, наименование,\n"
+        "единица, количество, стоимость или затраты); в заголовке таблицы у каждого - буква столбца,\n"
+        "«Количество (E)». Поля через «,». Файл XML не записывается. В stderr выводятся предупреждения,\n"
+        "как у команды export.\n"
+        "\n"
+        "Параметры:\n"
+        "  --sheet NAME               имя листа (обязательно)\n"
+        "  --rows N                   число строк, от 1\n"
+        "%2"
+        "%3"
+        "  --help                     эта справка\n"
+        "\n"
+        "%4"
+        "С --json выводится объект JSON, строки листа - объектами.\n")
+        .arg(programName, mappingOptionsHelp(), commonOptionsHelp(), kindsHelp());
+}
+
+QString suggestHelp()
+{
+    return QStringLiteral(
+        "Использование: %1 suggest WORKBOOK --sheet NAME [--data-type rates|machines|materials] [--json]\n"
+        "\n"
+        "Читает верх листа NAME книги WORKBOOK и по текстам заголовков предлагает столбец каждого\n"
+        "вида данных и первую строку данных: выводит первую строку данных, затем по строке на каждый\n"
+        "найденный вид - KIND, букву столбца и текст заголовка, по которому он найден. Вид, в котором\n"
+        "нет уверенности, не предлагается. Те же столбцы берёт параметр --auto-columns команд export\n"
+        "и preview.\n"
+        "\n"
+        "Параметры:\n"
+        "  --sheet NAME               имя листа (обязательно)\n"
+        "  --data-type rates|machines|materials\n"
+        "                             тип данных документа (по умолчанию rates): предлагаются\n"
+        "                             только виды, которые он выгружает\n"
+        "%2"
+        "  --help                     эта справка\n"
+        "\n"
+        "%3"
+        "С --json выводится объект {\"firstRow\": N, \"columns\": {KIND: буква}, \"matched\": {KIND: текст}};\n"
+        "firstRow 0 - заголовок не найден.\n"
+        "Коды завершения: 0 - лист прочитан; 1 - книгу или лист не удалось прочитать; 2 - неверный вызов.\n")
+        .arg(programName, commonOptionsHelp(), kindsHelp());
 }
 
 CliCommand parseCommandLine(const QStringList &arguments)
@@ -216,30 +323,40 @@ CliCommand parseCommandLine(const QStringList &arguments)
         command.helpText = QStringLiteral("%1 %2\n").arg(programName, QStringLiteral(SPECEXPORT_VERSION));
         return command;
     }
-    if (verb != QLatin1String("sheets") && verb != QLatin1String("export") && verb != QLatin1String("preview"))
+    struct Verb
+    {
+        const char *name;
+        CliCommand::Kind kind;
+        QString (*help)();
+    };
+    static const Verb verbs[] = {{"sheets", CliCommand::Sheets, sheetsHelp},
+                                 {"export", CliCommand::Export, exportHelp},
+                                 {"preview", CliCommand::Preview, previewHelp},
+                                 {"suggest", CliCommand::Suggest, suggestHelp}};
+    const auto found = std::find_if(std::begin(verbs), std::end(verbs), [&](const Verb &v) { return verb == QLatin1String(v.name); });
+    if (found == std::end(verbs))
         throw UsageError(QStringLiteral("неизвестная команда «%1»").arg(verb));
-    const bool previewing = verb == QLatin1String("preview");
-    // preview takes the options of export: it shows what the same export would make of the rows.
-    const bool exporting = verb == QLatin1String("export") || previewing;
     if (asksForHelp(arguments, 1)) {
-        command.helpText = previewing ? previewHelp() : exporting ? exportHelp() : sheetsHelp();
+        command.helpText = found->help();
         return command;
     }
-    command.kind = previewing ? CliCommand::Preview : exporting ? CliCommand::Export : CliCommand::Sheets;
+    command.kind = found->kind;
     return withHelpOf(verb, [&] { return parseWorkbookCommand(arguments, verb, command); });
 }
 
 namespace {
 
-// The options of export; preview refuses those of the output by name rather than as unknown.
+// The options of export; preview takes the same but those of the output (which it refuses by name
+// rather than as unknown), and --rows.
 const QStringList &exportOptions()
 {
     static const QStringList names{
         QStringLiteral("--sheet"),       QStringLiteral("--out"),          QStringLiteral("--settings"),
-        QStringLiteral("--first-row"),   QStringLiteral("--price-level"),  QStringLiteral("--data-type"),
-        QStringLiteral("--include-resource"), QStringLiteral("--column"),  QStringLiteral("--no-column"),
-        QStringLiteral("--decimal-separator"), QStringLiteral("--report"), QStringLiteral("--report-format"),
-        QStringLiteral("--rows")};
+        QStringLiteral("--first-row"),   QStringLiteral("--last-row"),     QStringLiteral("--skip-totals"),
+        QStringLiteral("--price-level"), QStringLiteral("--data-type"),    QStringLiteral("--include-resource"),
+        QStringLiteral("--auto-columns"), QStringLiteral("--columns"),     QStringLiteral("--column"),
+        QStringLiteral("--no-column"),   QStringLiteral("--decimal-separator"), QStringLiteral("--report"),
+        QStringLiteral("--report-format"), QStringLiteral("--rows")};
     return names;
 }
 
@@ -248,9 +365,12 @@ const QStringList &exportOptions()
 CliCommand parseWorkbookCommand(const QStringList &arguments, const QString &verb, CliCommand command)
 {
     const bool previewing = command.kind == CliCommand::Preview;
-    const bool exporting = command.kind != CliCommand::Sheets;
-    const QStringList known = exporting ? exportOptions() : QStringList();
-    const QStringList positional = parseOptions(arguments, 1, known, command.verbosity, [&](Option &walked) {
+    const bool exporting = command.kind == CliCommand::Export || previewing;
+    const QStringList known = exporting ? exportOptions()
+                              : command.kind == CliCommand::Suggest
+                                  ? QStringList{QStringLiteral("--sheet"), QStringLiteral("--data-type")}
+                                  : QStringList();
+    const QStringList positional = parseOptions(arguments, 1, known, command.common, [&](Option &walked) {
         const QString &option = walked.name();
         const auto value = [&] { return walked.value(); };
         if ((previewing
@@ -282,14 +402,11 @@ CliCommand parseWorkbookCommand(const QStringList &arguments, const QString &ver
         } else if (option == QLatin1String("--settings")) {
             command.settingsFile = value();
         } else if (option == QLatin1String("--first-row")) {
-            const QString text = value();
-            bool ok = false;
-            const long long n = text.trimmed().toLongLong(&ok);
-            if (!ok)
-                throw UsageError(QStringLiteral("--first-row: «%1» - не целое число").arg(text));
-            if (n < 1)
-                throw UsageError(QStringLiteral("--first-row: номер первой строки данных - целое число от 1, задано «%1»").arg(text));
-            command.firstRow = n;
+            command.firstRow = parseNumber(value(), option, 1, QStringLiteral("номер первой строки данных"));
+        } else if (option == QLatin1String("--last-row")) {
+            command.lastRow = parseNumber(value(), option, 0, QStringLiteral("номер последней строки данных"));
+        } else if (option == QLatin1String("--skip-totals")) {
+            walked.flag(command.skipTotals);
         } else if (option == QLatin1String("--price-level")) {
             command.priceLevelIndex = parseChoice(value(), option,
                                                   {QStringLiteral("current"), QStringLiteral("2001"), QStringLiteral("1984")});
@@ -298,17 +415,17 @@ CliCommand parseWorkbookCommand(const QStringList &arguments, const QString &ver
                                                 {QStringLiteral("rates"), QStringLiteral("machines"), QStringLiteral("materials")});
         } else if (option == QLatin1String("--include-resource")) {
             walked.flag(command.includeResource);
+        } else if (option == QLatin1String("--auto-columns")) {
+            walked.flag(command.autoColumns);
+        } else if (option == QLatin1String("--columns")) {
+            std::vector<std::pair<TSpecColumn, int>> columns;
+            for (const QString &pair : value().split(QLatin1Char(','), Qt::SkipEmptyParts))
+                columns.push_back(parseColumnPair(pair.trimmed(), option));
+            if (columns.empty())
+                throw UsageError(QStringLiteral("--columns: ожидается KIND=LETTER,..."));
+            command.exactColumns = std::move(columns);
         } else if (option == QLatin1String("--column")) {
-            const QString text = value();
-            const qsizetype sep = text.indexOf(QLatin1Char('='));
-            if (sep <= 0)
-                throw UsageError(QStringLiteral("--column: ожидается KIND=LETTER, задано «%1»").arg(text));
-            const TSpecColumn kind = parseKind(text.left(sep), option);
-            const QString letter = text.mid(sep + 1);
-            const int number = letter.size() == 1 ? columnNumberOfLetter(letter) : 0;
-            if (number == 0)
-                throw UsageError(QStringLiteral("--column: столбец задаётся одной латинской буквой от A до Z, задано «%1»").arg(letter));
-            command.columnChanges.emplace_back(kind, number);
+            command.columnChanges.push_back(parseColumnPair(value(), option));
         } else if (option == QLatin1String("--no-column")) {
             command.columnChanges.emplace_back(parseKind(value(), option), 0);
         } else if (option == QLatin1String("--decimal-separator")) {
@@ -320,14 +437,16 @@ CliCommand parseWorkbookCommand(const QStringList &arguments, const QString &ver
     if (positional.size() > 1)
         throw UsageError(QStringLiteral("лишний аргумент «%1»").arg(positional[1]));
     command.workbook = positional.first();
-    if (exporting) {
+    if (exporting || command.kind == CliCommand::Suggest) {
         if (command.sheet.isEmpty())
             throw UsageError(QStringLiteral("не задан лист (--sheet)"));
-        if (command.outputFile.isEmpty() && !previewing)
-            throw UsageError(QStringLiteral("не задан файл XML (--out)"));
     }
+    if (command.kind == CliCommand::Export && command.outputFile.isEmpty())
+        throw UsageError(QStringLiteral("не задан файл XML (--out)"));
     if (command.outputFile == QLatin1String("-") && command.reportFile == QLatin1String("-"))
         throw UsageError(QStringLiteral("--out и --report не могут оба быть «-»: в стандартный вывод пишется один файл"));
+    checkJsonLeavesStandardOutput(command.common, QStringLiteral("--out"), command.outputFile);
+    checkJsonLeavesStandardOutput(command.common, QStringLiteral("--report"), command.reportFile);
     return command;
 }
 
@@ -347,7 +466,7 @@ void Option::flag(bool &target) const
     target = true;
 }
 
-QStringList parseOptions(const QStringList &arguments, int first, const QStringList &known, Verbosity &verbosity,
+QStringList parseOptions(const QStringList &arguments, int first, const QStringList &known, CommonOptions &common,
                          const std::function<void(Option &)> &handle)
 {
     QStringList positional;
@@ -371,14 +490,19 @@ QStringList parseOptions(const QStringList &arguments, int first, const QStringL
             bool given = false;
             option.flag(given);
             const Verbosity chosen = quiet ? Verbosity::Quiet : Verbosity::Verbose;
-            if (verbosityGiven && verbosity != chosen)
+            if (verbosityGiven && common.verbosity != chosen)
                 throw UsageError(QStringLiteral("--quiet и --verbose исключают друг друга"));
-            verbosity = chosen;
+            common.verbosity = chosen;
             verbosityGiven = true;
             continue;
         }
+        if (option.name() == QLatin1String("--json")) {
+            option.flag(common.json);
+            continue;
+        }
         if (!known.contains(option.name()))
-            throw UsageError(unknownOptionMessage(option.name(), known + QStringList{QStringLiteral("--quiet"), QStringLiteral("--verbose")}));
+            throw UsageError(unknownOptionMessage(
+                option.name(), known + QStringList{QStringLiteral("--quiet"), QStringLiteral("--verbose"), QStringLiteral("--json")}));
         handle(option);
     }
     return positional;

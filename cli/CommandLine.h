@@ -29,10 +29,18 @@ private:
 // How much a command tells on stderr besides errors: --quiet nothing else, --verbose each step too.
 enum class Verbosity { Quiet, Normal, Verbose };
 
+// The options every command takes: --quiet, --verbose and --json.
+struct CommonOptions
+{
+    Verbosity verbosity = Verbosity::Normal;
+    // The command's result (for a run that writes files, its summary) goes to stdout as one JSON object.
+    bool json = false;
+};
+
 // One parsed command of specexport-cli.
 struct CliCommand
 {
-    enum Kind { Help, Sheets, Export, Preview };
+    enum Kind { Help, Sheets, Export, Preview, Suggest };
     Kind kind = Help;
     // For Help (also --version): the text to print.
     QString helpText;
@@ -48,12 +56,19 @@ struct CliCommand
     std::optional<int> priceLevelIndex;
     std::optional<int> dataTypeIndex;
     bool includeResource = false;
+    // --auto-columns: the columns and first row proposed from the sheet's headers are the starting point.
+    bool autoColumns = false;
+    // --columns KIND=LETTER,...: exactly these kinds are exported, on these columns.
+    std::optional<std::vector<std::pair<TSpecColumn, int>>> exactColumns;
     // --column KIND=LETTER (number 1 to 26) and --no-column KIND (number 0), in command-line order.
     std::vector<std::pair<TSpecColumn, int>> columnChanges;
+    // --last-row: 0 reads to the end of the sheet.
+    std::optional<long long> lastRow;
+    bool skipTotals = false;
     std::optional<QChar> decimalSeparator;
     // export --report-format.
     CsvForm reportForm = CsvForm::Semicolon;
-    Verbosity verbosity = Verbosity::Normal;
+    CommonOptions common;
 };
 
 // The program's name, as its help and messages show it.
@@ -61,8 +76,8 @@ inline const QString programName = QStringLiteral("specexport-cli");
 
 // Parses the arguments after the program name; throws UsageError.
 CliCommand parseCommandLine(const QStringList &arguments);
-// Parses the options and the workbook of "sheets", "export" or "preview" (verb) into command, whose
-// kind is set; throws UsageError.
+// Parses the options and the workbook of "sheets", "export", "preview" or "suggest" (verb) into command,
+// whose kind is set; throws UsageError.
 CliCommand parseWorkbookCommand(const QStringList &arguments, const QString &verb, CliCommand command);
 // Whether argument asks for help ("--help", "-h").
 bool isHelpOption(const QString &argument);
@@ -84,13 +99,17 @@ auto withHelpOf(const QString &command, Parse &&parse)
 }
 // The message for an option that the command does not know, with the nearest of known when one is close.
 QString unknownOptionMessage(const QString &option, const QStringList &known);
-// The lines of help of --quiet and --verbose, which every command takes.
+// Throws UsageError when --json is given and option writes to the standard output ("-"), which then
+// carries the JSON object.
+void checkJsonLeavesStandardOutput(const CommonOptions &common, const QString &option, const QString &output);
+// The lines of help of --quiet, --verbose and --json, which every command takes.
 QString commonOptionsHelp();
-// The help of the program, of "sheets" and of "export".
+// The help of the program and of its workbook commands.
 QString mainHelp();
 QString sheetsHelp();
 QString exportHelp();
 QString previewHelp();
+QString suggestHelp();
 
 // One option of a command line, as parseOptions hands it over.
 class Option
@@ -117,9 +136,9 @@ private:
     QString m_name;
     std::optional<QString> m_inlineValue;
 };
-// Walks arguments from index first: "--quiet" and "--verbose" set verbosity, an option that is not
-// among known is refused (naming the nearest), each other "--option" or "--option=value" goes to handle,
-// which takes its value when it has one; every other argument ("-" too), and all after "--", is
+// Walks arguments from index first: "--quiet", "--verbose" and "--json" set common, an option that is
+// not among known is refused (naming the nearest), each other "--option" or "--option=value" goes to
+// handle, which takes its value when it has one; every other argument ("-" too), and all after "--", is
 // returned in order.
-QStringList parseOptions(const QStringList &arguments, int first, const QStringList &known, Verbosity &verbosity,
+QStringList parseOptions(const QStringList &arguments, int first, const QStringList &known, CommonOptions &common,
                          const std::function<void(Option &)> &handle);

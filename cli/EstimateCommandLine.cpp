@@ -41,9 +41,10 @@ QString toPriceBaseHelp()
         "Переносит позиции сметы FILE в документы данных нормативной базы, по одному на сборник (первую\n"
         "часть шифра), и записывает каждый в DIR/ИМЯ.xml, ИМЯ - вид и номер сборника (знаки, кроме\n"
         "букв, цифр, «-» и «_», заменяются на «_»; повтор имени получает «-2», «-3»...). Записываются\n"
-        "все файлы или ни одного. Выводит записанные файлы, по одному в строке. Папка DIR создаётся,\n"
-        "если её нет. Позиции без шифра и с шифром из менее чем трёх частей не переносятся: итог в stderr\n"
-        "говорит, сколько их (с --verbose - какие); смета без переносимых позиций - ошибка (код 1).\n"
+        "все файлы или ни одного. Выводит записанные файлы, по одному в строке (с --json - в объекте\n"
+        "JSON). Папка DIR создаётся, если её нет. Позиции без шифра и с шифром из менее чем трёх частей\n"
+        "не переносятся: итог в stderr говорит, сколько их (с --verbose - какие); смета без переносимых\n"
+        "позиций - ошибка (код 1).\n"
         "\n"
         "%3"
         "\n"
@@ -60,7 +61,7 @@ EstimateCommand parseOptionsOf(const QStringList &arguments, EstimateCommand com
                                                 QStringLiteral("--work-kinds")}
                                   : QStringList{QStringLiteral("--out-dir"), QStringLiteral("--type")};
     bool typeGiven = false;
-    const QStringList positional = parseOptions(arguments, 1, known, command.verbosity, [&](Option &option) {
+    const QStringList positional = parseOptions(arguments, 1, known, command.common, [&](Option &option) {
         const QString &name = option.name();
         const auto nonEmptyValue = [&] {
             const QString text = option.value();
@@ -103,6 +104,7 @@ EstimateCommand parseOptionsOf(const QStringList &arguments, EstimateCommand com
         throw UsageError(QStringLiteral("не задана папка для записи (--out-dir)"));
     if (!fromPriceBase && !typeGiven)
         throw UsageError(QStringLiteral("не задан тип документов (--type)"));
+    checkJsonLeavesStandardOutput(command.common, QStringLiteral("--out"), command.outputFile);
     return command;
 }
 
@@ -116,7 +118,7 @@ QString estimateHelp()
         "  %1 estimate to-pricebase FILE --out-dir DIR --type TYPE\n"
         "\n"
         "Смета из документа данных нормативной базы и документы нормативной базы из сметы.\n"
-        "Общие параметры: --quiet, --verbose.\n"
+        "Общие параметры: --quiet, --verbose, --json.\n"
         "Справка по команде: %1 estimate КОМАНДА --help\n").arg(programName);
 }
 

@@ -21,7 +21,7 @@ struct EstimateCommand
     // to-pricebase
     QString outputDir;
     TQv_XMLBaseDocumentType baseDataType = bdtERs;
-    Verbosity verbosity = Verbosity::Normal;
+    CommonOptions common;
 };
 
 // Parses the arguments after "estimate"; throws UsageError.

@@ -144,7 +144,8 @@ int runToPriceBase(const EstimateCommand &command, const Console &console)
     console.step(QStringLiteral("запись в папку «%1»").arg(command.outputDir));
     makeFolder(command.outputDir);
     saveFilesWhole(files);
-    printTo(stdout, summary.filesWritten.join(QLatin1Char('\n')) + QLatin1Char('\n'));
+    if (!console.json())
+        printTo(stdout, summary.filesWritten.join(QLatin1Char('\n')) + QLatin1Char('\n'));
     addCounts(summary, total);
     console.summary(summary);
     return 0;
@@ -154,7 +155,7 @@ int runToPriceBase(const EstimateCommand &command, const Console &console)
 
 int runEstimateCommand(const EstimateCommand &command)
 {
-    const Console console(command.verbosity);
+    const Console console(command.common);
     if (command.kind == EstimateCommand::FromPriceBase)
         return runFromPriceBase(command, console);
     return runToPriceBase(command, console);

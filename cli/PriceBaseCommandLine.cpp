@@ -35,7 +35,7 @@ QString priceBaseHelp()
         "  %1 pricebase from-price-list FILE --out-dir DIR [параметры]\n"
         "\n"
         "Файлы нормативной базы (прайс-листы, индексы, данные нормативной базы) в кодировке windows-1251.\n"
-        "Общие параметры: --quiet, --verbose.\n"
+        "Общие параметры: --quiet, --verbose, --json.\n"
         "Справка по команде: %1 pricebase КОМАНДА --help\n").arg(programName);
 }
 
@@ -43,6 +43,7 @@ QString priceBaseInfoHelp()
 {
     return QStringLiteral(
         "Использование: %1 pricebase info FILE [--decimal-separator , | .] [--quiet|--verbose]\n"
+        "                              [--json]\n"
         "\n"
         "Читает FILE («-» - стандартный ввод) и выводит вид документа (прайс-лист, индексы, данные\n"
         "нормативной базы с их типом), атрибуты документа, зоны и для каждого контейнера верхнего уровня\n"
@@ -117,8 +118,8 @@ QString priceBaseFromPriceListHelp()
         "Делит прайс-лист FILE на данные нормативной базы о рабочих, машинах и материалах и записывает\n"
         "каждый документ в DIR/ИМЯ.ТИП.xml (ИМЯ - имя FILE без расширения, ТИП - WorkerScale, Machines\n"
         "или Materials). Папка DIR создаётся, если её нет. Записываются все файлы или ни одного; имена\n"
-        "записанных файлов выводятся по одному в строке. Прайс-лист без рабочих, машин и материалов -\n"
-        "ошибка (код 1).\n"
+        "записанных файлов выводятся по одному в строке (с --json - в объекте JSON). Прайс-лист без\n"
+        "рабочих, машин и материалов - ошибка (код 1).\n"
         "\n"
         "  --out-dir DIR              папка для документов\n"
         "  --convert-base-price       брать базисные цены (PriceBE, PriceBT), а без них - текущие\n"
@@ -188,7 +189,7 @@ PriceBaseCommand parseOptionsOf(const QStringList &arguments, const QStringList 
     const bool toPriceList = command.kind == PriceBaseCommand::ToPriceList;
     const bool fromPriceList = command.kind == PriceBaseCommand::FromPriceList;
 
-    const QStringList positional = parseOptions(arguments, 1, known, command.verbosity, [&](Option &walked) {
+    const QStringList positional = parseOptions(arguments, 1, known, command.common, [&](Option &walked) {
         const QString &option = walked.name();
         const auto value = [&] { return walked.value(); };
         const auto flag = [&](bool &target) { walked.flag(target); };
@@ -263,6 +264,7 @@ PriceBaseCommand parseOptionsOf(const QStringList &arguments, const QStringList 
         throw UsageError(QStringLiteral("не задан номер зоны (--zone)"));
     if (fromPriceList && command.outputDir.isEmpty())
         throw UsageError(QStringLiteral("не задана папка для записи (--out-dir)"));
+    checkJsonLeavesStandardOutput(command.common, QStringLiteral("--out"), command.outputFile);
     return command;
 }
 

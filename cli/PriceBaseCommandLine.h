@@ -47,7 +47,7 @@ struct PriceBaseCommand
     bool baseToCurrent = false;
     // from-price-list.
     bool convertBasePrice = false;
-    Verbosity verbosity = Verbosity::Normal;
+    CommonOptions common;
 };
 
 // Parses the arguments after "pricebase"; throws UsageError.

@@ -13,6 +13,7 @@
 #include "CommandFiles.h"
 
 #include <QDir>
+#include <QJsonArray>
 #include <QFileInfo>
 #include <algorithm>
 #include <limits>
@@ -82,18 +83,24 @@ void readFile(const QString &fileName, TQv_Document &document, ReadingProgress &
 int runInfo(const PriceBaseCommand &command, TQv_Document &document, ReadingProgress &progress, const Console &console)
 {
     readFile(inputFileName(command.file), document, progress, console);
+    QJsonObject attributes;
     QString out = QStringLiteral("Файл: %1\nВид документа: %2\n").arg(command.file, documentKind(document));
     out += QStringLiteral("Атрибуты документа:\n");
     for (int i = 0; i < document.AttributeCount(); ++i) {
         const QString value = document.AttributeText(i);
-        if (!value.isEmpty())
+        if (!value.isEmpty()) {
             out += QStringLiteral("  %1 = %2\n").arg(document.AttributeNames()->name(i), value);
+            attributes.insert(document.AttributeNames()->name(i), value);
+        }
     }
+    QJsonArray zones;
     out += QStringLiteral("Зоны: %1\n").arg(document.Zones()->ItemsCount());
     for (int i = 0; i < document.Zones()->ItemsCount(); ++i) {
         const TQV_Item *zone = document.Zones()->GetItem(i);
         out += QStringLiteral("  %1 %2\n").arg(zone->AttributeText(0), zone->AttributeText(1));
+        zones.append(QJsonObject{{QStringLiteral("number"), zone->AttributeText(0)}, {QStringLiteral("caption"), zone->AttributeText(1)}});
     }
+    QJsonObject containers;
     out += QStringLiteral("Контейнеры:\n");
     for (TQv_Container kind : {cntChapters, cntWorkerList, cntMechanicList, cntMachineList, cntMaterialList,
                                cntZoneList, cntResourceBulletin, cntIndexAddOnTypes}) {
@@ -103,8 +110,18 @@ int runInfo(const PriceBaseCommand &command, TQv_Document &document, ReadingProg
                    .arg(counts.chapters)
                    .arg(counts.elements)
                    .arg(counts.outlays);
+        containers.insert(ContainerKindName(kind), QJsonObject{{QStringLiteral("chapters"), counts.chapters},
+                                                               {QStringLiteral("elements"), counts.elements},
+                                                               {QStringLiteral("outlays"), counts.outlays}});
     }
-    printTo(stdout, out);
+    if (console.json())
+        printJson({{QStringLiteral("file"), command.file},
+                   {QStringLiteral("kind"), documentKind(document)},
+                   {QStringLiteral("attributes"), attributes},
+                   {QStringLiteral("zones"), zones},
+                   {QStringLiteral("containers"), containers}});
+    else
+        printTo(stdout, out);
     return 0;
 }
 
@@ -274,7 +291,8 @@ int runFromPriceList(const PriceBaseCommand &command, TQv_Document &document, Re
     console.step(QStringLiteral("запись в папку «%1»").arg(command.outputDir));
     makeFolder(command.outputDir);
     saveFilesWhole(files);
-    printTo(stdout, summary.filesWritten.join(QLatin1Char('\n')) + QLatin1Char('\n'));
+    if (!console.json())
+        printTo(stdout, summary.filesWritten.join(QLatin1Char('\n')) + QLatin1Char('\n'));
     addCounts(summary, total);
     console.summary(summary);
     return 0;
@@ -289,7 +307,7 @@ int runPriceBaseCommand(const PriceBaseCommand &command)
         regional.decimalSeparator = *command.decimalSeparator;
         setRegionalSettings(regional);
     }
-    const Console console(command.verbosity);
+    const Console console(command.common);
     ReadingProgress progress(console);
     // Without reports a large file needs no node count before it is read.
     if (progress.shown())

@@ -1,5 +1,7 @@
 #include "RunSummary.h"
 
+#include <QJsonArray>
+
 long long RunSummary::countOf(const char *key) const
 {
     for (const Count &c : counts)
@@ -37,4 +39,19 @@ QStringList summaryLines(const RunSummary &summary, bool verbose)
                     lines << QStringLiteral("  %1: %2").arg(item, left.reason);
     }
     return lines;
+}
+
+QJsonObject summaryJson(const RunSummary &summary)
+{
+    QJsonObject counts;
+    for (const RunSummary::Count &c : summary.counts)
+        counts.insert(c.key, c.value);
+    QJsonObject leftOut;
+    for (const RunSummary::LeftOut &left : summary.leftOut)
+        leftOut.insert(left.key, QJsonObject{{QStringLiteral("reason"), left.reason},
+                                             {QStringLiteral("items"), QJsonArray::fromStringList(left.items)}});
+    return {{QStringLiteral("files"), QJsonArray::fromStringList(summary.filesWritten)},
+            {QStringLiteral("counts"), counts},
+            {QStringLiteral("warnings"), QJsonArray::fromStringList(summary.warnings)},
+            {QStringLiteral("leftOut"), leftOut}};
 }

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QJsonObject>
 #include <QString>
 #include <QStringList>
 #include <vector>
@@ -39,3 +40,7 @@ struct RunSummary
 // позиций 12", a line per warning ("предупреждение: ..."), a line on what was left out and, when
 // verbose, a line per left-out item.
 QStringList summaryLines(const RunSummary &summary, bool verbose);
+
+// The summary as one JSON object: {"files": [...], "counts": {key: value}, "warnings": [...],
+// "leftOut": {key: {"reason": ..., "items": [...]}}}.
+QJsonObject summaryJson(const RunSummary &summary);

@@ -1,16 +1,32 @@
 #include "RowReport.h"
 
-#include "ExportRun.h"
+#include "ExcelRow.h"
 #include "RowClassifier.h"
 #include "SaveFile.h"
 #include "SheetSnapshot.h"
 
 #include <algorithm>
+#include <iterator>
 
 namespace {
 
-// The workbook's own columns of each line, in this order.
-constexpr TSpecColumn rowColumns[] = {scNumber, scCode, scCaption, scUnit, scCount};
+// The workbook's own columns of each line of the run's report, in this order.
+constexpr TSpecColumn fixedKinds[] = {scNumber, scCode, scCaption, scUnit, scCount};
+// Every kind in the order a bill's columns are read.
+constexpr TSpecColumn readingOrder[] = {scNumber, scCode,  scCaption, scCaption1, scUnit, scCount,    scPrice,  scPriceZPM, scPZ,
+                                        scOZP,    scEM,    scZPM,     scMAT,      scTZ,   scTZM,      scResCount, scComment};
+static_assert(std::size(readingOrder) == SpecColumnCount);
+
+// The texts of the row's cells of kinds (each with a column).
+std::array<QString, SpecColumnCount> cellTexts(const TExcelRow &row, const TColumnNumbers &columns,
+                                               const std::vector<TSpecColumn> &kinds)
+{
+    std::array<QString, SpecColumnCount> values;
+    for (const TSpecColumn kind : kinds)
+        if (columns[kind] > 0)
+            values[kind] = row.CellText(columns[kind] - 1).asText();
+    return values;
+}
 
 QString numberOrEmpty(int n)
 {
@@ -19,14 +35,46 @@ QString numberOrEmpty(int n)
 
 } // namespace
 
-RowReport::RowReport(const ExportRequest &request, CsvForm form)
+std::vector<PreviewRow> previewRows(const SheetSnapshot &sheet, const ExportRequest &request, int rows)
+{
+    SheetClassification classes(sheet.sheet(), request, sheet.mergeCount());
+    const std::vector<TSpecColumn> kinds = mappedKinds(request);
+    std::vector<PreviewRow> out;
+    const int count = std::min(rows, sheet.rowCount());
+    out.reserve(std::size_t(std::max(count, 0)));
+    for (int n = 0; n < count; ++n) {
+        const TExcelRow &row = sheet.row(n);
+        out.push_back({row.RowIndex(), classes.at(n), cellTexts(row, request.columns, kinds)});
+    }
+    return out;
+}
+
+std::vector<TSpecColumn> mappedKinds(const ExportRequest &request)
+{
+    std::vector<TSpecColumn> kinds;
+    for (const TSpecColumn kind : readingOrder)
+        if (request.columns[kind] > 0)
+            kinds.push_back(kind);
+    return kinds;
+}
+
+RowReport::RowReport(const ExportRequest &request, CsvForm form, ReportFields fields)
     : m_columns(request.columns), m_separator(form == CsvForm::Semicolon ? ';' : ',')
 {
     if (form == CsvForm::Semicolon)
         m_csv = "\xEF\xBB\xBF";
-    addLine({QStringLiteral("Строка"), QStringLiteral("Результат"), QStringLiteral("Раздел"), QStringLiteral("Позиция"),
-             QStringLiteral("Причина"), QStringLiteral("№ позиции"), QStringLiteral("Обоснование"), QStringLiteral("Наименование"),
-             QStringLiteral("Единица измерения"), QStringLiteral("Количество")});
+    QStringList header{QStringLiteral("Строка"), QStringLiteral("Результат"), QStringLiteral("Раздел"), QStringLiteral("Позиция"),
+                       QStringLiteral("Причина")};
+    if (fields == ReportFields::Fixed) {
+        m_kinds.assign(std::begin(fixedKinds), std::end(fixedKinds));
+        for (const TSpecColumn kind : m_kinds)
+            header << specColumnCaption(kind);
+    } else {
+        m_kinds = mappedKinds(request);
+        for (const TSpecColumn kind : m_kinds)
+            header << QStringLiteral("%1 (%2)").arg(specColumnCaption(kind), columnLetter(m_columns[kind]));
+    }
+    addLine(header);
 }
 
 void RowReport::addLine(const QStringList &fields)
@@ -45,30 +93,20 @@ void RowReport::addLine(const QStringList &fields)
     m_csv += "\r\n";
 }
 
-void RowReport::add(const TExcelRow &row, const RowClass &c)
+void RowReport::add(const TExcelRow &row, const RowClass &rowClass)
 {
-    const bool skipped = c.kind == RowKind::Skipped;
-    QStringList fields{QString::number(row.RowIndex()), rowKindText(c.kind), skipped ? QString() : numberOrEmpty(c.chapter),
-                       numberOrEmpty(c.position), skipReasonText(c.reason)};
-    for (const TSpecColumn kind : rowColumns) {
-        const int column = m_columns[kind];
-        fields << (column > 0 ? row.CellText(column - 1).asText() : QString());
-    }
-    addLine(fields);
+    add(PreviewRow{row.RowIndex(), rowClass, cellTexts(row, m_columns, m_kinds)});
 }
 
-QByteArray RowReport::preview(const ExportRequest &request, int rows, CsvForm form, QStringList &cellMessages)
+void RowReport::add(const PreviewRow &row)
 {
-    const std::unique_ptr<SheetSnapshot> sheet = SheetSnapshot::read(request.workbookFileName, request.sheetName);
-    cellMessages.clear();
-    for (const CellMessage &m : sheet->cellMessages())
-        cellMessages << cellMessageLine(request.workbookFileName, m.cell, m.message);
-    SheetClassification classes(sheet->sheet(), request, sheet->mergeCount());
-    RowReport report(request, form);
-    const int count = std::min(rows, sheet->rowCount());
-    for (int n = 0; n < count; ++n)
-        report.add(sheet->row(n), classes.at(n));
-    return report.csv();
+    const RowClass &c = row.rowClass;
+    const bool skipped = c.kind == RowKind::Skipped;
+    QStringList fields{QString::number(row.rowNumber), rowKindText(c.kind), skipped ? QString() : numberOrEmpty(c.chapter),
+                       numberOrEmpty(c.position), skipReasonText(c.reason)};
+    for (const TSpecColumn kind : m_kinds)
+        fields << row.values[kind];
+    addLine(fields);
 }
 
 void RowReport::save(const QString &fileName) const

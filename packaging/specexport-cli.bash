@@ -6,7 +6,7 @@
 _specexport_cli_subcommands()
 {
     case $1 in
-        '') echo sheets export preview pricebase estimate ;;
+        '') echo sheets export preview suggest pricebase estimate ;;
         pricebase) echo info rewrite to-price-list from-price-list ;;
         estimate) echo from-pricebase to-pricebase ;;
     esac
@@ -14,11 +14,13 @@ _specexport_cli_subcommands()
 
 _specexport_cli_options()
 {
-    local common='--settings --first-row --price-level --data-type --include-resource --column --no-column --decimal-separator'
+    local common='--settings --first-row --last-row --skip-totals --price-level --data-type --include-resource
+        --auto-columns --columns --column --no-column --decimal-separator'
     # Every command takes these.
-    local talk='--quiet --verbose --help'
+    local talk='--quiet --verbose --json --help'
     case $1 in
         sheets) echo $talk ;;
+        suggest) echo --sheet --data-type $talk ;;
         export) echo --sheet --out $common --report --report-format $talk ;;
         preview) echo --sheet $common --rows $talk ;;
         'pricebase info') echo --decimal-separator $talk ;;
@@ -38,9 +40,9 @@ _specexport_cli_options()
 _specexport_cli_takes_value()
 {
     case $1 in
-        --sheet | --out | --out-dir | --settings | --first-row | --price-level | --data-type | --column | \
-            --no-column | --decimal-separator | --report | --report-format | --rows | --append | --exclude-read | \
-            --bulletin | --exclude-write | --machine-prefix | --material-prefix | --zone | --work-kinds | --type)
+        --sheet | --out | --out-dir | --settings | --first-row | --last-row | --price-level | --data-type | \
+            --columns | --column | --no-column | --decimal-separator | --report | --report-format | --rows | \
+            --append | --exclude-read | --bulletin | --exclude-write | --machine-prefix | --material-prefix | --zone | --work-kinds | --type)
             return 0 ;;
     esac
     return 1
@@ -50,7 +52,7 @@ _specexport_cli_takes_value()
 _specexport_cli_values()
 {
     case $1 in
-        --column | --no-column)
+        --columns | --column | --no-column)
             echo Number Code Unit Count Price Caption Caption1 PriceZPM PZ OZP EM ZPM MAT TZ TZM ResCount Comment ;;
         --price-level) echo current 2001 1984 ;;
         --data-type) echo rates machines materials ;;
@@ -131,7 +133,8 @@ _specexport_cli()
             fi
             return
             ;;
-        --column)
+        --column | --columns)
+            # --columns: the first KIND=LETTER pair, as for --column.
             if [[ $cur == *=* ]]; then
                 # KIND=LETTER: readline replaces only what follows "=" when "=" breaks words.
                 local letters="A B C D E F G H I J K L M N O P Q R S T U V W X Y Z"
@@ -167,7 +170,7 @@ _specexport_cli()
             _filedir csv
             return
             ;;
-        --first-row | --rows | --zone | --machine-prefix | --material-prefix)
+        --first-row | --last-row | --rows | --zone | --machine-prefix | --material-prefix)
             return
             ;;
     esac
@@ -178,7 +181,7 @@ _specexport_cli()
         return
     fi
     case $command in
-        sheets | export | preview) _filedir '@(xls|xlsx)' ;;
+        sheets | export | preview | suggest) _filedir '@(xls|xlsx)' ;;
         pricebase\ * | estimate\ *) _filedir xml ;;
     esac
 } &&

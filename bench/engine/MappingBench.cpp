@@ -1,13 +1,12 @@
 // The mapping proposal and the problems list on the generated bill of quantities of the export
 // benchmark, each against a reference measured in the same run:
-//  - the proposal as a whole process (this program with --suggest: the top of the sheet read, the
-//    proposal made and printed) against specexport-cli export of the same sheet (goal <= 0.2);
+//  - the proposal as a whole process (specexport-cli suggest: the top of the sheet read, the proposal
+//    made and printed) against specexport-cli export of the same sheet (goal <= 0.2);
 //  - the problems list of the sheet read once (as the window holds it) under the proposed mapping,
 //    against the classification of every row, which the preview makes when it shows the last rows
 //    (goal: within 100 ms).
 //
 //   engine_mapping_bench [work folder] [rows]    (defaults: /tmp/specexport-bench, 100000)
-//   engine_mapping_bench --suggest WORKBOOK SHEET
 //   SPECEXPORT_BENCH_ROUNDS=n                    pairs per figure (default 5)
 
 #include "ColumnRules.h"
@@ -23,7 +22,6 @@
 #include <QDir>
 #include <QFileInfo>
 #include <cstdio>
-#include <cstring>
 #include <memory>
 #include <vector>
 
@@ -31,24 +29,10 @@ namespace {
 
 const QString sheetName = QStringLiteral("Смета");
 
-int suggest(const QString &workbook, const QString &sheet)
-{
-    const MappingProposal p = proposeMapping(readSheetHead(workbook, sheet, proposalRowCount), dtRates);
-    std::printf("first row %d\n", p.firstRow);
-    for (int k = 0; k < SpecColumnCount; ++k) {
-        if (p.columns[k] > 0)
-            std::printf("%s %s %s\n", qPrintable(specColumnShortName(TSpecColumn(k))), qPrintable(columnLetter(p.columns[k])),
-                        qPrintable(p.matched[k]));
-    }
-    return 0;
-}
-
 } // namespace
 
 int main(int argc, char **argv)
 {
-    if (argc == 4 && std::strcmp(argv[1], "--suggest") == 0)
-        return suggest(QString::fromLocal8Bit(argv[2]), QString::fromLocal8Bit(argv[3]));
     QCoreApplication app(argc, argv);
     const QString folder = argc > 1 ? QString::fromLocal8Bit(argv[1]) : QStringLiteral("/tmp/specexport-bench");
     const int rows = argc > 2 ? QString::fromLocal8Bit(argv[2]).toInt() : 100000;
@@ -59,13 +43,13 @@ int main(int argc, char **argv)
     const Paired p = runPaired(benchRounds(), QStringLiteral(SPECEXPORT_CLI),
                                {QStringLiteral("export"), xlsx, QStringLiteral("--sheet"), sheetName, QStringLiteral("--out"),
                                 QDir(folder).filePath(QStringLiteral("boq-%1.xml").arg(rows))},
-                               QCoreApplication::applicationFilePath(), {QStringLiteral("--suggest"), xlsx, sheetName});
+                               QStringLiteral(SPECEXPORT_CLI), {QStringLiteral("suggest"), xlsx, QStringLiteral("--sheet"), sheetName});
     if (!p.ok) {
         std::fprintf(stderr, "a run failed for %s\n", qPrintable(xlsx));
         return 1;
     }
     std::printf("xlsx %d rows (%lld bytes)\n", rows, QFileInfo(xlsx).size());
-    printPaired("specexport-cli export:", "proposal from the top of the sheet:", p, "(goal <= 0.2)");
+    printPaired("specexport-cli export:", "specexport-cli suggest:", p, "(goal <= 0.2)");
 
     const std::unique_ptr<SheetSnapshot> read = SheetSnapshot::read(xlsx, sheetName);
     const SheetSnapshot &sheet = *read;

@@ -25,7 +25,7 @@ TEST(CommandLine, ExportOptionsInBothSpellings)
     EXPECT_EQ(c.columnChanges[2], std::make_pair(scComment, 17));
     EXPECT_EQ(c.decimalSeparator, QChar(u','));
     EXPECT_EQ(c.reportForm, CsvForm::Comma);
-    EXPECT_EQ(c.verbosity, Verbosity::Verbose);
+    EXPECT_EQ(c.common.verbosity, Verbosity::Verbose);
 }
 
 TEST(CommandLine, AMisspeltOptionNamesTheNearestOne)

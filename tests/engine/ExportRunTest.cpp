@@ -492,7 +492,9 @@ TEST(ExportRun, LastRowAndSkippedTotalsAgreeInTheRunThePreviewAndTheReport)
         const ExportSummary summary = ExportRun(request, hooks).execute(processFlag);
         EXPECT_EQ(summary.positions, c.positions);
         EXPECT_EQ(classes, c.classes);
-        QStringList cellMessages;
-        EXPECT_EQ(RowReport::preview(request, 1000, CsvForm::Comma, cellMessages).toStdString(), byRun.csv().toStdString());
+        RowReport byPreview(request, CsvForm::Comma);
+        for (const PreviewRow &row : previewRows(*SheetSnapshot::read(workbook, sheet), request, 1000))
+            byPreview.add(row);
+        EXPECT_EQ(byPreview.csv().toStdString(), byRun.csv().toStdString());
     }
 }

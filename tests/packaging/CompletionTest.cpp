@@ -84,8 +84,11 @@ TEST(Completion, OffersWhatTheWordUnderTheCursorCanBe)
         QString expected;
     };
     const Case cases[] = {
-        {"command", {QString()}, QStringLiteral("sheets export preview pricebase estimate --help --version")},
+        {"command", {QString()}, QStringLiteral("sheets export preview suggest pricebase estimate --help --version")},
         {"command by its start", words("p"), QStringLiteral("preview pricebase")},
+        {"option of suggest", words("suggest a.xls --d"), QStringLiteral("--data-type")},
+        {"workbooks of suggest", words("suggest") << QString(), QStringLiteral("a.xls книга_с_листами.xlsx out")},
+        {"kind of --columns", words("preview a.xls --columns Co"), QStringLiteral("Code= Comment= Count=")},
         {"command of a group", words("estimate") << QString(), QStringLiteral("from-pricebase to-pricebase --help")},
         {"option of export", words("export a.xls --r"), QStringLiteral("--report --report-format")},
         {"option of preview, which has no --report", words("preview a.xls --r"), QStringLiteral("--rows")},
@@ -142,6 +145,7 @@ TEST(Completion, OffersTheOptionsEachCommandTakes)
         {QStringLiteral("sheets"), words("sheets b.xlsx")},
         {QStringLiteral("export"), words("export b.xlsx --sheet S --out o.xml")},
         {QStringLiteral("preview"), words("preview b.xlsx --sheet S")},
+        {QStringLiteral("suggest"), words("suggest b.xlsx --sheet S")},
         {QStringLiteral("pricebase info"), words("pricebase info f.xml")},
         {QStringLiteral("pricebase rewrite"), words("pricebase rewrite f.xml --out o.xml")},
         {QStringLiteral("pricebase to-price-list"), words("pricebase to-price-list f.xml --out o.xml --zone 1")},
