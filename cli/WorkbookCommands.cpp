@@ -123,6 +123,18 @@ QJsonArray tellProblems(const SheetSnapshot &sheet, const ExportRequest &request
     return list;
 }
 
+// The cells of sheet that could not be read, each said as a note; as JSON for --json.
+QJsonArray tellCellMessages(const SheetSnapshot &sheet, const CliCommand &command, const Console &console)
+{
+    QJsonArray lines;
+    for (const CellMessage &m : sheet.cellMessages()) {
+        const QString line = cellMessageLine(command.workbook, m.cell, m.message);
+        console.note(line);
+        lines.append(line);
+    }
+    return lines;
+}
+
 // {"Number": "A", ...} for the kinds with a column.
 QJsonObject columnLetters(const TColumnNumbers &columns)
 {
@@ -187,12 +199,7 @@ int runPreview(const CliCommand &command)
     console.step(QStringLiteral("чтение листа «%1»").arg(named.sheet));
     const std::unique_ptr<SheetSnapshot> sheet = SheetSnapshot::read(named.workbook, named.sheet);
     const ExportRequest request = requestFor(command, console, named, *sheet);
-    QJsonArray messages;
-    for (const CellMessage &m : sheet->cellMessages()) {
-        const QString line = cellMessageLine(command.workbook, m.cell, m.message);
-        console.note(line);
-        messages.append(line);
-    }
+    const QJsonArray messages = tellCellMessages(*sheet, command, console);
     const QJsonArray problems = tellProblems(*sheet, request, console);
     const std::vector<PreviewRow> rows = previewRows(*sheet, request, command.previewRows);
     if (!console.json()) {
@@ -237,6 +244,7 @@ int runExport(const CliCommand &command)
     console.step(QStringLiteral("чтение листа «%1»").arg(named.sheet));
     const std::shared_ptr<const SheetSnapshot> sheet = sheets.sheet(named.workbook, named.sheet);
     const ExportRequest request = requestFor(command, console, named, *sheet);
+    tellCellMessages(*sheet, command, console);
     const QJsonArray problems = tellProblems(*sheet, request, console);
 
     ProgressDisplay progress(console);
@@ -269,10 +277,6 @@ int runExport(const CliCommand &command)
         showRows(false);
     };
     hooks.endProgress = [&progress] { progress.clear(); };
-    hooks.cellMessage = [&progress, &console, &command](const QString &message, const QString &cell) {
-        progress.clear();
-        console.note(cellMessageLine(command.workbook, cell, message));
-    };
     const QString reportFile = outputFileName(command.reportFile);
     std::optional<RowReport> report;
     if (!command.reportFile.isEmpty()) {

@@ -266,8 +266,17 @@ TEST(Cli, ReportAndPreviewSayWhatEachRowBecomes)
     const Result preview = run({QStringLiteral("preview"), workbook, QStringLiteral("--sheet=Смета"), QStringLiteral("--first-row=3"),
                                 QStringLiteral("--rows"), QStringLiteral("10")});
     ASSERT_EQ(preview.exitCode, 0) << preview.err.toStdString();
+    // The preview classifies alike, and shows every kind exported under its column letter.
     const QStringList plainLines = QString::fromUtf8(plain).split(QStringLiteral("\r\n"));
-    EXPECT_EQ(preview.out, plainLines.mid(0, 11).join(QStringLiteral("\r\n")) + QStringLiteral("\r\n"));
+    const QStringList previewLines = preview.out.split(QStringLiteral("\r\n"));
+    ASSERT_EQ(previewLines.size(), 12);
+    EXPECT_EQ(previewLines[0], QStringLiteral("Строка,Результат,Раздел,Позиция,Причина,№ позиции (A),Обоснование (B),Наименование (F),"
+                                              "Наименование (доп. столбец) (G),Единица измерения (C),Количество (D),ПЗ (I),ОЗП (J),ЕМ (K),"
+                                              "ЗПМ (L),МАТ (M),ТЗ (N),ТЗМ (O),Примечание (Q)"));
+    for (int i = 1; i <= 10; ++i)
+        EXPECT_EQ(previewLines[i].section(u',', 0, 4), plainLines[i].section(u',', 0, 4)) << i;
+    EXPECT_EQ(previewLines[3], QStringLiteral("3,позиция,1,1,,1,01-01-001-01,Разработка грунта,экскаватором,1000 м3,\"12,5\n(по проекту)\","
+                                              "1234.5,100,200,30,0,\"2,5\",,котлован"));
 
     const Result resources = run({QStringLiteral("preview"), workbook, QStringLiteral("--sheet=Ресурсы"), QStringLiteral("--include-resource"),
                                   QStringLiteral("--rows=2")});

@@ -85,7 +85,9 @@ TEST(JsonOutput, EachCommandPrintsOneObjectWithItsFields)
          {QStringLiteral("export"), workbook, QStringLiteral("--sheet=Смета"), QStringLiteral("--first-row=3"), QStringLiteral("--out"), out,
           QStringLiteral("--report"), report},
          [&](const QJsonObject &o) {
-             EXPECT_EQ(o.keys(), summaryKeys + QStringList{QStringLiteral("problems")});
+             QStringList keys = summaryKeys + QStringList{QStringLiteral("problems")};
+             keys.sort();
+             EXPECT_EQ(o.keys(), keys);
              EXPECT_EQ(texts(o.value(QStringLiteral("files"))), (QStringList{out, report}));
              EXPECT_EQ(o.value(QStringLiteral("counts")).toObject(),
                        (QJsonObject{{QStringLiteral("chapters"), 3}, {QStringLiteral("headers"), 2}, {QStringLiteral("positions"), 7},

@@ -79,7 +79,20 @@ TEST(SuggestCli, TextNamesEachKindItsColumnAndTheHeaderMatched)
 {
     const Result r = run({QStringLiteral("suggest"), bill, QStringLiteral("--sheet=смета")});
     ASSERT_EQ(r.exitCode, 0) << r.err.toStdString();
-    EXPECT_EQ(r.out.toStdString(), "");
+    EXPECT_EQ(r.out.toStdString(), "Первая строка данных: 10\n"
+                                   "Number     A  «№ п/п»\n"
+                                   "Code       B  «Обоснование»\n"
+                                   "Unit       D  «Ед. изм.»\n"
+                                   "Count      E  «Кол-во»\n"
+                                   "Caption    C  «Наименование работ и затрат»\n"
+                                   "PZ         G  «Стоимость единицы, руб. / всего»\n"
+                                   "OZP        H  «Стоимость единицы, руб. / оплаты труда»\n"
+                                   "EM         I  «Стоимость единицы, руб. / эксплуатации машин»\n"
+                                   "ZPM        J  «Стоимость единицы, руб. / в т.ч. оплаты труда машинистов»\n"
+                                   "TZ         L  «Затраты труда рабочих, чел.-ч / на единицу»\n"
+                                   "ResCount   N  «Расход ресурса на ед.»\n"
+                                   "Comment    O  «Примечание»\n");
+    EXPECT_EQ(r.err.toStdString(), "specexport-cli: листа «смета» в книге нет, взят лист «Смета»\n");
 }
 
 TEST(SuggestCli, ExitCodes)
@@ -148,7 +161,8 @@ TEST(ExportMappingCli, LastRowAndSkippedTotalsInTheRunTheReportAndThePreview)
     QTemporaryDir dir;
     const QString out = dir.filePath(QStringLiteral("out.xml"));
     const QString report = dir.filePath(QStringLiteral("rows.csv"));
-    const QStringList mapping{QStringLiteral("--auto-columns"), QStringLiteral("--last-row=24"), QStringLiteral("--skip-totals")};
+    const QStringList mapping{QStringLiteral("--auto-columns"), QStringLiteral("--include-resource"), QStringLiteral("--last-row=24"),
+                              QStringLiteral("--skip-totals")};
     const Result exported = run(QStringList{QStringLiteral("export"), bill, QStringLiteral("--sheet=Смета"), QStringLiteral("--out"), out,
                                             QStringLiteral("--report"), report, QStringLiteral("--report-format=csv-comma"),
                                             QStringLiteral("--json")}
