@@ -271,7 +271,8 @@ void TForm1::connectControls()
 
 void TForm1::FormCreate()
 {
-    const ExportSettings settings = m_settings.load();
+    m_loadedSettings = m_settings.load();
+    const ExportSettings &settings = m_loadedSettings;
     udFirstRow->setPosition(settings.firstRow);
     chbIncludeResource->setChecked(settings.includeResource);
     setDataTypeIndex(settings.dataTypeIndex);
@@ -292,7 +293,7 @@ void TForm1::FormCreate()
 
 ExportSettings TForm1::currentSettings() const
 {
-    ExportSettings settings;
+    ExportSettings settings = m_loadedSettings;
     settings.firstRow = udFirstRow->position();
     settings.includeResource = chbIncludeResource->isChecked();
     settings.dataTypeIndex = dataTypeIndex();

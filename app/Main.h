@@ -121,7 +121,8 @@ private:
     void FormCreate();
     // Writes Setting.ini; false (after a message) when that failed.
     bool FormDestroy();
-    // The choices as Setting.ini keeps them: the up-downs' positions, the check boxes, the radio groups.
+    // The choices as Setting.ini keeps them: the up-downs' positions, the check boxes, the radio groups,
+    // and the choices the window shows no control for as they were read.
     ExportSettings currentSettings() const;
     // Keeps the command states in step with the named workbook appearing or going in its folder.
     void watchWorkbookFolder();
@@ -132,6 +133,9 @@ private:
     bool askYesNo(const QString &question);
 
     SettingsStore m_settings;
+    // The choices as read from Setting.ini: those without a control in the window (the last data row,
+    // the skipping of subtotals) go on from here into the runs and back into the file.
+    ExportSettings m_loadedSettings;
     // The sheet the preview shows, which a run takes over while its file stays unchanged.
     SheetCache m_sheets;
     // Reads the preview's sheet into m_sheets on a worker; it goes before m_sheets, waiting for the worker.

@@ -321,26 +321,36 @@ std::shared_ptr<const SheetSnapshot> takeSheet(const ExportRequest &request, She
     return sheet;
 }
 
-// Tells the host of the rows above the first data row.
-void tellRowsBeforeFirst(const TExcelRows &rows, long long firstRow, const ExportHooks &hooks)
+// The list indexes of the data rows: from first to before end.
+struct DataRows
+{
+    long long first = 0;
+    long long end = 0;
+};
+
+DataRows dataRows(const ExportRequest &request, int rowCount)
+{
+    return {request.firstRow - 1, request.lastRow > 0 ? std::min<long long>(request.lastRow, rowCount) : rowCount};
+}
+
+// Tells the host of the rows from list index begin to before end, which lie outside the data rows.
+void tellRowsOutside(const TExcelRows &rows, long long begin, long long end, SkipReason reason, const ExportHooks &hooks)
 {
     if (!hooks.rowClassified)
         return;
-    RowClass before;
-    before.reason = SkipReason::BeforeFirstRow;
-    for (long long n = 0; n < std::min<long long>(firstRow - 1, rows.Count()); ++n)
-        hooks.rowClassified(*rows.Items(int(n)), before);
+    RowClass outside;
+    outside.reason = reason;
+    for (long long n = begin; n < std::min<long long>(end, rows.Count()); ++n)
+        hooks.rowClassified(*rows.Items(int(n)), outside);
 }
 
-// Classifies and builds the rows from the first data row on, handing every chapter that no later row
-// can change to the writer. processFlag is tested after each row that reaches its end: once it is
-// cleared the scan stops.
+// Classifies and builds the data rows, handing every chapter that no later row can change to the
+// writer. processFlag is tested after each row that reaches its end: once it is cleared the scan stops.
 void scanRows(const TExcelRows &rows, RowScan &scan, RowClassifier &classifier, EstimateStreamWriter &writer,
-              long long firstRow, bool &processFlag, const RunHost &host, ExportSummary &summary)
+              DataRows data, bool &processFlag, const RunHost &host, ExportSummary &summary)
 {
     const ExportHooks &hooks = host.hooks();
-    const int rowCount = rows.Count();
-    for (long long n = firstRow - 1; n < rowCount; ++n) {
+    for (long long n = data.first; n < data.end; ++n) {
         const TExcelRow &row = *rows.Items(int(n));
         const RowClass rowClass = classifier.classify(row);
         if (hooks.rowClassified)
@@ -370,7 +380,7 @@ void scanRows(const TExcelRows &rows, RowScan &scan, RowClassifier &classifier, 
         if (TXML_Estimate_Item *finished = scan.lastFinishedChapter())
             writer.chapterFinished(finished);
         if (!processFlag) {
-            summary.stopped = n + 1 < rowCount;
+            summary.stopped = n + 1 < data.end;
             if (summary.stopped)
                 summary.stoppedAfterRow = row.RowIndex();
             break;
@@ -410,12 +420,15 @@ ExportSummary ExportRun::execute(bool &processFlag)
     std::shared_ptr<const SheetSnapshot> sheet = takeSheet(m_request, m_sheets, host);
     RowClassifier classifier(m_request, sheet->columnCount(), sheet->mergeCount()); // refuses a first row below 1
     summary.rowCount = sheet->rowCount();
+    const DataRows data = dataRows(m_request, sheet->rowCount());
     EstimateStreamWriter writer(*document, m_request.outputFileName);
     if (m_hooks.startProgress)
-        m_hooks.startProgress(sheet->rowCount());
-    tellRowsBeforeFirst(sheet->rows(), m_request.firstRow, m_hooks);
+        m_hooks.startProgress(int(data.end));
+    tellRowsOutside(sheet->rows(), 0, data.first, SkipReason::BeforeFirstRow, m_hooks);
     RowScan scan(m_request, classifier, *document, summary);
-    scanRows(sheet->rows(), scan, classifier, writer, m_request.firstRow, processFlag, host, summary);
+    scanRows(sheet->rows(), scan, classifier, writer, data, processFlag, host, summary);
+    if (!summary.stopped)
+        tellRowsOutside(sheet->rows(), std::max(data.end, data.first), sheet->rowCount(), SkipReason::AfterLastRow, m_hooks);
     // The rows are no longer needed: unless a cache keeps them, their memory goes before the rest of
     // the file is written.
     sheet.reset();

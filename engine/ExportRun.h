@@ -26,7 +26,7 @@ struct ExportHooks
     // the run takes a sheet read before); the run goes on. Left empty, such cells go untold.
     std::function<void(const QString &message, const QString &cell)> cellMessage;
     // What the run makes of each row, in sheet order: the rows above the first data row, then every
-    // row the scan reaches (not those after "Стоп").
+    // row the scan reaches, then the rows below the last data row (none of these after "Стоп").
     std::function<void(const TExcelRow &row, const RowClass &rowClass)> rowClassified;
 };
 
@@ -45,7 +45,8 @@ struct ExportSummary
     int rowsScanned = 0;
     // Of those, the empty ones.
     int rowsEmpty = 0;
-    // Rows skipped for their merged cell A or as a single value that is not a chapter.
+    // Rows skipped for their merged cell A, as a single value that is not a chapter, or as a subtotal
+    // or signature.
     int rowsSkipped = 0;
     // The run was stopped through the process flag before the last row.
     bool stopped = false;

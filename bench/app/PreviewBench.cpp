@@ -18,6 +18,7 @@
 #include "ColumnRules.h"
 #include "Main.h"
 #include "PreviewModel.h"
+#include "ProcessRuns.h"
 #include "SheetSnapshot.h"
 
 #include <QApplication>
@@ -26,7 +27,6 @@
 #include <QElapsedTimer>
 #include <QFileInfo>
 #include <QLineEdit>
-#include <QProcess>
 #include <QTableView>
 #include <QTemporaryDir>
 #include <QTimer>
@@ -39,52 +39,11 @@ namespace {
 const int visibleRows = 40;
 const QString sheetName = QStringLiteral("Смета");
 
-double median(std::vector<double> values)
-{
-    std::sort(values.begin(), values.end());
-    return values[values.size() / 2];
-}
-
-bool runQuietly(const QString &program, const QStringList &arguments)
-{
-    QProcess process;
-    process.setStandardOutputFile(QProcess::nullDevice());
-    process.setStandardErrorFile(QProcess::nullDevice());
-    process.start(program, arguments);
-    return process.waitForFinished(-1) && process.exitStatus() == QProcess::NormalExit && process.exitCode() == 0;
-}
-
 // Milliseconds of the whole process specexport-cli with arguments; negative when it failed.
 double cliMs(const QStringList &arguments)
 {
-    QElapsedTimer clock;
-    clock.start();
-    return runQuietly(QStringLiteral(SPECEXPORT_CLI), arguments) ? double(clock.nsecsElapsed()) / 1e6 : -1;
-}
-
-// Milliseconds of one run of action, the median of count runs.
-template <typename F>
-double medianMs(int count, F &&action)
-{
-    std::vector<double> times;
-    for (int i = 0; i < count; ++i) {
-        QElapsedTimer clock;
-        clock.start();
-        action();
-        times.push_back(double(clock.nsecsElapsed()) / 1e6);
-    }
-    return median(times);
-}
-
-// The generated bill of quantities of rows rows in folder, written when missing; empty when that failed.
-QString generatedWorkbook(const QString &folder, int rows)
-{
-    const QString xlsx = QDir(folder).filePath(QStringLiteral("boq-%1.xlsx").arg(rows));
-    if (!QFileInfo::exists(xlsx) && !runQuietly(QStringLiteral(EXCEL_READ_BENCH), {QStringLiteral("--generate"), xlsx, QString::number(rows)})) {
-        std::fprintf(stderr, "could not write %s\n", qPrintable(xlsx));
-        return QString();
-    }
-    return xlsx;
+    const ChildRun run = runChild(QStringLiteral(SPECEXPORT_CLI), arguments);
+    return run.ok ? run.seconds * 1e3 : -1;
 }
 
 int previewModelFigures(const QString &xlsx)
@@ -263,14 +222,13 @@ int main(int argc, char **argv)
     const QString folder = args.size() > 1 ? args[1] : QStringLiteral("/tmp/specexport-bench");
     const int rows = args.size() > 2 ? args[2].toInt() : 100000;
     const int windowRows = args.size() > 3 ? args[3].toInt() : 200000;
-    QDir().mkpath(folder);
     if (rows > 0) {
-        const QString xlsx = generatedWorkbook(folder, rows);
+        const QString xlsx = generatedWorkbook(folder, rows, QStringLiteral(EXCEL_READ_BENCH));
         if (xlsx.isEmpty() || previewModelFigures(xlsx) != 0 || reportFigures(folder, xlsx) != 0)
             return 1;
     }
     if (windowRows > 0) {
-        const QString xlsx = generatedWorkbook(folder, windowRows);
+        const QString xlsx = generatedWorkbook(folder, windowRows, QStringLiteral(EXCEL_READ_BENCH));
         if (xlsx.isEmpty() || windowFigures(folder, xlsx) != 0)
             return 1;
     }

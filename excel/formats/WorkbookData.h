@@ -9,6 +9,7 @@
 #include <algorithm>
 #include <atomic>
 #include <memory>
+#include <string_view>
 #include <vector>
 
 // What a workbook file reader hands over: one worksheet's cells and layout, independent of the format.
@@ -45,6 +46,9 @@ struct SheetData
     // The used range: every recorded cell (value or format only) and every merged range lies in it.
     // firstRow == 0 when the sheet records no cell.
     CellRange usedRange;
+    // False when a read that stopped at its row limit never reached the merged ranges (an .xlsx
+    // sheet lists them after its rows): merges then holds none.
+    bool mergesRead = true;
 
     // Sets usedRange to the smallest range holding every recorded cell and every merged range.
     void computeUsedRange()
@@ -87,6 +91,11 @@ public:
     // The flag another thread may set to stop a readSheet in progress; null (the default) for none.
     // The flag must outlive the reads.
     void setCancelFlag(const std::atomic<bool> *flag) { m_cancel = flag; }
+    // Later reads keep only the rows up to this worksheet row number and the merged ranges that
+    // begin in them, and stop reading the file as early as its format allows; 0 (the default) reads
+    // every row. Rows are taken in the order the file stores them: an .xlsx read ends at the first
+    // row past the limit.
+    void setRowLimit(int rows) { m_rowLimit = rows > 0 ? rows : 0; }
 
 protected:
     void throwIfCancelled() const
@@ -94,10 +103,18 @@ protected:
         if (m_cancel && m_cancel->load(std::memory_order_relaxed))
             throw SheetReadCancelled();
     }
+    int rowLimit() const { return m_rowLimit; }
 
 private:
     const std::atomic<bool> *m_cancel = nullptr;
+    int m_rowLimit = 0;
 };
+
+// The binary formats' code of an error value's text ("#VALUE!" is 0x0F); error values those formats
+// do not know (#SPILL!, #CALC! ...) share the code 0xFF.
+int errorValueCode(std::string_view text);
+// The text of an error value's code; "#ERROR!" for 0xFF and codes no format names.
+QString errorValueText(int code);
 
 // Opens a reader for fileName, choosing the format by the file's content (a zip package is .xlsx,
 // a compound file is .xls) whatever its extension. Throws Exception "Файл %1 не найден", or naming

@@ -11,6 +11,15 @@ namespace {
 const char zipSignature[] = "PK\x03\x04";
 const char compoundSignature[] = "\xD0\xCF\x11\xE0\xA1\xB1\x1A\xE1";
 
+const struct
+{
+    const char *text;
+    int code;
+} errorValues[] = {
+    {"#NULL!", 0x00}, {"#DIV/0!", 0x07}, {"#VALUE!", 0x0F}, {"#REF!", 0x17},
+    {"#NAME?", 0x1D}, {"#NUM!", 0x24}, {"#N/A", 0x2A}, {"#GETTING_DATA", 0x2B},
+};
+
 } // namespace
 
 std::unique_ptr<WorkbookReader> openWorkbookReader(const QString &fileName)
@@ -29,4 +38,22 @@ std::unique_ptr<WorkbookReader> openWorkbookReader(QFile &file, const QString &s
     if (head == QByteArray(compoundSignature, 8))
         return std::make_unique<XlsReader>(file, sourceName);
     throw Exception(ExcelMessages::notAWorkbook(sourceName));
+}
+
+int errorValueCode(std::string_view text)
+{
+    for (const auto &e : errorValues) {
+        if (text == e.text)
+            return e.code;
+    }
+    return 0xFF;
+}
+
+QString errorValueText(int code)
+{
+    for (const auto &e : errorValues) {
+        if (code == e.code)
+            return QString::fromLatin1(e.text);
+    }
+    return QStringLiteral("#ERROR!");
 }

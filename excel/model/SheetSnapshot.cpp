@@ -30,6 +30,17 @@ SheetSnapshot::~SheetSnapshot() = default;
 std::unique_ptr<SheetSnapshot> SheetSnapshot::read(const QString &workbookFileName, const QString &sheetName,
                                                    const std::atomic<bool> *cancel)
 {
+    return readRows(workbookFileName, sheetName, cancel, 0);
+}
+
+std::unique_ptr<SheetSnapshot> SheetSnapshot::readTop(const QString &workbookFileName, const QString &sheetName, int rowCount)
+{
+    return readRows(workbookFileName, sheetName, nullptr, std::max(rowCount, 1));
+}
+
+std::unique_ptr<SheetSnapshot> SheetSnapshot::readRows(const QString &workbookFileName, const QString &sheetName,
+                                                       const std::atomic<bool> *cancel, int rowLimit)
+{
     clearWideVectorState();
     QFile file(workbookFileName);
     const std::unique_ptr<WorkbookReader> reader = openReader(file, workbookFileName);
@@ -40,14 +51,21 @@ std::unique_ptr<SheetSnapshot> SheetSnapshot::read(const QString &workbookFileNa
 
     std::unique_ptr<SheetSnapshot> snapshot(new SheetSnapshot(workbookFileName));
     reader->setCancelFlag(cancel);
+    reader->setRowLimit(rowLimit);
     try {
         const std::unique_ptr<SheetData> data = reader->readSheet(int(index));
         for (const RowData &row : data->rows) {
             if (row.hidden)
                 snapshot->m_hiddenRows.push_back(row.row);
+            // The rows below keep error values as Null: their texts are taken here.
+            for (const CellData &cell : row.cells) {
+                if (cell.value.kind() == Variant::Kind::Error)
+                    snapshot->m_errorCells.push_back({row.row, cell.column, errorValueText(int(cell.value.asInt64()))});
+            }
         }
         snapshot->m_hiddenColumns = data->hiddenColumns;
         snapshot->m_merges = MergeIndex(std::move(data->merges));
+        snapshot->m_mergesRead = data->mergesRead;
         std::vector<CellMessage> &messages = snapshot->m_cellMessages;
         auto report = [&messages](const QString &message, int column, int row) {
             messages.push_back({message, cellAddress(row, column)});

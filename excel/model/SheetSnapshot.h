@@ -18,6 +18,14 @@ struct CellMessage
     QString cell;
 };
 
+// A cell holding an error value, 1-based, with the value's text ("#VALUE!"); the rows hold it as Null.
+struct CellErrorValue
+{
+    int row = 0;
+    int column = 0;
+    QString text;
+};
+
 // The number of cells of the merged area that holds the cell (row, column), 1-based; 1 when not merged.
 using MergeCount = std::function<long long(int row, int column)>;
 
@@ -35,6 +43,10 @@ public:
     // cannot be read as a workbook.
     static std::unique_ptr<SheetSnapshot> read(const QString &workbookFileName, const QString &sheetName,
                                                const std::atomic<bool> *cancel = nullptr);
+    // The same read of the rows up to row number rowCount only (1 at least), reading no more of the
+    // file than its format needs for them: an .xlsx read stops before the sheet's merged areas
+    // (mergesRead). Never null.
+    static std::unique_ptr<SheetSnapshot> readTop(const QString &workbookFileName, const QString &sheetName, int rowCount);
     // The worksheet names of a workbook in workbook order; no sheet is read. Throws as read does.
     static QStringList sheetNames(const QString &workbookFileName);
 
@@ -65,11 +77,19 @@ public:
     long long mergedCellCount(int row, int column) const { return m_merges.cellCount(row, column); }
     // The merge question of the row classification, answered from this sheet (which must outlive it).
     MergeCount mergeCount() const;
+    // False when a read with a row limit stopped before the file's list of merged areas (an .xlsx
+    // sheet keeps it after its rows): merges() is empty then, whatever the sheet holds.
+    bool mergesRead() const { return m_mergesRead; }
     // The cells that could not be read, in the order they were met.
     const std::vector<CellMessage> &cellMessages() const { return m_cellMessages; }
+    // The cells holding error values (#VALUE!, #N/A ...), in row order, then column order.
+    const std::vector<CellErrorValue> &errorCells() const { return m_errorCells; }
 
 private:
     explicit SheetSnapshot(QString workbookFileName);
+    // rowLimit: the last row number read, 0 for all.
+    static std::unique_ptr<SheetSnapshot> readRows(const QString &workbookFileName, const QString &sheetName,
+                                                   const std::atomic<bool> *cancel, int rowLimit);
 
     QString m_workbookFileName;
     TExcelSheet m_sheet;
@@ -77,5 +97,7 @@ private:
     std::vector<int> m_hiddenRows;
     std::vector<int> m_hiddenColumns;
     MergeIndex m_merges;
+    bool m_mergesRead = true;
     std::vector<CellMessage> m_cellMessages;
+    std::vector<CellErrorValue> m_errorCells;
 };

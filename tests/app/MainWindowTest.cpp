@@ -191,8 +191,8 @@ private Q_SLOTS:
         QVERIFY(saved.startsWith("[FirstRow]\r\nValue=1\r\n[IncludeResource]\r\nValue=0\r\n[DataType]\r\n"
                                  "DataTypeItemIndex=0\r\n[PriceLevel]\r\nPriceLevelIndex=0\r\n[CommentText]\r\n0=1\r\n"));
         QVERIFY(saved.contains("16=17\r\n[CheckBoxChecked]\r\n0=1\r\n"));
-        // The window's own sections follow the complete set of the export's.
-        QVERIFY(saved.contains("16=1\r\n[Window]\r\nGeometry="));
+        // The window's own sections follow the complete set of the export's, our own section last.
+        QVERIFY(saved.contains("16=1\r\n[SpecExport]\r\nLastRow=0\r\nSkipTotals=0\r\n[Window]\r\nGeometry="));
         QVERIFY(saved.contains("\r\n[RecentFiles]\r\n0=\r\n"));
     }
 
@@ -201,7 +201,8 @@ private Q_SLOTS:
         QFile file(settingsFile());
         QVERIFY(file.open(QIODevice::WriteOnly));
         file.write("[FirstRow]\nValue=25\n[IncludeResource]\nValue=1\n[DataType]\nDataTypeItemIndex=2\n"
-                   "[PriceLevel]\nPriceLevelIndex=1\n[CommentText]\n0=0\n1=40\n15=3\n[CheckBoxChecked]\n5=0\n15=1\n");
+                   "[PriceLevel]\nPriceLevelIndex=1\n[CommentText]\n0=0\n1=40\n15=3\n[CheckBoxChecked]\n5=0\n15=1\n"
+                   "[SpecExport]\nLastRow=30\nSkipTotals=1\n");
         file.close();
         auto w = makeWindow();
         QCOMPARE(child<QLineEdit>(*w, "edFirstRow")->text(), QStringLiteral("25"));
@@ -218,11 +219,15 @@ private Q_SLOTS:
         QCOMPARE(w->columnEdit(scResCount)->text(), QStringLiteral("C"));
         QVERIFY(w->columnCheckBox(scPrice)->isEnabled());
         QVERIFY(!w->columnCheckBox(scPZ)->isEnabled());
+        QCOMPARE(w->currentRequest().lastRow, 30);
+        QVERIFY(w->currentRequest().skipTotals);
         w->close();
         const QByteArray saved = readAll(settingsFile());
         QVERIFY(saved.contains("[CommentText]\r\n0=1\r\n1=26\r\n"));
         QVERIFY(saved.contains("[FirstRow]\r\nValue=25\r\n"));
         QVERIFY(saved.contains("[CheckBoxChecked]\r\n5=0\r\n15=1\r\n0=1\r\n"));
+        // The choices the window has no control for go into its runs and back into the file unchanged.
+        QVERIFY(saved.contains("[SpecExport]\r\nLastRow=30\r\nSkipTotals=1\r\n"));
     }
 
     void typing_column_letters_data()

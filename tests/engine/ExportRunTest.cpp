@@ -4,8 +4,11 @@
 #include "ExportSettings.h"
 #include "ExcelRow.h"
 #include "ExcelSheet.h"
+#include "MappingProposal.h"
 #include "RegionalSettings.h"
 #include "RowClassifier.h"
+#include "RowReport.h"
+#include "SheetHead.h"
 #include "SheetSnapshot.h"
 #include "TestPackage.h"
 #include "TestSupport.h"
@@ -236,6 +239,8 @@ TEST(ExportRun, FailuresLeaveNoFileAndKeepAnExistingOne)
          QStringLiteral("Номер первой строки данных должен быть не меньше 1, задан 0"), false},
         {"first row -5", [](ExportRequest &r) { r.firstRow = -5; },
          QStringLiteral("Номер первой строки данных должен быть не меньше 1, задан -5"), false},
+        {"last row -1", [](ExportRequest &r) { r.lastRow = -1; },
+         QStringLiteral("Номер последней строки данных должен быть не меньше 0, задан -1"), false},
         {"unwritable folder", [](ExportRequest &) {}, blocker, true},
     };
     for (const Failure &f : failures) {
@@ -439,4 +444,55 @@ TEST(ExportRun, AResourceLineAfterAChapterRowJoinsThePositionBeforeIt)
     EXPECT_EQ(run.summary.resourceLines, 1);
     EXPECT_LT(run.written.indexOf("<Tzr "), run.written.indexOf("Раздел 2"));
     EXPECT_TRUE(run.written.contains("<Chapter Caption=\"Раздел 2\" SysID=\"2\"/>"));
+}
+
+// The last data row and the skipping of subtotals and signatures, on the realistic bill mapped as its
+// headers propose: the run, the preview and the report say the same of every row.
+TEST(ExportRun, LastRowAndSkippedTotalsAgreeInTheRunThePreviewAndTheReport)
+{
+    ScopedRegionalSettings regional(RegionalSettings::russian());
+    const QString workbook = dataDir + QStringLiteral("/realistic-bill.xlsx");
+    const QString sheet = QStringLiteral("Смета");
+    const MappingProposal proposal = proposeMapping(readSheetHead(workbook, sheet, proposalRowCount), dtRates);
+    ExportSettings settings;
+    settings.includeResource = true;
+    applyMappingProposal(proposal, settings);
+    const QString totals = QStringLiteral("пропущена: итог или подпись");
+    const QString after = QStringLiteral("пропущена: после последней строки данных");
+    struct Case
+    {
+        int lastRow;
+        bool skipTotals;
+        int positions;
+        // The classes of rows 16 (a subtotal), 23 and 24 (a subtotal, the grand total), 27 (a signature).
+        QStringList classes;
+    };
+    const Case cases[] = {
+        {0, false, 9, {QStringLiteral("позиция 3"), QStringLiteral("позиция 6"), QStringLiteral("позиция 7"), QStringLiteral("позиция 9")}},
+        {0, true, 4, {totals, totals, totals, totals}},
+        {22, false, 5, {QStringLiteral("позиция 3"), after, after, after}},
+        {23, true, 4, {totals, totals, after, after}},
+        {8, true, 0, {after, after, after, after}},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(QStringLiteral("last row %1, skip totals %2").arg(c.lastRow).arg(c.skipTotals).toStdString());
+        settings.lastRow = c.lastRow;
+        settings.skipTotals = c.skipTotals;
+        QTemporaryDir dir;
+        const ExportRequest request = makeExportRequest(settings, workbook, sheet, dir.filePath(QStringLiteral("out.xml")));
+        RowReport byRun;
+        QStringList classes;
+        ExportHooks hooks;
+        hooks.rowClassified = [&](const TExcelRow &row, const RowClass &rowClass) {
+            byRun.add(row.RowIndex(), rowClass);
+            if (row.RowIndex() == 16 || row.RowIndex() == 23 || row.RowIndex() == 24 || row.RowIndex() == 27)
+                classes << rowClassText(rowClass);
+        };
+        bool processFlag = false;
+        const ExportSummary summary = ExportRun(request, hooks).execute(processFlag);
+        EXPECT_EQ(summary.positions, c.positions);
+        EXPECT_EQ(classes, c.classes);
+        QStringList cellMessages;
+        EXPECT_EQ(RowReport::preview(request, 1000, cellMessages).toStdString(), byRun.csv().toStdString());
+    }
 }

@@ -165,6 +165,45 @@ TEST(SheetSnapshot, StopsWhenCancelled)
     }
 }
 
+QStringList errorCellsOf(const SheetSnapshot &sheet)
+{
+    QStringList out;
+    for (const CellErrorValue &e : sheet.errorCells())
+        out << QStringLiteral("%1,%2 %3").arg(e.row).arg(e.column).arg(e.text);
+    return out;
+}
+
+// The rows hold error values as Null; the snapshot names them, from both formats. A read of the top
+// rows is the same read cut short: the same rows, errors and merged areas up to its last row, and an
+// .xlsx sheet's merged areas, stored after all of its rows, not read at all.
+TEST(SheetSnapshot, ListsErrorCellsAndReadsTheTopRowsAlone)
+{
+    for (const char *extension : {"xlsx", "xls"}) {
+        SCOPED_TRACE(extension);
+        const bool xlsx = QLatin1String(extension) == QLatin1String("xlsx");
+        const QString values = dataDir + QStringLiteral("/excel/values.") + QLatin1String(extension);
+        const auto whole = SheetSnapshot::read(values, QStringLiteral("Значения"));
+        EXPECT_EQ(errorCellsOf(*whole), (QStringList{QStringLiteral("4,3 #DIV/0!"), QStringLiteral("5,3 #N/A")}));
+        EXPECT_TRUE(whole->row(3).Values()[2].isNull());
+        EXPECT_TRUE(whole->mergesRead());
+
+        const auto top = SheetSnapshot::readTop(values, QStringLiteral("Значения"), 4);
+        ASSERT_EQ(top->rowCount(), 4);
+        for (int n = 0; n < top->rowCount(); ++n)
+            EXPECT_EQ(top->row(n).Values(), whole->row(n).Values()) << "row " << n;
+        EXPECT_EQ(errorCellsOf(*top), QStringList{QStringLiteral("4,3 #DIV/0!")});
+
+        const QString merged = dataDir + QStringLiteral("/excel/merges-hidden.") + QLatin1String(extension);
+        const auto head = SheetSnapshot::readTop(merged, QStringLiteral("Смета"), 2);
+        EXPECT_EQ(head->rowCount(), 2);
+        EXPECT_TRUE(head->columnHidden(3));
+        EXPECT_EQ(head->mergesRead(), !xlsx);
+        EXPECT_EQ(head->merges().size(), xlsx ? 0u : 1u); // the one beginning in row 1
+        EXPECT_EQ(head->mergedCellCount(1, 3), xlsx ? 1 : 5);
+        EXPECT_EQ(head->mergedCellCount(6, 1), 1);
+    }
+}
+
 TEST(MergeIndex, OverlappingAreasGoToTheOneBegunLowestThenToTheOneListedLast)
 {
     // A damaged file: areas that overlap, some of them beginning in the same row.
