@@ -95,7 +95,6 @@ void PreviewPane::showSheet(std::shared_ptr<const SheetSnapshot> sheet)
     applySpans();
     // Wide enough for the longest class text; measuring the column would classify every row.
     m_table->setColumnWidth(0, m_table->fontMetrics().horizontalAdvance(QStringLiteral("ресурсная строка → 0000")) + 12);
-    Q_EMIT sheetShown();
 }
 
 void PreviewPane::showLoadFailure(const QString &message)

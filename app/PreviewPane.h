@@ -55,8 +55,6 @@ public Q_SLOTS:
 
 Q_SIGNALS:
     void loadFailed(const QString &message);
-    // A sheet read for the pane is shown.
-    void sheetShown();
     // A kind chosen in a column header's menu for that column (1 for A).
     void columnChosen(TSpecColumn column, int number);
 

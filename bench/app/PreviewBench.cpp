@@ -32,6 +32,7 @@
 #include <QTimer>
 #include <algorithm>
 #include <cstdio>
+#include <ctime>
 #include <vector>
 
 namespace {
@@ -119,13 +120,24 @@ int reportFigures(const QString &folder, const QString &xlsx)
     return 0;
 }
 
+// The CPU time of the calling thread.
+double threadCpuMs()
+{
+    timespec t{};
+    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t);
+    return double(t.tv_sec) * 1e3 + double(t.tv_nsec) / 1e6;
+}
+
 // One round in a fresh window, so that the sheet is read every time.
 struct WindowRound
 {
     // From the choice of the sheet to the preview shown and painted.
     double shownMs = 0;
-    // The longest gap between the ticks of a 10 ms timer, from the choice to the first tick after the painting.
+    // The longest gap between the ticks of a 10 ms timer, from the choice to the first tick after the
+    // painting, and the CPU time the window's thread spent in it: on a loaded machine a gap can be
+    // mostly waiting for a core rather than work done on the window's thread.
     double longestGapMs = 0;
+    double longestGapCpuMs = 0;
     // "Выполнить" after that, to the report.
     double exportMs = 0;
 };
@@ -147,10 +159,16 @@ WindowRound windowRound(const QString &xlsx, const QString &output)
     QTimer ticks;
     ticks.setTimerType(Qt::PreciseTimer);
     ticks.setInterval(10);
+    double lastTickCpuMs = threadCpuMs();
     QObject::connect(&ticks, &QTimer::timeout, [&] {
         const qint64 now = clock.nsecsElapsed();
-        round.longestGapMs = std::max(round.longestGapMs, double(now - lastTick) / 1e6);
+        const double cpuMs = threadCpuMs();
+        if (double(now - lastTick) / 1e6 > round.longestGapMs) {
+            round.longestGapMs = double(now - lastTick) / 1e6;
+            round.longestGapCpuMs = cpuMs - lastTickCpuMs;
+        }
         lastTick = now;
+        lastTickCpuMs = cpuMs;
         tickAfterPaint = painted;
     });
     clock.start();
@@ -172,13 +190,13 @@ WindowRound windowRound(const QString &xlsx, const QString &output)
     return round;
 }
 
-// The window against the command line, in turns; the medians of five rounds.
+// The window against the command line, in turns; the medians of the rounds.
 int windowFigures(const QString &folder, const QString &xlsx)
 {
     const QString windowOutput = QDir(folder).filePath(QFileInfo(xlsx).completeBaseName() + QStringLiteral("-window.xml"));
     const QString cliOutput = QDir(folder).filePath(QFileInfo(xlsx).completeBaseName() + QStringLiteral("-cli.xml"));
-    std::vector<double> cliPreview, cliExport, shown, gaps, windowExport;
-    for (int i = 0; i < 5; ++i) {
+    std::vector<double> cliPreview, cliExport, shown, gaps, gapsCpu, windowExport;
+    for (int i = 0, rounds = benchRounds(); i < rounds; ++i) {
         cliPreview.push_back(cliMs({QStringLiteral("preview"), xlsx, QStringLiteral("--sheet"), sheetName, QStringLiteral("--rows"), QStringLiteral("40")}));
         cliExport.push_back(cliMs({QStringLiteral("export"), xlsx, QStringLiteral("--sheet"), sheetName, QStringLiteral("--out"), cliOutput}));
         if (cliPreview.back() < 0 || cliExport.back() < 0)
@@ -186,6 +204,7 @@ int windowFigures(const QString &folder, const QString &xlsx)
         const WindowRound round = windowRound(xlsx, windowOutput);
         shown.push_back(round.shownMs);
         gaps.push_back(round.longestGapMs);
+        gapsCpu.push_back(round.longestGapCpuMs);
         windowExport.push_back(round.exportMs);
     }
     const double cliPreviewMs = median(cliPreview), shownMs = median(shown);
@@ -196,6 +215,8 @@ int windowFigures(const QString &folder, const QString &xlsx)
                 shownMs, shownMs / cliPreviewMs);
     std::printf("  longest gap between 10 ms ticks meanwhile:        %8.0f ms  (worst round %.0f ms; goal < 100 ms)\n",
                 median(gaps), *std::max_element(gaps.begin(), gaps.end()));
+    std::printf("  the window's thread at work in that gap:          %8.0f ms  (worst round %.0f ms)\n",
+                median(gapsCpu), *std::max_element(gapsCpu.begin(), gapsCpu.end()));
     std::printf("  specexport-cli export:                            %8.0f ms\n", cliExportMs);
     std::printf("  \"Выполнить\" after the preview:                    %8.0f ms  (%.2f x the export command; goal <= 0.7)\n",
                 windowExportMs, windowExportMs / cliExportMs);
