@@ -153,7 +153,8 @@ void useWritingSwitches(const PriceBaseCommand &command)
         settings.MaterialPrefix = *command.materialPrefix;
 }
 
-int runRewrite(const PriceBaseCommand &command, TQv_Document &document, ReadingProgress &progress)
+int runRewrite(const PriceBaseCommand &command, const RegionalSettings &regional, TQv_Document &document,
+               ReadingProgress &progress)
 {
     QStringList inputs{command.file};
     inputs << command.appendFiles;
@@ -195,30 +196,32 @@ int runRewrite(const PriceBaseCommand &command, TQv_Document &document, ReadingP
     }
 
     useWritingSwitches(command);
-    if (!document.WriteToXML(command.outputFile, command.prefixGroups, command.saveEmpty))
+    if (!document.WriteToXML(command.outputFile, command.prefixGroups, command.saveEmpty, regional))
         throw Exception(QStringLiteral("Документ %1 пуст, файл %2 не записан (пустой документ записывается с --save-empty)")
                             .arg(command.file, command.outputFile));
     return 0;
 }
 
-int runToPriceList(const PriceBaseCommand &command, TQv_Document &document, ReadingProgress &progress)
+int runToPriceList(const PriceBaseCommand &command, const RegionalSettings &regional, TQv_Document &document,
+                   ReadingProgress &progress)
 {
     checkOutputIsNoInput(QStringLiteral("--out"), command.outputFile, {command.file});
     readFile(command.file, document, progress);
     const QString kind = documentKind(document);
     try {
-        document.ConvertToQVPrice(command.zoneIndex, command.baseToCurrent);
+        document.ConvertToQVPrice(command.zoneIndex, command.baseToCurrent, regional);
     } catch (const Exception &error) {
         throw Exception(QStringLiteral("%1: в файле %2 %3, а в прайс-лист переводятся данные нормативной базы типа "
                                        "Machines, Materials, WorkerScale или Cargo")
                             .arg(error.message(), command.file, kind));
     }
     useWritingSwitches(command);
-    document.WriteToXmlDocument(command.prefixGroups, true)->saveToFile(command.outputFile);
+    document.WriteToXmlDocument(command.prefixGroups, true, regional)->saveToFile(command.outputFile);
     return 0;
 }
 
-int runFromPriceList(const PriceBaseCommand &command, TQv_Document &document, ReadingProgress &progress)
+int runFromPriceList(const PriceBaseCommand &command, const RegionalSettings &regional, TQv_Document &document,
+                     ReadingProgress &progress)
 {
     const QDir folder(command.outputDir);
     const QString stem = QFileInfo(command.file).completeBaseName();
@@ -233,7 +236,7 @@ int runFromPriceList(const PriceBaseCommand &command, TQv_Document &document, Re
     std::vector<std::unique_ptr<TQv_Document>> &documents = keptUntilExit<std::vector<std::unique_ptr<TQv_Document>>>();
     bool converted = false;
     try {
-        converted = document.ConvertToCommonFormat(documents, command.convertBasePrice);
+        converted = document.ConvertToCommonFormat(documents, command.convertBasePrice, regional);
     } catch (const Exception &error) {
         throw Exception(QStringLiteral("%1: в файле %2 %3, а разделяется только прайс-лист")
                             .arg(error.message(), command.file, documentKind(document)));
@@ -244,7 +247,7 @@ int runFromPriceList(const PriceBaseCommand &command, TQv_Document &document, Re
     useWritingSwitches(command);
     std::vector<FileToSave> files;
     for (const auto &part : documents) {
-        const QByteArray bytes = part->WriteToXmlDocument(false, true)->saveToBytes();
+        const QByteArray bytes = part->WriteToXmlDocument(false, true, regional)->saveToBytes();
         files.push_back({outputFor(part->BaseDataType()), [bytes](QIODevice &device) { device.write(bytes); }});
     }
     saveFilesWhole(files);
@@ -259,11 +262,10 @@ int runFromPriceList(const PriceBaseCommand &command, TQv_Document &document, Re
 
 int runPriceBaseCommand(const PriceBaseCommand &command)
 {
-    if (command.decimalSeparator) {
-        RegionalSettings regional = regionalSettings();
+    // The numbers the command makes and writes take its separator; the process keeps its own.
+    RegionalSettings regional = regionalSettings();
+    if (command.decimalSeparator)
         regional.decimalSeparator = *command.decimalSeparator;
-        setRegionalSettings(regional);
-    }
     ReadingProgress progress;
     // Without reports a large file needs no node count before it is read.
     if (progress.shown())
@@ -273,10 +275,10 @@ int runPriceBaseCommand(const PriceBaseCommand &command)
     case PriceBaseCommand::Info:
         return runInfo(command, document, progress);
     case PriceBaseCommand::ToPriceList:
-        return runToPriceList(command, document, progress);
+        return runToPriceList(command, regional, document, progress);
     case PriceBaseCommand::FromPriceList:
-        return runFromPriceList(command, document, progress);
+        return runFromPriceList(command, regional, document, progress);
     default:
-        return runRewrite(command, document, progress);
+        return runRewrite(command, regional, document, progress);
     }
 }

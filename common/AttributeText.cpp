@@ -16,7 +16,7 @@ bool isTrimmed(QChar c)
 
 } // namespace
 
-QString AttributeText(const Variant &value)
+QString AttributeText(const Variant &value, const RegionalSettings &regional)
 {
     switch (value.kind()) {
     case Variant::Kind::Unassigned:
@@ -37,16 +37,16 @@ QString AttributeText(const Variant &value)
     }
     default: {
         GeneralNumberText buffer;
-        const QStringView number = NumberAttributeText(value, buffer);
+        const QStringView number = NumberAttributeText(value, buffer, regional);
         if (!number.isNull())
             return number.toString();
         break;
     }
     }
-    return VarToCleanStr(value, true, true);
+    return VarToCleanStr(value, true, true, regional);
 }
 
-QStringView NumberAttributeText(const Variant &value, GeneralNumberText &text)
+QStringView NumberAttributeText(const Variant &value, GeneralNumberText &text, const RegionalSettings &regional)
 {
     auto integer = [&text](qint64 number) {
         char digits[24];
@@ -55,7 +55,7 @@ QStringView NumberAttributeText(const Variant &value, GeneralNumberText &text)
         return QStringView(text.data(), end - digits);
     };
     if (value.kind() == Variant::Kind::Double) {
-        const QChar separator = regionalSettings().decimalSeparator;
+        const QChar separator = regional.decimalSeparator;
         const double number = value.asDouble();
         if (isTrimmed(separator) || !std::isfinite(number))
             return {};
@@ -96,7 +96,7 @@ QString WithoutForbiddenControls(QString text)
     return text;
 }
 
-QStringView WrittenAttributeText(const Variant &value, QString &made)
+QStringView WrittenAttributeText(const Variant &value, QString &made, const RegionalSettings &regional)
 {
     if (value.isText()) {
         const QString &text = value.asText();
@@ -110,7 +110,7 @@ QStringView WrittenAttributeText(const Variant &value, QString &made)
                 && std::all_of(view.utf16(), view.utf16() + view.size(), plain)))
             return view;
     }
-    made = WithoutForbiddenControls(AttributeText(value));
+    made = WithoutForbiddenControls(AttributeText(value, regional));
     return made;
 }
 

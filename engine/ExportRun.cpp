@@ -267,11 +267,8 @@ ExportSummary ExportRun::execute(bool &processFlag)
 
     clearWideVectorState();
     ExportSummary summary;
-    RegionalSettings regional = regionalSettings();
-    if (!m_request.decimalSeparator.isNull())
-        regional.decimalSeparator = m_request.decimalSeparator;
-    // The numbers of the file are written with the request's separator, for this run only.
-    const ScopedRegionalSettings runSettings(regional);
+    // The numbers of the file are written with the request's separator: passed down, not set for the process.
+    const RegionalSettings regional = m_request.regional();
     BeginWaitCursor(&processFlag);
     auto book = std::make_unique<TExcelBook>();
     auto document = std::make_unique<TXML_Estimate_Document>(nullptr);
@@ -345,10 +342,10 @@ ExportSummary ExportRun::execute(bool &processFlag)
                     m_hooks.rowClassified(row, rowClass);
                 switch (rowClass.kind) {
                 case RowKind::Chapter:
-                    scan.openChapter(row.CellText(rowClass.valueIndex));
+                    scan.openChapter(row.CellText(rowClass.valueIndex, regional));
                     break;
                 case RowKind::Header:
-                    scan.header(row.CellText(rowClass.valueIndex));
+                    scan.header(row.CellText(rowClass.valueIndex, regional));
                     break;
                 case RowKind::Position:
                 case RowKind::ResourceLine:
@@ -380,7 +377,7 @@ ExportSummary ExportRun::execute(bool &processFlag)
             if (!bookIsOpen)
                 book->Close(workbook);
             book->Sheets().Clear();
-        });
+        }, regional);
     } catch (...) {
         cleanUp();
         throw;

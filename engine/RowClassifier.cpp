@@ -100,7 +100,7 @@ QString rowClassText(const RowClass &c)
 }
 
 RowClassifier::RowClassifier(const ExportRequest &request, int columnCount, MergeCount mergeCount)
-    : m_request(request), m_columnCount(columnCount), m_mergeCount(std::move(mergeCount))
+    : m_request(request), m_regional(request.regional()), m_columnCount(columnCount), m_mergeCount(std::move(mergeCount))
 {
     if (request.firstRow < 1)
         throw Exception(QStringLiteral("Номер первой строки данных должен быть не меньше 1, задан %1").arg(request.firstRow));
@@ -115,7 +115,7 @@ QString RowClassifier::firstLine(const TExcelRow &row, TSpecColumn k) const
     const int index = m_request.columns[k] - 1;
     if (index < int(row.Values().size()) && row.Values()[std::size_t(index)].isText())
         return firstLineOf(row.Values()[std::size_t(index)].asText());
-    return firstLineOf(row.CellText(index).asText());
+    return firstLineOf(row.CellText(index, m_regional).asText());
 }
 
 bool RowClassifier::isEmpty(const TExcelRow &row) const

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "ExportRun.h"
+#include "RegionalSettings.h"
 #include "TXML_Estimate_Position.h"
 
 #include <QString>
@@ -69,6 +70,7 @@ public:
     RowClass classify(const TExcelRow &row);
 
     // The first line of the cell of kind k: empty when k is not mapped or lies beyond the values.
+    // Numbers and dates are made text with the request's settings, as the file is to have them.
     QString firstLine(const TExcelRow &row, TSpecColumn k) const;
     bool mapped(TSpecColumn k) const { return m_request.columns[k] > 0; }
 
@@ -78,6 +80,7 @@ private:
     bool resourceLine(const TExcelRow &row, RowClass &result) const;
 
     ExportRequest m_request;
+    RegionalSettings m_regional;
     int m_columnCount;
     MergeCount m_mergeCount;
     int m_nextChapter = 1;

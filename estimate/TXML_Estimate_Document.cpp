@@ -2,6 +2,7 @@
 
 #include "EstimateMessages.h"
 #include "Exception.h"
+#include "RegionalSettings.h"
 #include "XmlDocument.h"
 #include "XmlFileReader.h"
 
@@ -57,7 +58,10 @@ bool holdsNestedDocument(const TXML_Estimate_Container &container)
 class ChapterWriter
 {
 public:
-    explicit ChapterWriter(XmlStreamWriter &out) : m_out(out), m_thread([this] { run(); }) {}
+    ChapterWriter(XmlStreamWriter &out, const RegionalSettings &regional)
+        : m_out(out), m_regional(regional), m_thread([this] { run(); })
+    {
+    }
     ~ChapterWriter() { stop(); }
     ChapterWriter(const ChapterWriter &) = delete;
     ChapterWriter &operator=(const ChapterWriter &) = delete;
@@ -102,7 +106,7 @@ private:
                 m_changed.notify_all();
             }
             try {
-                chapter->WriteToStream(m_out);
+                chapter->WriteToStream(m_out, m_regional);
                 std::lock_guard lock(m_mutex);
                 m_written.push_back(std::move(chapter));
             } catch (...) {
@@ -125,6 +129,7 @@ private:
     }
 
     XmlStreamWriter &m_out;
+    const RegionalSettings m_regional;
     std::mutex m_mutex;
     std::condition_variable m_changed;
     std::deque<std::unique_ptr<TXML_Estimate_Item>> m_queue;
@@ -157,40 +162,41 @@ TXML_Estimate_Document::TXML_Estimate_Document(TXML_Estimate_Document *aDocument
     }
 }
 
-void TXML_Estimate_Document::WriteToXML(const QString &FileName)
+void TXML_Estimate_Document::WriteToXML(const QString &FileName, const RegionalSettings &regional)
 {
     if (!isValidXmlName(Name()))
         throw Exception(Name().isEmpty() ? EstimateMessages::noNodeName() : EstimateMessages::invalidXmlName(Name()));
     // A disabled document saves its empty root, and a nested document needs the tree (see above).
     if (!Enabled() || holdsNestedDocument(*this)) {
         XmlDocument tree(XmlEncoding::Utf8, Name());
-        WriteToNode(tree.documentElement());
+        WriteToNode(tree.documentElement(), regional);
         tree.saveToFile(FileName);
         return;
     }
     // Streamed element by element: a tree of a large estimate would cost as much memory again as
     // the estimate itself. The bytes are those of WriteToNode and a save.
-    XmlStreamWriter::writeFile(FileName, XmlEncoding::Utf8, [this](XmlStreamWriter &out) { WriteToStream(out); });
+    XmlStreamWriter::writeFile(FileName, XmlEncoding::Utf8, [&](XmlStreamWriter &out) { WriteToStream(out, regional); });
 }
 
 void TXML_Estimate_Document::WriteToXMLWhileFilling(const QString &FileName,
-                                                    const std::function<void(const ChapterFlush &flush)> &fill)
+                                                    const std::function<void(const ChapterFlush &flush)> &fill,
+                                                    const RegionalSettings &regional)
 {
     if (!Enabled() || !FChapters->Enabled() || holdsNestedDocument(*this)) {
         fill([](TXML_Estimate_Item *) {});
-        WriteToXML(FileName);
+        WriteToXML(FileName, regional);
         return;
     }
     if (!isValidXmlName(Name()))
         throw Exception(Name().isEmpty() ? EstimateMessages::noNodeName() : EstimateMessages::invalidXmlName(Name()));
     XmlStreamWriter::writeFile(FileName, XmlEncoding::Utf8, [&](XmlStreamWriter &out) {
-        WriteStartToStream(out);
+        WriteStartToStream(out, regional);
         const int chaptersAt = IndexOf(FChapters);
         for (int i = 0; i < chaptersAt; ++i)
-            GetItem(i)->WriteToStream(out);
-        FChapters->WriteStartToStream(out);
+            GetItem(i)->WriteToStream(out, regional);
+        FChapters->WriteStartToStream(out, regional);
         {
-            ChapterWriter writer(out);
+            ChapterWriter writer(out, regional);
             fill([this, &writer](TXML_Estimate_Item *lastFinished) {
                 if (FChapters->IndexOf(lastFinished) < 0)
                     return;
@@ -203,10 +209,10 @@ void TXML_Estimate_Document::WriteToXMLWhileFilling(const QString &FileName,
             writer.finish();
         }
         for (int i = 0; i < FChapters->ItemCount(); ++i)
-            FChapters->GetItem(i)->WriteToStream(out);
+            FChapters->GetItem(i)->WriteToStream(out, regional);
         out.endElement();
         for (int i = IndexOf(FChapters) + 1; i < ItemCount(); ++i)
-            GetItem(i)->WriteToStream(out);
+            GetItem(i)->WriteToStream(out, regional);
         out.endElement();
     });
 }

@@ -46,10 +46,11 @@ public:
     const TPositionConvertEvent &OnPositionConvert() const { return FOnPositionConvert; }
     void SetOnPositionConvert(TPositionConvertEvent handler) { FOnPositionConvert = std::move(handler); }
 
-    // Writes the whole tree as an estimate XML file in UTF-8, replacing FileName whole or not at all.
-    // Throws the model's writing errors and the file's save error; the tree is left as it was, except
-    // that composed "Options" texts stay.
-    void WriteToXML(const QString &FileName);
+    // Writes the whole tree as an estimate XML file in UTF-8, replacing FileName whole or not at all,
+    // its numbers and dates under regional (the process's settings by default). Throws the model's
+    // writing errors and the file's save error; the tree is left as it was, except that composed
+    // "Options" texts stay.
+    void WriteToXML(const QString &FileName, const RegionalSettings &regional = regionalSettings());
     // Hands a finished chapter to the file being written: it and every chapter before it are written
     // and freed.
     using ChapterFlush = std::function<void(TXML_Estimate_Item *lastFinished)>;
@@ -59,7 +60,8 @@ public:
     // rest follow. The bytes are those WriteToXML gives for the whole document. An exception from fill
     // leaves any existing file untouched. A disabled document or chapter list, or a nested document
     // already there, makes fill run first and the document be written whole; fill adds none.
-    void WriteToXMLWhileFilling(const QString &FileName, const std::function<void(const ChapterFlush &flush)> &fill);
+    void WriteToXMLWhileFilling(const QString &FileName, const std::function<void(const ChapterFlush &flush)> &fill,
+                                const RegionalSettings &regional = regionalSettings());
     // Replaces the chapter list's children with the chapters of an estimate XML file. A file that is
     // missing, not well-formed, or whose root lacks the estimate "DocumentType" is refused with
     // "Содержание файла не распознано " + line feed + FileName; on any error the model is unchanged.

@@ -7,9 +7,9 @@
 
 namespace PriceBaseText {
 
-QString Clean(const Variant &value)
+QString Clean(const Variant &value, const RegionalSettings &regional)
 {
-    return VarToCleanStr(value, true, true);
+    return VarToCleanStr(value, true, true, regional);
 }
 
 QStringList SplitZones(const QString &text)

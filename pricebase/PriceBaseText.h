@@ -8,8 +8,8 @@
 // Text helpers of the price-base items.
 namespace PriceBaseText {
 
-// The cleaned text of a value, both ends trimmed.
-QString Clean(const Variant &value);
+// The cleaned text of a value under regional (the process's settings by default), both ends trimmed.
+QString Clean(const Variant &value, const RegionalSettings &regional = regionalSettings());
 // A zone list text split at single spaces.
 QStringList SplitZones(const QString &text);
 // The pieces joined with single spaces.

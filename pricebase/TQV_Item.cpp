@@ -444,38 +444,39 @@ TQV_Item *valueItem(TQV_Item *owner, TInternalItems &items, const QString &name)
     return owner->AppendInternalItem(std::move(item));
 }
 
-void storeValue(TQV_Item *item, const Variant &value, bool rewrite)
+void storeValue(TQV_Item *item, const Variant &value, bool rewrite, const RegionalSettings &regional)
 {
     if (rewrite) {
         item->SetAttribute(0, value);
         return;
     }
-    QString current = Clean(item->GetAttribute(0));
+    QString current = Clean(item->GetAttribute(0), regional);
     if (current.isEmpty())
         current = QStringLiteral("0");
-    item->SetAttribute(0, Variant(current + QLatin1Char(' ') + Clean(value)));
+    item->SetAttribute(0, Variant(current + QLatin1Char(' ') + Clean(value, regional)));
 }
 
 } // namespace
 
-TQV_Item *TQV_Item::AddInternalCost(TQv_Cost aCostType, const Variant &aValue, bool RewriteValue)
+TQV_Item *TQV_Item::AddInternalCost(TQv_Cost aCostType, const Variant &aValue, bool RewriteValue,
+                                    const RegionalSettings &regional)
 {
     TQV_Item *cost = valueItem(this, FInternalItems, CostName(aCostType));
     if (!CostIsRounded(aCostType)) {
-        storeValue(cost, aValue, RewriteValue);
+        storeValue(cost, aValue, RewriteValue, regional);
         return cost;
     }
-    QStringList pieces = SplitZones(Clean(aValue));
+    QStringList pieces = SplitZones(Clean(aValue, regional));
     for (QString &piece : pieces)
-        piece = formatGeneralNumber(RoundToDigits(VarToFloatDef(Variant(piece), 0), 2));
-    storeValue(cost, Variant(JoinZones(pieces)), RewriteValue);
+        piece = formatGeneralNumber(RoundToDigits(VarToFloatDef(Variant(piece), 0, regional), 2), regional.decimalSeparator);
+    storeValue(cost, Variant(JoinZones(pieces)), RewriteValue, regional);
     return cost;
 }
 
 TQV_Item *TQV_Item::AddInternalProperty(TQv_Item_Property aPropertyType, const Variant &aValue, bool RewriteValue)
 {
     TQV_Item *property = valueItem(this, FInternalItems, PropertyName(aPropertyType));
-    storeValue(property, aValue, RewriteValue);
+    storeValue(property, aValue, RewriteValue, regionalSettings());
     return property;
 }
 
@@ -707,7 +708,7 @@ void TQV_Item::ReportProgress(int stepCount) const
         progress(stepCount, FQv_Document->XMLRowCount());
 }
 
-TQV_Item::TWrittenAttributes TQV_Item::WrittenAttributes(bool MakePrefixGroup) const
+TQV_Item::TWrittenAttributes TQV_Item::WrittenAttributes(bool MakePrefixGroup, const RegionalSettings &regional) const
 {
     const PriceBaseSettings &settings = priceBaseSettings();
     const TQv_XMLDocumentType type = DocumentType();
@@ -720,7 +721,8 @@ TQV_Item::TWrittenAttributes TQV_Item::WrittenAttributes(bool MakePrefixGroup) c
                 continue;
             if (container->ContainerType() == cntMachineList) {
                 prefix = settings.MachinePrefix;
-                const QString code = AttributeText(1);
+                const Variant *value = FindValue(1);
+                const QString code = value ? ::AttributeText(*value, regional) : QString();
                 if (code.size() >= 4 && code[3] == QLatin1Char('-'))
                     prefix.clear();
             } else if (container->ContainerType() == cntMaterialList) {
@@ -740,8 +742,8 @@ TQV_Item::TWrittenAttributes TQV_Item::WrittenAttributes(bool MakePrefixGroup) c
         if (excluded(index))
             return {};
         if (index != 1 || prefix.isEmpty())
-            return WrittenAttributeText(value, made);
-        made = ::AttributeText(value);
+            return WrittenAttributeText(value, made, regional);
+        made = ::AttributeText(value, regional);
         if (!made.isEmpty() && !made.contains(prefix))
             made.prepend(prefix);
         made = WithoutForbiddenControls(std::move(made));
@@ -769,13 +771,14 @@ TQV_Item::TWrittenAttributes TQV_Item::WrittenAttributes(bool MakePrefixGroup) c
     return written;
 }
 
-bool TQV_Item::SkipsInternalItem(const TQV_Item &item) const
+bool TQV_Item::SkipsInternalItem(const TQV_Item &item, const RegionalSettings &regional) const
 {
     return DocumentZoneCount() <= 1 && isCostName(item.FName) && item.AttributeCount() > 0
-        && VarToFloatDef(item.GetAttribute(0), 0) == 0;
+        && VarToFloatDef(item.GetAttribute(0), 0, regional) == 0;
 }
 
-XmlNode TQV_Item::WriteToNode(XmlNode ParentNode, bool CheckAttributes, bool MakePrefixGroup)
+XmlNode TQV_Item::WriteToNode(XmlNode ParentNode, bool CheckAttributes, bool MakePrefixGroup,
+                              const RegionalSettings &regional)
 {
     if (!FEnabled)
         return ParentNode;
@@ -783,7 +786,7 @@ XmlNode TQV_Item::WriteToNode(XmlNode ParentNode, bool CheckAttributes, bool Mak
         throw Exception(PriceBaseMessages::noParentNode());
     if (!isDocument() && !isValidXmlName(FName))
         throw Exception(PriceBaseMessages::invalidXmlName(FName));
-    const TWrittenAttributes written = WrittenAttributes(MakePrefixGroup);
+    const TWrittenAttributes written = WrittenAttributes(MakePrefixGroup, regional);
     XmlNode result = ParentNode;
     if (written.empty() && CheckAttributes && ClassKind() != TQvClass::Outlay)
         return result;
@@ -794,16 +797,17 @@ XmlNode TQV_Item::WriteToNode(XmlNode ParentNode, bool CheckAttributes, bool Mak
         result = element;
     if (!priceBaseSettings().WriteStructureOnly && result != ParentNode)
         for (const auto &item : FInternalItems)
-            if (!SkipsInternalItem(*item))
-                item->WriteToNode(result, CheckAttributes, false);
+            if (!SkipsInternalItem(*item, regional))
+                item->WriteToNode(result, CheckAttributes, false, regional);
     return result;
 }
 
-bool TQV_Item::StartStreamElement(XmlStreamWriter &out, bool CheckAttributes, bool MakePrefixGroup)
+bool TQV_Item::StartStreamElement(XmlStreamWriter &out, bool CheckAttributes, bool MakePrefixGroup,
+                                  const RegionalSettings &regional)
 {
     if (!isValidXmlName(FName))
         throw Exception(PriceBaseMessages::invalidXmlName(FName));
-    const TWrittenAttributes written = WrittenAttributes(MakePrefixGroup);
+    const TWrittenAttributes written = WrittenAttributes(MakePrefixGroup, regional);
     if (written.empty() && CheckAttributes && ClassKind() != TQvClass::Outlay)
         return false;
     out.startElement(FName);
@@ -811,14 +815,15 @@ bool TQV_Item::StartStreamElement(XmlStreamWriter &out, bool CheckAttributes, bo
         out.attribute(FAttrNames->utf8(attribute.Index), attribute.Text);
     if (!priceBaseSettings().WriteStructureOnly)
         for (const auto &item : FInternalItems)
-            if (!SkipsInternalItem(*item))
-                item->WriteToStream(out, CheckAttributes, false);
+            if (!SkipsInternalItem(*item, regional))
+                item->WriteToStream(out, CheckAttributes, false, regional);
     return true;
 }
 
-void TQV_Item::WriteToStream(XmlStreamWriter &out, bool CheckAttributes, bool MakePrefixGroup)
+void TQV_Item::WriteToStream(XmlStreamWriter &out, bool CheckAttributes, bool MakePrefixGroup,
+                             const RegionalSettings &regional)
 {
-    if (FEnabled && StartStreamElement(out, CheckAttributes, MakePrefixGroup))
+    if (FEnabled && StartStreamElement(out, CheckAttributes, MakePrefixGroup, regional))
         out.endElement();
 }
 

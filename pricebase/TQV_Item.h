@@ -145,8 +145,10 @@ public:
     std::unique_ptr<TQV_Item> DeleteInternalItem(TQV_Item *aItem, bool FreeObject);
 
     // The cost item of a kind (the last one when several), created when missing; its "Value"
-    // rewritten, or the value appended as a further zone value.
-    TQV_Item *AddInternalCost(TQv_Cost aCostType, const Variant &aValue, bool RewriteValue);
+    // rewritten, or the value appended as a further zone value. Numbers made text (the rounded kinds,
+    // an appended value) are made under regional, the process's settings by default.
+    TQV_Item *AddInternalCost(TQv_Cost aCostType, const Variant &aValue, bool RewriteValue,
+                              const RegionalSettings &regional = regionalSettings());
     // The cost item with aValue at position ZoneIndex of a "general z1 .. zN" list of ZoneCount zones.
     // Throws the list index error for a ZoneIndex outside the list; nothing is stored then.
     TQV_Item *AddInternalCostEx(TQv_Cost aCostType, const Variant &aValue, int ZoneCount, int ZoneIndex,
@@ -181,11 +183,14 @@ public:
 
     // ---- XML ----
     // Writes the item as a new child element of ParentNode (a document onto ParentNode itself) and
-    // returns the node its children belong under; ParentNode when nothing was attached.
-    virtual XmlNode WriteToNode(XmlNode ParentNode, bool CheckAttributes, bool MakePrefixGroup);
+    // returns the node its children belong under; ParentNode when nothing was attached. Numbers and
+    // dates are written under regional, the process's settings by default.
+    virtual XmlNode WriteToNode(XmlNode ParentNode, bool CheckAttributes, bool MakePrefixGroup,
+                                const RegionalSettings &regional = regionalSettings());
     // Writes the item with everything below it as the next element of out, exactly as WriteToNode and a
     // save of the DOM would; nothing for a disabled item.
-    virtual void WriteToStream(XmlStreamWriter &out, bool CheckAttributes, bool MakePrefixGroup);
+    virtual void WriteToStream(XmlStreamWriter &out, bool CheckAttributes, bool MakePrefixGroup,
+                               const RegionalSettings &regional);
     // Reading is written once, against XmlReader (a file read forward or a built tree); these three
     // read a node of a tree through it.
     // Sets every attribute from Node (absent ones Unassigned); returns how many were present.
@@ -237,12 +242,13 @@ protected:
     };
     // The attributes that writing puts out, with the code prefix where it applies.
     using TWrittenAttributes = QVarLengthArray<TWrittenAttribute, 16>;
-    TWrittenAttributes WrittenAttributes(bool MakePrefixGroup) const;
+    TWrittenAttributes WrittenAttributes(bool MakePrefixGroup, const RegionalSettings &regional) const;
     // Whether writing leaves out an internal item (a zero cost in a document of at most one zone).
-    bool SkipsInternalItem(const TQV_Item &item) const;
+    bool SkipsInternalItem(const TQV_Item &item, const RegionalSettings &regional) const;
     // Streams the item's own element (start, attributes, internal items) and returns whether one was
     // started; the caller writes what goes inside and ends it.
-    bool StartStreamElement(XmlStreamWriter &out, bool CheckAttributes, bool MakePrefixGroup);
+    bool StartStreamElement(XmlStreamWriter &out, bool CheckAttributes, bool MakePrefixGroup,
+                            const RegionalSettings &regional);
     // Reports a reading step to the progress callback.
     void ReportProgress(int stepCount) const;
     // While one lives, equal attribute values read on this thread share one copy (a document's read).

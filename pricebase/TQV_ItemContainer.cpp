@@ -289,17 +289,17 @@ void TQV_ItemContainer::MoveDetailsToElements(const TQV_ItemContainer *Details)
     }
 }
 
-void TQV_ItemContainer::CopyTreeTo(TQV_ItemContainer *Dest, bool ConvertBasePrice) const
+void TQV_ItemContainer::CopyTreeTo(TQV_ItemContainer *Dest, bool ConvertBasePrice, const RegionalSettings &regional) const
 {
     for (const auto &item : FItems) {
         if (const TQv_Chapter *chapter = item->asChapter()) {
             auto copy = std::make_unique<TQv_Chapter>(Dest->Document(), nullptr);
             TQv_Chapter *added = Dest->AddItem(std::move(copy));
             added->SetAttribute(ChapterAttr::Caption, chapter->GetAttribute(ChapterAttr::Caption));
-            chapter->CopyTreeTo(added, ConvertBasePrice);
+            chapter->CopyTreeTo(added, ConvertBasePrice, regional);
         } else if (item->asElement()) {
             TQv_Element *added = Dest->AddItem(std::make_unique<TQv_Element>(Dest->Document(), nullptr));
-            added->AssignFromPriceElement(item.get(), ConvertBasePrice);
+            added->AssignFromPriceElement(item.get(), ConvertBasePrice, regional);
         }
     }
 }
@@ -348,9 +348,10 @@ void TQV_ItemContainer::Assign(const TQV_Item *Source, bool ClearSubitems)
     }
 }
 
-XmlNode TQV_ItemContainer::WriteToNode(XmlNode ParentNode, bool CheckAttributes, bool MakePrefixGroup)
+XmlNode TQV_ItemContainer::WriteToNode(XmlNode ParentNode, bool CheckAttributes, bool MakePrefixGroup,
+                                       const RegionalSettings &regional)
 {
-    return WriteContainer(ParentNode, CheckAttributes, MakePrefixGroup);
+    return WriteContainer(ParentNode, CheckAttributes, MakePrefixGroup, regional);
 }
 
 bool TQV_ItemContainer::PrepareWrite()
@@ -376,15 +377,16 @@ const QString kPrefixedGroup = QStringLiteral("Ресурсы с префикcо
 
 } // namespace
 
-XmlNode TQV_ItemContainer::WriteContainer(XmlNode ParentNode, bool CheckAttributes, bool MakePrefixGroup)
+XmlNode TQV_ItemContainer::WriteContainer(XmlNode ParentNode, bool CheckAttributes, bool MakePrefixGroup,
+                                          const RegionalSettings &regional)
 {
     if (!PrepareWrite())
         return XmlNode();
     const bool checkOwn = asChapter() && DocumentType() == xdtBaseData && AttributeText(ChapterAttr::GUID).isEmpty();
-    const XmlNode node = TQV_Item::WriteToNode(ParentNode, checkOwn, false);
+    const XmlNode node = TQV_Item::WriteToNode(ParentNode, checkOwn, false, regional);
     const auto writeChildren = [&](XmlNode into, bool prefixGroup) {
         for (const auto &item : FItems)
-            item->WriteToNode(into, CheckAttributes, prefixGroup);
+            item->WriteToNode(into, CheckAttributes, prefixGroup, regional);
     };
     if (PrefixGroupWritten(MakePrefixGroup)) {
         XmlNode plain = XmlNode(node).appendElement("Folder");
@@ -399,16 +401,17 @@ XmlNode TQV_ItemContainer::WriteContainer(XmlNode ParentNode, bool CheckAttribut
     return node;
 }
 
-bool TQV_ItemContainer::StreamContainer(XmlStreamWriter &out, bool CheckAttributes, bool MakePrefixGroup)
+bool TQV_ItemContainer::StreamContainer(XmlStreamWriter &out, bool CheckAttributes, bool MakePrefixGroup,
+                                        const RegionalSettings &regional)
 {
     if (!PrepareWrite())
         return false;
     const bool checkOwn = asChapter() && DocumentType() == xdtBaseData && AttributeText(ChapterAttr::GUID).isEmpty();
     const long long before = out.elementCount();
-    const bool opened = StartStreamElement(out, checkOwn, false);
+    const bool opened = StartStreamElement(out, checkOwn, false, regional);
     const auto writeChildren = [&](bool prefixGroup) {
         for (const auto &item : FItems)
-            item->WriteToStream(out, CheckAttributes, prefixGroup);
+            item->WriteToStream(out, CheckAttributes, prefixGroup, regional);
     };
     if (PrefixGroupWritten(MakePrefixGroup)) {
         for (const auto &[caption, prefixGroup] : {std::pair{&kUnprefixedGroup, false}, std::pair{&kPrefixedGroup, true}}) {
@@ -425,9 +428,10 @@ bool TQV_ItemContainer::StreamContainer(XmlStreamWriter &out, bool CheckAttribut
     return opened && out.elementCount() - before > 1;
 }
 
-void TQV_ItemContainer::WriteToStream(XmlStreamWriter &out, bool CheckAttributes, bool MakePrefixGroup)
+void TQV_ItemContainer::WriteToStream(XmlStreamWriter &out, bool CheckAttributes, bool MakePrefixGroup,
+                                      const RegionalSettings &regional)
 {
-    StreamContainer(out, CheckAttributes, MakePrefixGroup);
+    StreamContainer(out, CheckAttributes, MakePrefixGroup, regional);
 }
 
 int TQV_ItemContainer::ReadElementChildren(XmlReader &reader, TCodeList *CodeList, bool TreeOnly, bool SynchronizeFolders)

@@ -113,15 +113,17 @@ bool TQv_Chapter::PrepareChapterWrite()
     return true;
 }
 
-XmlNode TQv_Chapter::WriteToNode(XmlNode ParentNode, bool CheckAttributes, bool MakePrefixGroup)
+XmlNode TQv_Chapter::WriteToNode(XmlNode ParentNode, bool CheckAttributes, bool MakePrefixGroup,
+                                 const RegionalSettings &regional)
 {
-    return PrepareChapterWrite() ? WriteContainer(ParentNode, CheckAttributes, MakePrefixGroup) : XmlNode();
+    return PrepareChapterWrite() ? WriteContainer(ParentNode, CheckAttributes, MakePrefixGroup, regional) : XmlNode();
 }
 
-void TQv_Chapter::WriteToStream(XmlStreamWriter &out, bool CheckAttributes, bool MakePrefixGroup)
+void TQv_Chapter::WriteToStream(XmlStreamWriter &out, bool CheckAttributes, bool MakePrefixGroup,
+                                const RegionalSettings &regional)
 {
     if (PrepareChapterWrite())
-        StreamContainer(out, CheckAttributes, MakePrefixGroup);
+        StreamContainer(out, CheckAttributes, MakePrefixGroup, regional);
 }
 
 void TQv_Chapter::Assign(const TQV_Item *Source, bool ClearSubitems)

@@ -30,8 +30,10 @@ public:
 
     bool ReadElement(XmlReader &reader, bool ReadSubitems, TCodeList *CodeList, bool TreeOnly,
                      bool SynchronizeFolders) override;
-    XmlNode WriteToNode(XmlNode ParentNode, bool CheckAttributes, bool MakePrefixGroup) override;
-    void WriteToStream(XmlStreamWriter &out, bool CheckAttributes, bool MakePrefixGroup) override;
+    XmlNode WriteToNode(XmlNode ParentNode, bool CheckAttributes, bool MakePrefixGroup,
+                        const RegionalSettings &regional = regionalSettings()) override;
+    void WriteToStream(XmlStreamWriter &out, bool CheckAttributes, bool MakePrefixGroup,
+                       const RegionalSettings &regional) override;
     // Source must be a chapter ("Объекты несовместимого типа").
     void Assign(const TQV_Item *Source, bool ClearSubitems) override;
 

@@ -501,22 +501,23 @@ std::vector<std::pair<TQV_ItemContainer *, bool>> TQv_Document::WrittenTops(bool
             {Mechanics(), false},       {Materials(), MakePrefixGroup}, {Machines(), MakePrefixGroup}};
 }
 
-std::unique_ptr<XmlDocument> TQv_Document::WriteToXmlDocument(bool MakePrefixGroup, bool SaveEmpty)
+std::unique_ptr<XmlDocument> TQv_Document::WriteToXmlDocument(bool MakePrefixGroup, bool SaveEmpty,
+                                                              const RegionalSettings &regional)
 {
     if (FDocumentType == xdtBaseData)
         SetAttribute(BaseDocumentAttr::GUID, Variant(NewGUIDString()));
     auto xml = std::make_unique<XmlDocument>(XmlEncoding::Windows1251, Name().isEmpty() ? QStringLiteral("Document") : Name());
     const XmlNode root = xml->documentElement();
-    WriteToNode(root, true, false);
+    WriteToNode(root, true, false, regional);
     if (FDocumentType == xdtBaseData && !priceBaseSettings().WriteStructureOnly) {
-        Zones()->WriteToNode(root, false, false);
-        ResourceBulletin()->WriteToNode(root, false, false);
+        Zones()->WriteToNode(root, false, false, regional);
+        ResourceBulletin()->WriteToNode(root, false, false, regional);
     }
     bool content = false;
     for (const auto &[container, prefixGroup] : WrittenTops(MakePrefixGroup)) {
         if (container->ItemsCount() == 0)
             continue;
-        const XmlNode node = container->WriteToNode(root, true, prefixGroup);
+        const XmlNode node = container->WriteToNode(root, true, prefixGroup, regional);
         if (!node.isNull() && node != root && node.hasChildNodes())
             content = true;
     }
@@ -525,19 +526,19 @@ std::unique_ptr<XmlDocument> TQv_Document::WriteToXmlDocument(bool MakePrefixGro
     return xml;
 }
 
-bool TQv_Document::StreamDocument(XmlStreamWriter &out, bool MakePrefixGroup)
+bool TQv_Document::StreamDocument(XmlStreamWriter &out, bool MakePrefixGroup, const RegionalSettings &regional)
 {
     out.startElement(Name().isEmpty() ? QStringLiteral("Document") : Name());
     if (Enabled())
-        for (const TWrittenAttribute &attribute : WrittenAttributes(false))
+        for (const TWrittenAttribute &attribute : WrittenAttributes(false, regional))
             out.attribute(AttributeNames()->utf8(attribute.Index), attribute.Text);
     if (FDocumentType == xdtBaseData && !priceBaseSettings().WriteStructureOnly) {
-        Zones()->WriteToStream(out, false, false);
-        ResourceBulletin()->WriteToStream(out, false, false);
+        Zones()->WriteToStream(out, false, false, regional);
+        ResourceBulletin()->WriteToStream(out, false, false, regional);
     }
     bool content = false;
     for (const auto &[container, prefixGroup] : WrittenTops(MakePrefixGroup))
-        if (container->ItemsCount() > 0 && container->StreamContainer(out, true, prefixGroup))
+        if (container->ItemsCount() > 0 && container->StreamContainer(out, true, prefixGroup, regional))
             content = true;
     out.endElement();
     return content;
@@ -552,14 +553,14 @@ struct NothingToWrite
 
 } // namespace
 
-bool TQv_Document::WriteToXML(const QString &FileName, bool MakePrefixGroup, bool SaveEmpty)
+bool TQv_Document::WriteToXML(const QString &FileName, bool MakePrefixGroup, bool SaveEmpty, const RegionalSettings &regional)
 {
     if (FDocumentType == xdtBaseData)
         SetAttribute(BaseDocumentAttr::GUID, Variant(NewGUIDString()));
     // Streamed: a large document is not built a second time as a DOM tree.
     try {
         XmlStreamWriter::writeFile(FileName, XmlEncoding::Windows1251, [&](XmlStreamWriter &out) {
-            if (!StreamDocument(out, MakePrefixGroup) && !SaveEmpty)
+            if (!StreamDocument(out, MakePrefixGroup, regional) && !SaveEmpty)
                 throw NothingToWrite();
         });
     } catch (const NothingToWrite &) {
@@ -569,13 +570,13 @@ bool TQv_Document::WriteToXML(const QString &FileName, bool MakePrefixGroup, boo
     return true;
 }
 
-QByteArray TQv_Document::WriteToBytes(bool MakePrefixGroup, bool SaveEmpty)
+QByteArray TQv_Document::WriteToBytes(bool MakePrefixGroup, bool SaveEmpty, const RegionalSettings &regional)
 {
     if (FDocumentType == xdtBaseData)
         SetAttribute(BaseDocumentAttr::GUID, Variant(NewGUIDString()));
     QByteArray bytes;
     XmlStreamWriter out(XmlEncoding::Windows1251, [&bytes](QByteArrayView piece) { bytes.append(piece); });
-    const bool content = StreamDocument(out, MakePrefixGroup);
+    const bool content = StreamDocument(out, MakePrefixGroup, regional);
     out.finish();
     return content || SaveEmpty ? bytes : QByteArray();
 }

@@ -69,13 +69,16 @@ public:
     void ReadFromXML(const QString &FileName, bool AppendData, bool CheckCodes, bool SynchronizeFolders, bool TreeOnly);
     // Adds the resource bulletin of a price-base data file.
     void ReadResourceBulletin(const QString &FileName);
-    // Writes the document as a windows-1251 file (whole or not at all); with SaveEmpty false an empty
-    // document writes nothing. Returns whether the file was written.
-    bool WriteToXML(const QString &FileName, bool MakePrefixGroup, bool SaveEmpty);
+    // Writes the document as a windows-1251 file (whole or not at all), its numbers and dates under
+    // regional (the process's settings by default); with SaveEmpty false an empty document writes
+    // nothing. Returns whether the file was written.
+    bool WriteToXML(const QString &FileName, bool MakePrefixGroup, bool SaveEmpty,
+                    const RegionalSettings &regional = regionalSettings());
     // The bytes that WriteToXML writes; empty when it would write nothing.
-    QByteArray WriteToBytes(bool MakePrefixGroup, bool SaveEmpty);
+    QByteArray WriteToBytes(bool MakePrefixGroup, bool SaveEmpty, const RegionalSettings &regional = regionalSettings());
     // The XML document that WriteToXML saves; null when it would write nothing.
-    std::unique_ptr<XmlDocument> WriteToXmlDocument(bool MakePrefixGroup, bool SaveEmpty);
+    std::unique_ptr<XmlDocument> WriteToXmlDocument(bool MakePrefixGroup, bool SaveEmpty,
+                                                    const RegionalSettings &regional = regionalSettings());
     // Reads from a loaded XML document; fileName names it in messages.
     void ReadFromXmlDocument(const XmlDocument &xml, const QString &FileName, bool AppendData, bool CheckCodes,
                              bool SynchronizeFolders, bool TreeOnly);
@@ -90,11 +93,13 @@ public:
     // Turns this price-base data document of machines, materials, worker scale or cargo into a price
     // list for one zone: its chapter tree moves into the resource list and its elements become lines
     // with the zone's prices. Throws "Операция невозможна" (and changes nothing) for other documents.
-    bool ConvertToQVPrice(int ZoneIndex, bool BasePriceToCurrPrice);
+    // The prices are made text under regional, as do ConvertToCommonFormat's (the process's settings by default).
+    bool ConvertToQVPrice(int ZoneIndex, bool BasePriceToCurrPrice, const RegionalSettings &regional = regionalSettings());
     // Appends to DestList one price-base data document for each of the workers, machines and materials
     // of this price list that has items; false when none has. Throws "Операция невозможна" unless this
     // is a price list. This document is not changed.
-    bool ConvertToCommonFormat(std::vector<std::unique_ptr<TQv_Document>> &DestList, bool ConvertBasePrice);
+    bool ConvertToCommonFormat(std::vector<std::unique_ptr<TQv_Document>> &DestList, bool ConvertBasePrice,
+                               const RegionalSettings &regional = regionalSettings());
     // Makes this document a deep copy of Source (not its measure units, name, tag, file name and
     // excluded kinds).
     void LoadObjects(const TQv_Document *Source);
@@ -129,7 +134,7 @@ private:
     class ReadUndo;
     void WriteBaseDataType();
     // Streams the root element and the containers; returns whether the document has content.
-    bool StreamDocument(XmlStreamWriter &out, bool MakePrefixGroup);
+    bool StreamDocument(XmlStreamWriter &out, bool MakePrefixGroup, const RegionalSettings &regional);
     // The top-level containers written after zones and bulletin, with their prefix-group switch.
     std::vector<std::pair<TQV_ItemContainer *, bool>> WrittenTops(bool MakePrefixGroup) const;
     // The nine top-level containers, new and empty, replacing any there were.

@@ -164,7 +164,7 @@ NumberList TQv_Element::EnumOutlayNumbers(const TQv_Container_Set &CNTs) const
     return list;
 }
 
-void TQv_Element::AssignFromPriceElement(const TQV_Item *Source, bool ConvertBasePrice)
+void TQv_Element::AssignFromPriceElement(const TQV_Item *Source, bool ConvertBasePrice, const RegionalSettings &regional)
 {
     const auto source = [Source](int index) {
         return index < Source->AttributeCount() ? Source->GetAttribute(index) : Variant();
@@ -184,9 +184,10 @@ void TQv_Element::AssignFromPriceElement(const TQV_Item *Source, bool ConvertBas
         second = first + 1;
     }
     if (!source(first).isEmptyOrNull())
-        AddInternalCost(cstPrice, source(first), true);
+        AddInternalCost(cstPrice, source(first), true, regional);
     if (!source(second).isEmptyOrNull())
-        AddInternalCost(Document() && Document()->BaseDataType() == bdtMachine ? cstZM : cstWSP, source(second), true);
+        AddInternalCost(Document() && Document()->BaseDataType() == bdtMachine ? cstZM : cstWSP, source(second), true,
+                        regional);
     if (!source(PriceElementAttr::Mass).isEmptyOrNull())
         AddInternalProperty(ipMass, source(PriceElementAttr::Mass), true);
 }

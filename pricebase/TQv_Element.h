@@ -40,8 +40,10 @@ public:
     // The numbers of the resources of the element's outlays in the resource lists named in CNTs.
     NumberList EnumOutlayNumbers(const TQv_Container_Set &CNTs) const;
     void EnumOutlayNumbers(NumberList &Dest, const TQv_Container_Set &CNTs) const;
-    // Fills this price-base data element from a price-list element.
-    void AssignFromPriceElement(const TQV_Item *Source, bool ConvertBasePrice);
+    // Fills this price-base data element from a price-list element; prices are made text under
+    // regional, the process's settings by default.
+    void AssignFromPriceElement(const TQV_Item *Source, bool ConvertBasePrice,
+                                const RegionalSettings &regional = regionalSettings());
 
     bool ReadElement(XmlReader &reader, bool ReadSubitems, TCodeList *CodeList, bool TreeOnly,
                      bool SynchronizeFolders) override;

@@ -158,16 +158,18 @@ void TQv_Outlay::Compact()
     }
 }
 
-XmlNode TQv_Outlay::WriteToNode(XmlNode ParentNode, bool CheckAttributes, bool MakePrefixGroup)
+XmlNode TQv_Outlay::WriteToNode(XmlNode ParentNode, bool CheckAttributes, bool MakePrefixGroup,
+                                const RegionalSettings &regional)
 {
     Compact();
-    return TQV_Item::WriteToNode(ParentNode, CheckAttributes, MakePrefixGroup);
+    return TQV_Item::WriteToNode(ParentNode, CheckAttributes, MakePrefixGroup, regional);
 }
 
-void TQv_Outlay::WriteToStream(XmlStreamWriter &out, bool CheckAttributes, bool MakePrefixGroup)
+void TQv_Outlay::WriteToStream(XmlStreamWriter &out, bool CheckAttributes, bool MakePrefixGroup,
+                               const RegionalSettings &regional)
 {
     Compact();
-    TQV_Item::WriteToStream(out, CheckAttributes, MakePrefixGroup);
+    TQV_Item::WriteToStream(out, CheckAttributes, MakePrefixGroup, regional);
 }
 
 bool TQv_Outlay::ReadElement(XmlReader &reader, bool ReadSubitems, TCodeList *CodeList, bool, bool)
