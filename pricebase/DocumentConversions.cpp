@@ -78,8 +78,8 @@ void makePriceLine(TQv_Element *element, const QString &code, int ZoneIndex, boo
 
 bool TQv_Document::ConvertToQVPrice(int ZoneIndex, bool BasePriceToCurrPrice, const RegionalSettings &regional)
 {
-    const TQv_XMLBaseDocumentType base = FBaseDataType;
-    if (FDocumentType != xdtBaseData
+    const TQv_XMLBaseDocumentType base = FState.BaseDataType;
+    if (FState.DocumentType != xdtBaseData
         || (base != bdtMachine && base != bdtMaterial && base != bdtWorkerScale && base != bdtCargo))
         throw Exception(PriceBaseMessages::operationImpossible());
 
@@ -120,7 +120,7 @@ bool TQv_Document::ConvertToQVPrice(int ZoneIndex, bool BasePriceToCurrPrice, co
     for (auto it = tops.rbegin(); it != tops.rend(); ++it)
         target->Add(std::move(*it));
 
-    FDocumentTypeInitialized = false;
+    FState.DocumentTypeInitialized = false;
     SetDocumentType(xdtQvPrice);
     return true;
 }
@@ -128,7 +128,7 @@ bool TQv_Document::ConvertToQVPrice(int ZoneIndex, bool BasePriceToCurrPrice, co
 bool TQv_Document::ConvertToCommonFormat(std::vector<std::unique_ptr<TQv_Document>> &DestList, bool ConvertBasePrice,
                                          const RegionalSettings &regional)
 {
-    if (FDocumentType != xdtQvPrice)
+    if (FState.DocumentType != xdtQvPrice)
         throw Exception(PriceBaseMessages::operationImpossible());
     struct Part
     {
@@ -169,11 +169,11 @@ void TQv_Document::LoadObjects(const TQv_Document *Source)
         return;
     InitAttributes(Source->AttributeNames());
     SetAttributeValues(Source->GetAttributeValues());
-    FXMLRowCount = Source->FXMLRowCount;
-    FDocumentType = Source->FDocumentType;
-    FBaseDataType = Source->FBaseDataType;
-    FNameDelimiter = Source->FNameDelimiter;
-    FDocumentTypeInitialized = true;
+    FState.XMLRowCount = Source->FState.XMLRowCount;
+    FState.DocumentType = Source->FState.DocumentType;
+    FState.BaseDataType = Source->FState.BaseDataType;
+    FState.NameDelimiter = Source->FState.NameDelimiter;
+    FState.DocumentTypeInitialized = true;
 
     // The code lists refer to items of the containers about to go.
     for (TCodeList &list : FCodeLists)

@@ -7,6 +7,18 @@
 
 namespace PriceBaseText {
 
+const TextNormalisation &ItemNormalisation()
+{
+    static const TextNormalisation rules{TCharSet().addRange(0, 17).addRange(20, 26).add(30).add(31).add(160),
+                                          TCharSet{150, 173}};
+    return rules;
+}
+
+Variant StoredText(QString text, bool normalise)
+{
+    return normalise ? NormalisedText(std::move(text), ItemNormalisation()) : Variant::ansiText(std::move(text));
+}
+
 QString Clean(const Variant &value, const RegionalSettings &regional)
 {
     return VarToCleanStr(value, true, true, regional);

@@ -18,7 +18,7 @@
 
 class TQV_Item;
 class TQV_ItemContainer;
-class ReadSharing;
+class ReadContext;
 class TCodeList;
 class TQv_Chapter;
 class TQv_Document;
@@ -38,17 +38,6 @@ struct NumberEntry
     TQV_Item *Object = nullptr;
 };
 using NumberList = std::vector<NumberEntry>;
-
-// What a full number starts with (a lead, then the numbers of the number-forming chapters and of the
-// document, joined) and how a short number joins it. The elements read into one container share it:
-// nothing read into a container changes the numbers of its chapters or of its document.
-struct NumberFront
-{
-    QString Text;
-    qsizetype JoinFrom = 0; // where the joined numbers start in Text
-    QChar Delimiter;
-    bool Started = false; // whether the joined numbers' first character was seen (a leading '-' or '.' goes)
-};
 
 // One object of a price-base document: named attribute values (the names come from a table shared by
 // every item of a class and document type), an ordered list of owned internal items (costs,
@@ -205,24 +194,22 @@ public:
                          bool SynchronizeFolders);
     static constexpr int kMaxReadDepth = 256;
 
-    // The same from the start element that reader stands on. ReadElement and ReadElementChildren read
-    // through the element's end, where the reader stands afterwards; ReadElement answers false when the
-    // element's name is not Name (the element is passed over then).
-    virtual bool ReadElement(XmlReader &reader, bool ReadSubitems, TCodeList *CodeList, bool TreeOnly,
-                             bool SynchronizeFolders);
-    int ReadElementAttributes(const XmlReader &reader);
+    // The same from the start element that reader stands on, as part of the read that context is for
+    // (a document's or one of the three above). ReadElement and ReadElementChildren read through the
+    // element's end, where the reader stands afterwards; ReadElement answers false when the element's
+    // name is not Name (the element is passed over then).
+    virtual bool ReadElement(XmlReader &reader, ReadContext &context, bool ReadSubitems, TCodeList *CodeList,
+                             bool TreeOnly, bool SynchronizeFolders);
+    int ReadElementAttributes(const XmlReader &reader, ReadContext &context);
     // The value that reading stores at Index from the reader's attribute: normalised unless on a
-    // detail, and shared with equal values read before while a document is read.
-    Variant ReadAttributeValue(const XmlReader &reader, int attribute, int Index) const;
-    virtual int ReadElementChildren(XmlReader &reader, TCodeList *CodeList, bool TreeOnly, bool SynchronizeFolders);
+    // detail, and shared with equal values read before when the read shares them.
+    Variant ReadAttributeValue(const XmlReader &reader, ReadContext &context, int attribute, int Index) const;
+    virtual int ReadElementChildren(XmlReader &reader, ReadContext &context, TCodeList *CodeList, bool TreeOnly,
+                                    bool SynchronizeFolders);
 
     // ---- numbers and captions ----
     // The short number with the numbers of the number-forming chapters and the document in front.
     QString PrefixNumber(const QString &ShortNumber) const;
-    // The front of PrefixNumber after Lead, joined by Delimiter in place of the document's.
-    NumberFront PrefixFront(QStringView Lead, QChar Delimiter) const;
-    // Front's text with ShortNumber joined to it, made in out (reusing its room).
-    static void JoinNumber(QString &out, const NumberFront &Front, QStringView ShortNumber);
     // The caption with the captions of the title-forming chapters in front.
     QString PrefixCaption(const QString &Caption, bool DisabledChapters, bool DeleteDelim);
     // A number, or a caption that starts with one, as groups joined by the document's delimiter.
@@ -251,19 +238,6 @@ protected:
                             const RegionalSettings &regional);
     // Reports a reading step to the progress callback.
     void ReportProgress(int stepCount) const;
-    // While one lives, equal attribute values read on this thread share one copy (a document's read).
-    class SharedReading
-    {
-    public:
-        SharedReading();
-        ~SharedReading();
-        SharedReading(const SharedReading &) = delete;
-        SharedReading &operator=(const SharedReading &) = delete;
-
-    private:
-        std::unique_ptr<ReadSharing> m_sharing;
-        ReadSharing *m_previous;
-    };
     // Whether the element the reader stands on is named Name.
     bool NameMatches(const XmlReader &reader) const;
     // Whether this is a container of a kind that its document does not read.

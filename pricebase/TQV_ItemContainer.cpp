@@ -7,6 +7,7 @@
 #include "PriceBaseMessages.h"
 #include "PriceBaseSettings.h"
 #include "PriceBaseText.h"
+#include "ReadContext.h"
 #include "RegionalSettings.h"
 #include "TCodeList.h"
 #include "TQv_Chapter.h"
@@ -434,7 +435,8 @@ void TQV_ItemContainer::WriteToStream(XmlStreamWriter &out, bool CheckAttributes
     StreamContainer(out, CheckAttributes, MakePrefixGroup, regional);
 }
 
-int TQV_ItemContainer::ReadElementChildren(XmlReader &reader, TCodeList *CodeList, bool TreeOnly, bool SynchronizeFolders)
+int TQV_ItemContainer::ReadElementChildren(XmlReader &reader, ReadContext &context, TCodeList *CodeList, bool TreeOnly,
+                                           bool SynchronizeFolders)
 {
     TQv_Document *document = Document();
     if (document && document->ExcludeRead().contains(FContainerType)) {
@@ -451,7 +453,7 @@ int TQV_ItemContainer::ReadElementChildren(XmlReader &reader, TCodeList *CodeLis
     const std::string_view elementName(elementNames[type].constData(), std::size_t(elementNames[type].size()));
     int count = 0;
     QString key; // the code key of each element, made in the same room
-    std::optional<NumberFront> numberFront; // the front of those keys, made for the first
+    context.startContainer(*this);
     while (reader.nextChildElement()) {
         const std::string_view name = reader.name();
 
@@ -481,7 +483,7 @@ int TQV_ItemContainer::ReadElementChildren(XmlReader &reader, TCodeList *CodeLis
             if (!target)
                 target = AddItem(CreateContainer(kind));
             target->FCheckItemsCode = FCheckItemsCode;
-            target->ReadElement(reader, true, CodeList, TreeOnly, SynchronizeFolders);
+            target->ReadElement(reader, context, true, CodeList, TreeOnly, SynchronizeFolders);
             continue;
         }
 
@@ -490,7 +492,7 @@ int TQV_ItemContainer::ReadElementChildren(XmlReader &reader, TCodeList *CodeLis
             auto element = std::make_unique<TQv_Element>(document, this);
             if (name != elementName)
                 element->SetName(reader.nameText());
-            element->ReadElement(reader, true, CodeList, TreeOnly, SynchronizeFolders);
+            element->ReadElement(reader, context, true, CodeList, TreeOnly, SynchronizeFolders);
             if (FCheckItemsCode && CodeList) {
                 if (type == xdtQvPrice) {
                     key.resize(0);
@@ -498,7 +500,7 @@ int TQV_ItemContainer::ReadElementChildren(XmlReader &reader, TCodeList *CodeLis
                     key.append(QLatin1Char(' '));
                     key.append(element->AttributeText(PriceElementAttr::WorkClass));
                 } else {
-                    element->MakeNumber(key, false, true, &numberFront);
+                    context.makeCodeKey(*element, key);
                 }
                 if (!key.isEmpty()) {
                     if (TQV_Item *earlier = CodeList->AddOrFind(key, element.get())) {
@@ -516,13 +518,13 @@ int TQV_ItemContainer::ReadElementChildren(XmlReader &reader, TCodeList *CodeLis
             TQv_Detail *detail = NewDetail(reader.nameText());
             if (zone)
                 detail->InitAttributes(PriceBaseLayouts::Zone());
-            detail->ReadElement(reader, false, CodeList, TreeOnly, SynchronizeFolders);
+            detail->ReadElement(reader, context, false, CodeList, TreeOnly, SynchronizeFolders);
             continue;
         }
 
         if (name == "Outlay" && !TreeOnly) {
             auto outlay = std::make_unique<TQv_Outlay>(document, this);
-            outlay->ReadElement(reader, true, CodeList, TreeOnly, SynchronizeFolders);
+            outlay->ReadElement(reader, context, true, CodeList, TreeOnly, SynchronizeFolders);
             Add(std::move(outlay));
             continue;
         }

@@ -117,7 +117,8 @@ public:
     // WriteToStream that tells whether the container's own element was written with something inside.
     bool StreamContainer(XmlStreamWriter &out, bool CheckAttributes, bool MakePrefixGroup, const RegionalSettings &regional);
     // The children read as containers are counted; elements, details and outlays are not.
-    int ReadElementChildren(XmlReader &reader, TCodeList *CodeList, bool TreeOnly, bool SynchronizeFolders) override;
+    int ReadElementChildren(XmlReader &reader, ReadContext &context, TCodeList *CodeList, bool TreeOnly,
+                            bool SynchronizeFolders) override;
 
 protected:
     std::unique_ptr<TQV_Item> MakeSameClass(TQv_Document *aDocument) const override;

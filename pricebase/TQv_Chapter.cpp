@@ -80,14 +80,14 @@ bool TQv_Chapter::HasEnabledElements() const
     return false;
 }
 
-bool TQv_Chapter::ReadElement(XmlReader &reader, bool ReadSubitems, TCodeList *CodeList, bool TreeOnly,
-                              bool SynchronizeFolders)
+bool TQv_Chapter::ReadElement(XmlReader &reader, ReadContext &context, bool ReadSubitems, TCodeList *CodeList,
+                              bool TreeOnly, bool SynchronizeFolders)
 {
     if (ExcludedFromReading()) {
         reader.skipElement();
         return true;
     }
-    const bool result = TQV_ItemContainer::ReadElement(reader, ReadSubitems, CodeList, TreeOnly, SynchronizeFolders);
+    const bool result = TQV_ItemContainer::ReadElement(reader, context, ReadSubitems, CodeList, TreeOnly, SynchronizeFolders);
     if (DocumentType() == xdtBaseData) {
         const QString type = AttributeText(ChapterAttr::Type);
         for (TQv_ChapterType t : {ctChapter, ctSubChapter, ctTable, ctSharedTitle})

@@ -28,7 +28,7 @@ public:
     // Whether an enabled element stands below (in this chapter or its chapters).
     bool HasEnabledElements() const;
 
-    bool ReadElement(XmlReader &reader, bool ReadSubitems, TCodeList *CodeList, bool TreeOnly,
+    bool ReadElement(XmlReader &reader, ReadContext &context, bool ReadSubitems, TCodeList *CodeList, bool TreeOnly,
                      bool SynchronizeFolders) override;
     XmlNode WriteToNode(XmlNode ParentNode, bool CheckAttributes, bool MakePrefixGroup,
                         const RegionalSettings &regional = regionalSettings()) override;

@@ -6,6 +6,7 @@
 #include "PriceBaseMessages.h"
 #include "PriceBaseSettings.h"
 #include "PriceBaseText.h"
+#include "ReadContext.h"
 #include "TQv_Element.h"
 #include "XmlFileReader.h"
 #include "XmlNodeCounter.h"
@@ -43,7 +44,7 @@ void TQv_Document::MakeTops()
 
 std::unique_ptr<TQV_ItemContainer> TQv_Document::MakeTop(TQv_Container kind)
 {
-    auto container = std::make_unique<TQV_ItemContainer>(ContainerName(kind, FDocumentType), this, nullptr);
+    auto container = std::make_unique<TQV_ItemContainer>(ContainerName(kind, FState.DocumentType), this, nullptr);
     container->SetContainerType(kind);
     return container;
 }
@@ -71,7 +72,7 @@ std::unique_ptr<TQV_Item> TQv_Document::MakeSameClass(TQv_Document *) const
 
 void TQv_Document::LayOut(TQv_XMLDocumentType Value)
 {
-    FDocumentType = Value;
+    FState.DocumentType = Value;
     InitAttributes(PriceBaseLayouts::Document(Value));
     if (Value == xdtQvPrice)
         StoreAttribute(PriceDocumentAttr::DocumentType, Variant(PriceListDescriptor().DocTypeGUID));
@@ -79,12 +80,12 @@ void TQv_Document::LayOut(TQv_XMLDocumentType Value)
         StoreAttribute(PriceDocumentAttr::DocumentType, Variant(IndexDescriptor().DocTypeGUID));
     else
         WriteBaseDataType();
-    FDocumentTypeInitialized = true;
+    FState.DocumentTypeInitialized = true;
 }
 
 void TQv_Document::WriteBaseDataType()
 {
-    const TDocTypeDescriptor &descriptor = BaseDataDescriptor(FBaseDataType);
+    const TDocTypeDescriptor &descriptor = BaseDataDescriptor(FState.BaseDataType);
     StoreAttribute(BaseDocumentAttr::DocumentType, Variant(descriptor.DocTypeGUID));
     StoreAttribute(BaseDocumentAttr::Type, descriptor.Name.isEmpty() ? Variant() : Variant(descriptor.Name));
     StoreAttribute(BaseDocumentAttr::TypeName, descriptor.Prefix.isEmpty() ? Variant() : Variant(descriptor.Prefix));
@@ -92,7 +93,7 @@ void TQv_Document::WriteBaseDataType()
 
 void TQv_Document::SetDocumentType(TQv_XMLDocumentType Value)
 {
-    if (FDocumentTypeInitialized)
+    if (FState.DocumentTypeInitialized)
         return;
     LayOut(Value);
 }
@@ -104,11 +105,11 @@ void TQv_Document::SetNewDocumentType(TQv_XMLDocumentType Value)
 
 void TQv_Document::SetBaseDataType(TQv_XMLBaseDocumentType Value)
 {
-    if (Value == FBaseDataType)
+    if (Value == FState.BaseDataType)
         return;
-    FBaseDataType = Value;
+    FState.BaseDataType = Value;
     // Only the price-base data layout has "Type" and "TypeName"; other layouts keep theirs.
-    if (FDocumentType == xdtBaseData)
+    if (FState.DocumentType == xdtBaseData)
         WriteBaseDataType();
 }
 
@@ -123,7 +124,7 @@ std::vector<std::unique_ptr<TQV_Item>> TQv_Document::Clear()
     const TVariantArray values = GetAttributeValues();
     std::vector<std::unique_ptr<TQV_Item>> kept = TQV_Item::Clear();
     SetAttributeValues(values);
-    FXMLFileName.clear();
+    FState.XMLFileName.clear();
     return kept;
 }
 
@@ -139,19 +140,19 @@ void TQv_Document::PrepareCodeList()
 {
     for (TCodeList &list : FCodeLists)
         list.Clear();
-    FCodeListsPrepared = true;
+    FState.CodeListsPrepared = true;
 }
 
 void TQv_Document::FreeCodeList()
 {
     for (TCodeList &list : FCodeLists)
         list.Clear();
-    FCodeListsPrepared = false;
+    FState.CodeListsPrepared = false;
 }
 
 TCodeList *TQv_Document::CodeList(TQv_Container kind)
 {
-    return FCodeListsPrepared ? &FCodeLists[kind] : nullptr;
+    return FState.CodeListsPrepared ? &FCodeLists[kind] : nullptr;
 }
 
 int TQv_Document::CountNodes(XmlNode Node)
@@ -224,64 +225,12 @@ constexpr int kCountedWhileRead = -1;
 
 } // namespace
 
-// What a read may change, kept so that a refused file leaves the document as it was.
-class TQv_Document::ReadUndo
-{
-public:
-    ReadUndo(TQv_Document &document, const std::vector<TQV_ItemContainer *> &filled, bool fillsCodeLists)
-        : m_document(document), m_names(document.AttributeNames()), m_values(document.GetAttributeValues()),
-          m_type(document.FDocumentType), m_baseType(document.FBaseDataType),
-          m_latch(document.FDocumentTypeInitialized), m_rowCount(document.FXMLRowCount), m_fillsCodeLists(fillsCodeLists)
-    {
-        for (TQV_ItemContainer *container : filled)
-            m_containers.push_back({container, container->Name(), container->GetAttributeValues(), container->CheckItemsCode()});
-    }
-
-    // The containers were empty and so were the code lists (ReadCanBeUndone).
-    void restore()
-    {
-        if (m_fillsCodeLists && m_document.FCodeListsPrepared)
-            for (TCodeList &list : m_document.FCodeLists)
-                list.Clear();
-        for (const Container &kept : m_containers) {
-            kept.container->Clear();
-            kept.container->SetAttributeValues(kept.values);
-            kept.container->SetName(kept.name);
-            kept.container->SetCheckItemsCode(kept.checkItemsCode);
-        }
-        m_document.InitAttributes(m_names);
-        m_document.SetAttributeValues(m_values);
-        m_document.FDocumentType = m_type;
-        m_document.FBaseDataType = m_baseType;
-        m_document.FDocumentTypeInitialized = m_latch;
-        m_document.FXMLRowCount = m_rowCount;
-    }
-
-private:
-    struct Container
-    {
-        TQV_ItemContainer *container;
-        QString name;
-        TVariantArray values;
-        bool checkItemsCode;
-    };
-    TQv_Document &m_document;
-    TNames m_names;
-    TVariantArray m_values;
-    TQv_XMLDocumentType m_type;
-    TQv_XMLBaseDocumentType m_baseType;
-    bool m_latch;
-    int m_rowCount;
-    bool m_fillsCodeLists;
-    std::vector<Container> m_containers;
-};
-
 bool TQv_Document::ReadCanBeUndone(const std::vector<TQV_ItemContainer *> &Filled, bool FillsCodeLists) const
 {
     for (const TQV_ItemContainer *container : Filled)
         if (container->ItemsCount() > 0 || container->InternalItemCount() > 0)
             return false;
-    if (FillsCodeLists && FCodeListsPrepared)
+    if (FillsCodeLists && FState.CodeListsPrepared)
         for (const TCodeList &list : FCodeLists)
             if (list.Count() > 0)
                 return false;
@@ -289,22 +238,22 @@ bool TQv_Document::ReadCanBeUndone(const std::vector<TQV_ItemContainer *> &Fille
 }
 
 void TQv_Document::ReadCheckedFile(const QString &FileName, bool Undoable, const std::vector<TQV_ItemContainer *> &Filled,
-                                   bool FillsCodeLists, const std::function<void(XmlReader &, int)> &Build)
+                                   bool FillsCodeLists, const std::function<void(XmlReader &, ReadContext &, int)> &Build)
 {
     const QFileInfo file(FileName);
     if (!file.isFile())
         throw Exception(QStringLiteral("Файл %1 не найден").arg(FileName));
-    std::optional<ReadUndo> undo;
+    ReadContext context(ReadContext::Values::Shared);
     std::optional<int> nodes;
     if (Undoable && file.size() >= kOnePassFrom && ReadCanBeUndone(Filled, FillsCodeLists)) {
-        undo.emplace(*this, Filled, FillsCodeLists);
+        context.keepUndo(*this, Filled, FillsCodeLists);
         // Only progress reports need the count before the build; without them the reader counts.
         nodes = priceBaseSettings().Progress ? UncheckedNodeCount(FileName) : std::optional<int>(kCountedWhileRead);
     }
     if (!nodes) {
         const int checked = CheckedNodeCount(FileName);
         XmlFileReader reader(FileName);
-        Build(reader, checked);
+        Build(reader, context, checked);
         FinishReading(FileName);
         return;
     }
@@ -312,7 +261,7 @@ void TQv_Document::ReadCheckedFile(const QString &FileName, bool Undoable, const
     // One pass: the reader that the document is built from reads on to the end after the build, which
     // checks the rest of the file (a stopped read too, so that a damaged file is refused as ever).
     const auto refuse = [&](const Exception &error) {
-        undo->restore();
+        context.undo();
         RefuseFile(FileName, error);
     };
     std::optional<XmlFileReader> fileReader;
@@ -324,7 +273,7 @@ void TQv_Document::ReadCheckedFile(const QString &FileName, bool Undoable, const
     XmlFileReader &reader = *fileReader;
     std::optional<Exception> buildError;
     try {
-        Build(reader, *nodes);
+        Build(reader, context, *nodes);
     } catch (const Exception &error) {
         if (reader.refused())
             refuse(error);
@@ -336,8 +285,8 @@ void TQv_Document::ReadCheckedFile(const QString &FileName, bool Undoable, const
     } catch (const Exception &error) {
         refuse(error);
     }
-    if (FXMLRowCount == kCountedWhileRead)
-        FXMLRowCount = NodeCountOf(reader.nodesRead());
+    if (FState.XMLRowCount == kCountedWhileRead)
+        FState.XMLRowCount = NodeCountOf(reader.nodesRead());
     if (buildError)
         throw *buildError;
     FinishReading(FileName);
@@ -346,7 +295,7 @@ void TQv_Document::ReadCheckedFile(const QString &FileName, bool Undoable, const
 void TQv_Document::FinishReading(const QString &FileName)
 {
     StopReading().store(false);
-    FXMLFileName = FileName;
+    FState.XMLFileName = FileName;
 }
 
 void TQv_Document::IdentifyType(const XmlReader &root, const QString &FileName, bool AppendData)
@@ -373,10 +322,10 @@ void TQv_Document::IdentifyType(const XmlReader &root, const QString &FileName, 
     }
 }
 
-bool TQv_Document::ReadRootAttributes(const XmlReader &root)
+bool TQv_Document::ReadRootAttributes(const XmlReader &root, ReadContext &context)
 {
     const bool taken = NameMatches(root);
-    ReportProgress(taken ? ReadElementAttributes(root) : 1);
+    ReportProgress(taken ? ReadElementAttributes(root, context) : 1);
     return taken;
 }
 
@@ -386,8 +335,8 @@ void TQv_Document::ReadFromXML(const QString &FileName, bool AppendData, bool Ch
     // Appended files are checked before they are read: what was there before cannot be told from what they add.
     ReadCheckedFile(FileName, !AppendData,
                     {Chapters(), Workers(), Mechanics(), Machines(), Materials(), ResourceBulletin(), IndexAddOnTypes(), Zones()},
-                    true, [&](XmlReader &reader, int nodes) {
-                        ReadDocument(reader, nodes, FileName, AppendData, CheckCodes, SynchronizeFolders, TreeOnly);
+                    true, [&](XmlReader &reader, ReadContext &context, int nodes) {
+                        ReadDocument(reader, context, nodes, FileName, AppendData, CheckCodes, SynchronizeFolders, TreeOnly);
                     });
 }
 
@@ -397,31 +346,31 @@ void TQv_Document::ReadFromXmlDocument(const XmlDocument &xml, const QString &Fi
     const XmlNode root = xml.documentElement();
     const int nodes = root.isNull() ? 0 : CountNodes(root);
     XmlNodeReader reader(root, FileName);
-    ReadDocument(reader, nodes, FileName, AppendData, CheckCodes, SynchronizeFolders, TreeOnly);
+    ReadContext context(ReadContext::Values::Shared);
+    ReadDocument(reader, context, nodes, FileName, AppendData, CheckCodes, SynchronizeFolders, TreeOnly);
     FinishReading(FileName);
 }
 
-void TQv_Document::ReadDocument(XmlReader &reader, int NodeCount, const QString &FileName, bool AppendData,
-                                bool CheckCodes, bool SynchronizeFolders, bool TreeOnly)
+void TQv_Document::ReadDocument(XmlReader &reader, ReadContext &context, int NodeCount, const QString &FileName,
+                                bool AppendData, bool CheckCodes, bool SynchronizeFolders, bool TreeOnly)
 {
-    FXMLRowCount = 0;
-    FDocumentTypeInitialized = false;
-    const TQv_XMLDocumentType previous = FDocumentType;
+    FState.XMLRowCount = 0;
+    FState.DocumentTypeInitialized = false;
+    const TQv_XMLDocumentType previous = FState.DocumentType;
     if (!reader.nextChildElement() || !reader.hasAttribute("DocumentType"))
         throw Exception(PriceBaseMessages::fileNotRecognised(FileName));
     IdentifyType(reader, FileName, AppendData);
-    if (AppendData && FDocumentType != previous)
+    if (AppendData && FState.DocumentType != previous)
         throw Exception(PriceBaseMessages::incompatibleDocumentTypes());
-    FXMLRowCount = NodeCount;
-    const SharedReading sharing;
+    FState.XMLRowCount = NodeCount;
 
     const TVariantArray values = GetAttributeValues();
-    const bool taken = ReadRootAttributes(reader);
+    const bool taken = ReadRootAttributes(reader, context);
     if (AppendData)
         SetAttributeValues(values);
 
     // Code checking without prepared lists uses lists made for this read.
-    const bool ownLists = CheckCodes && !FCodeListsPrepared;
+    const bool ownLists = CheckCodes && !FState.CodeListsPrepared;
     if (ownLists)
         PrepareCodeList();
     struct ListsGuard
@@ -436,7 +385,7 @@ void TQv_Document::ReadDocument(XmlReader &reader, int NodeCount, const QString 
     } guard{this, ownLists};
 
     while (taken && reader.nextChildElement()) {
-        const TKindsNamed *kinds = KindsNamed(reader.name(), FDocumentType);
+        const TKindsNamed *kinds = KindsNamed(reader.name(), FState.DocumentType);
         const int kind = kinds && !kinds->Containers.empty() ? int(kinds->Containers.front()) : -1;
         TQV_ItemContainer *target = nullptr;
         switch (kind) {
@@ -455,7 +404,7 @@ void TQv_Document::ReadDocument(XmlReader &reader, int NodeCount, const QString 
         if (target) {
             target->SetCheckItemsCode(kind == cntZoneList || CheckCodes);
             target->SetName(reader.nameText());
-            target->ReadElement(reader, true, CodeList(TQv_Container(kind)), TreeOnly, SynchronizeFolders);
+            target->ReadElement(reader, context, true, CodeList(TQv_Container(kind)), TreeOnly, SynchronizeFolders);
         } else {
             reader.skipElement();
         }
@@ -466,9 +415,9 @@ void TQv_Document::ReadDocument(XmlReader &reader, int NodeCount, const QString 
 
 void TQv_Document::ReadResourceBulletin(const QString &FileName)
 {
-    FXMLRowCount = 0;
-    FDocumentTypeInitialized = false;
-    ReadCheckedFile(FileName, true, {ResourceBulletin()}, false, [&](XmlReader &reader, int nodes) {
+    FState.XMLRowCount = 0;
+    FState.DocumentTypeInitialized = false;
+    ReadCheckedFile(FileName, true, {ResourceBulletin()}, false, [&](XmlReader &reader, ReadContext &context, int nodes) {
         if (!reader.nextChildElement() || !reader.hasAttribute("DocumentType"))
             throw Exception(PriceBaseMessages::fileNotRecognised(FileName));
         const QString type = reader.attribute("DocumentType");
@@ -477,15 +426,14 @@ void TQv_Document::ReadResourceBulletin(const QString &FileName)
         if (type != BaseDataDescriptor(bdtMachine).DocTypeGUID && type != LegacyBaseDataGUID())
             throw Exception(PriceBaseMessages::unknownXmlDocumentType(FileName));
         IdentifyType(reader, FileName, false);
-        FXMLRowCount = nodes;
-        const SharedReading sharing;
-        ReadRootAttributes(reader);
-        const QString &bulletinName = ContainerName(cntResourceBulletin, FDocumentType);
+        FState.XMLRowCount = nodes;
+        ReadRootAttributes(reader, context);
+        const QString &bulletinName = ContainerName(cntResourceBulletin, FState.DocumentType);
         while (reader.nextChildElement()) {
             if (QAnyStringView::equal(QUtf8StringView(reader.name().data(), qsizetype(reader.name().size())), bulletinName)) {
                 ResourceBulletin()->SetCheckItemsCode(false);
                 ResourceBulletin()->SetName(bulletinName);
-                ResourceBulletin()->ReadElement(reader, true, CodeList(cntResourceBulletin), false, false);
+                ResourceBulletin()->ReadElement(reader, context, true, CodeList(cntResourceBulletin), false, false);
             } else {
                 reader.skipElement();
             }
@@ -504,12 +452,12 @@ std::vector<std::pair<TQV_ItemContainer *, bool>> TQv_Document::WrittenTops(bool
 std::unique_ptr<XmlDocument> TQv_Document::WriteToXmlDocument(bool MakePrefixGroup, bool SaveEmpty,
                                                               const RegionalSettings &regional)
 {
-    if (FDocumentType == xdtBaseData)
+    if (FState.DocumentType == xdtBaseData)
         SetAttribute(BaseDocumentAttr::GUID, Variant(NewGUIDString()));
     auto xml = std::make_unique<XmlDocument>(XmlEncoding::Windows1251, Name().isEmpty() ? QStringLiteral("Document") : Name());
     const XmlNode root = xml->documentElement();
     WriteToNode(root, true, false, regional);
-    if (FDocumentType == xdtBaseData && !priceBaseSettings().WriteStructureOnly) {
+    if (FState.DocumentType == xdtBaseData && !priceBaseSettings().WriteStructureOnly) {
         Zones()->WriteToNode(root, false, false, regional);
         ResourceBulletin()->WriteToNode(root, false, false, regional);
     }
@@ -532,7 +480,7 @@ bool TQv_Document::StreamDocument(XmlStreamWriter &out, bool MakePrefixGroup, co
     if (Enabled())
         for (const TWrittenAttribute &attribute : WrittenAttributes(false, regional))
             out.attribute(AttributeNames()->utf8(attribute.Index), attribute.Text);
-    if (FDocumentType == xdtBaseData && !priceBaseSettings().WriteStructureOnly) {
+    if (FState.DocumentType == xdtBaseData && !priceBaseSettings().WriteStructureOnly) {
         Zones()->WriteToStream(out, false, false, regional);
         ResourceBulletin()->WriteToStream(out, false, false, regional);
     }
@@ -555,7 +503,7 @@ struct NothingToWrite
 
 bool TQv_Document::WriteToXML(const QString &FileName, bool MakePrefixGroup, bool SaveEmpty, const RegionalSettings &regional)
 {
-    if (FDocumentType == xdtBaseData)
+    if (FState.DocumentType == xdtBaseData)
         SetAttribute(BaseDocumentAttr::GUID, Variant(NewGUIDString()));
     // Streamed: a large document is not built a second time as a DOM tree.
     try {
@@ -566,13 +514,13 @@ bool TQv_Document::WriteToXML(const QString &FileName, bool MakePrefixGroup, boo
     } catch (const NothingToWrite &) {
         return false;
     }
-    FXMLFileName = FileName;
+    FState.XMLFileName = FileName;
     return true;
 }
 
 QByteArray TQv_Document::WriteToBytes(bool MakePrefixGroup, bool SaveEmpty, const RegionalSettings &regional)
 {
-    if (FDocumentType == xdtBaseData)
+    if (FState.DocumentType == xdtBaseData)
         SetAttribute(BaseDocumentAttr::GUID, Variant(NewGUIDString()));
     QByteArray bytes;
     XmlStreamWriter out(XmlEncoding::Windows1251, [&bytes](QByteArrayView piece) { bytes.append(piece); });

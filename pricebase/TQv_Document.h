@@ -30,23 +30,23 @@ public:
     // The top-level container of a kind, or null.
     TQV_ItemContainer *TopContainer(TQv_Container kind) const;
 
-    TQv_XMLDocumentType GetDocumentType() const { return FDocumentType; }
+    TQv_XMLDocumentType GetDocumentType() const { return FState.DocumentType; }
     // Sets the type, lays the attributes out for it and fills them from its descriptor; nothing
     // while the type latch is on (the first call wins).
     void SetDocumentType(TQv_XMLDocumentType Value);
     // The same regardless of the latch.
     void SetNewDocumentType(TQv_XMLDocumentType Value);
-    TQv_XMLBaseDocumentType BaseDataType() const { return FBaseDataType; }
+    TQv_XMLBaseDocumentType BaseDataType() const { return FState.BaseDataType; }
     void SetBaseDataType(TQv_XMLBaseDocumentType Value);
-    bool DocumentTypeInitialized() const { return FDocumentTypeInitialized; }
+    bool DocumentTypeInitialized() const { return FState.DocumentTypeInitialized; }
     // Delimiter of number groups; QChar(0) means none.
-    QChar NameDelimiter() const { return FNameDelimiter; }
-    void SetNameDelimiter(QChar Value) { FNameDelimiter = Value; }
-    const TQv_ExcludeRead_Set &ExcludeRead() const { return FExcludeRead; }
-    void SetExcludeRead(const TQv_ExcludeRead_Set &Value) { FExcludeRead = Value; }
-    int XMLRowCount() const { return FXMLRowCount; }
-    const QString &XMLFileName() const { return FXMLFileName; }
-    void SetXMLFileName(const QString &Value) { FXMLFileName = Value; }
+    QChar NameDelimiter() const { return FState.NameDelimiter; }
+    void SetNameDelimiter(QChar Value) { FState.NameDelimiter = Value; }
+    const TQv_ExcludeRead_Set &ExcludeRead() const { return FState.ExcludeRead; }
+    void SetExcludeRead(const TQv_ExcludeRead_Set &Value) { FState.ExcludeRead = Value; }
+    int XMLRowCount() const { return FState.XMLRowCount; }
+    const QString &XMLFileName() const { return FState.XMLFileName; }
+    void SetXMLFileName(const QString &Value) { FState.XMLFileName = Value; }
 
     // Clears the containers (not MeasureUnits) and the internal items; attribute values stay.
     std::vector<std::unique_ptr<TQV_Item>> Clear() override;
@@ -57,7 +57,7 @@ public:
     // until FreeCodeList, so appended files merge with those read before.
     void PrepareCodeList();
     void FreeCodeList();
-    bool CodeListsPrepared() const { return FCodeListsPrepared; }
+    bool CodeListsPrepared() const { return FState.CodeListsPrepared; }
     // The code list of a kind while prepared, else null.
     TCodeList *CodeList(TQv_Container kind);
 
@@ -114,24 +114,24 @@ private:
     // Identifies the type from the root element that reader stands on.
     void IdentifyType(const XmlReader &root, const QString &FileName, bool AppendData);
     // Takes the root's attributes when the root is named Name; whether it was.
-    bool ReadRootAttributes(const XmlReader &root);
+    bool ReadRootAttributes(const XmlReader &root, ReadContext &context);
     // Reads a document from the start of reader; NodeCount is what XMLRowCount is set to once the file
     // is identified.
-    void ReadDocument(XmlReader &reader, int NodeCount, const QString &FileName, bool AppendData, bool CheckCodes,
-                      bool SynchronizeFolders, bool TreeOnly);
-    // Reads FileName through Build, which builds from a reader at the file's start and gives XMLRowCount
-    // the count it is passed once the file is identified. A pass that checks the whole file runs first;
-    // or, when Undoable and a refusal can be undone (ReadCanBeUndone), the nodes are counted without a
-    // check (by the reader itself when no progress is reported) and the reader checks the file as Build
-    // reads it and then to its end: a file it refuses then leaves the document as it was.
+    void ReadDocument(XmlReader &reader, ReadContext &context, int NodeCount, const QString &FileName,
+                      bool AppendData, bool CheckCodes, bool SynchronizeFolders, bool TreeOnly);
+    // Reads FileName through Build, which builds from a reader at the file's start, in the read's
+    // context, and gives XMLRowCount the count it is passed once the file is identified. A pass that
+    // checks the whole file runs first; or, when Undoable and a refusal can be undone (ReadCanBeUndone),
+    // the nodes are counted without a check (by the reader itself when no progress is reported) and the
+    // reader checks the file as Build reads it and then to its end: a file it refuses then leaves the
+    // document as it was, put back by the context's undo record.
     void ReadCheckedFile(const QString &FileName, bool Undoable, const std::vector<TQV_ItemContainer *> &Filled,
-                         bool FillsCodeLists, const std::function<void(XmlReader &, int)> &Build);
+                         bool FillsCodeLists, const std::function<void(XmlReader &, ReadContext &, int)> &Build);
     // Whether a read that may fill Filled (and, with FillsCodeLists, the code lists) can be undone by
     // emptying them again: they are empty now.
     bool ReadCanBeUndone(const std::vector<TQV_ItemContainer *> &Filled, bool FillsCodeLists) const;
     // The end of a read that was not refused: the stop switch is cleared and the file name kept.
     void FinishReading(const QString &FileName);
-    class ReadUndo;
     void WriteBaseDataType();
     // Streams the root element and the containers; returns whether the document has content.
     bool StreamDocument(XmlStreamWriter &out, bool MakePrefixGroup, const RegionalSettings &regional);
@@ -142,17 +142,24 @@ private:
     // A top-level container named for the document type.
     std::unique_ptr<TQV_ItemContainer> MakeTop(TQv_Container kind);
 
-    std::unique_ptr<TQV_ItemContainer> FChapters, FMachines, FMaterials, FWorkers;
-    int FXMLRowCount = 0;
-    std::unique_ptr<TQV_ItemContainer> FMechanics;
-    bool FDocumentTypeInitialized = false;
-    TQv_XMLDocumentType FDocumentType = xdtQvPrice;
-    TQv_XMLBaseDocumentType FBaseDataType = bdtMachine;
-    std::unique_ptr<TQV_ItemContainer> FZones;
-    QChar FNameDelimiter = QLatin1Char('-');
+    // The document's own state: all it holds but its attributes, its containers and the code lists,
+    // kept in one piece so that the undo of a refused read (ReadUndo) puts back every part of it. A new
+    // field of the document belongs here unless it is one of those.
+    struct State
+    {
+        TQv_XMLDocumentType DocumentType = xdtQvPrice;
+        TQv_XMLBaseDocumentType BaseDataType = bdtMachine;
+        bool DocumentTypeInitialized = false;
+        bool CodeListsPrepared = false;
+        QChar NameDelimiter = QLatin1Char('-');
+        int XMLRowCount = 0;
+        QString XMLFileName;
+        TQv_ExcludeRead_Set ExcludeRead;
+    };
+    friend class ReadUndo;
+
+    std::unique_ptr<TQV_ItemContainer> FChapters, FMachines, FMaterials, FWorkers, FMechanics, FZones;
     std::unique_ptr<TQV_ItemContainer> FResourceBulletin, FIndexAddOnTypes, FMeasureUnits;
-    QString FXMLFileName;
-    TQv_ExcludeRead_Set FExcludeRead;
     std::array<TCodeList, kContainerKindCount> FCodeLists;
-    bool FCodeListsPrepared = false;
+    State FState;
 };

@@ -4,8 +4,6 @@
 
 #include <QStringList>
 
-#include <optional>
-
 // One line of a base: a rate, a resource, a price-list line or an index row by document type; inside
 // an outlay the reference to the resource consumed.
 class TQv_Element : public TQV_Item
@@ -27,10 +25,6 @@ public:
     // The number: "Code" in price lists and index documents; in price-base data "Number" with the
     // numbers of chapters and document in front unless ShortValue or the element is a resource reference.
     QString Number(bool ShortValue, bool IncludeDocName) const;
-    // Number made in out, reusing its room (the code key of every row read with its codes checked).
-    // Front, when given, holds the front of the full numbers of the elements beside this one (made
-    // with the same IncludeDocName), or is empty and is given this element's.
-    void MakeNumber(QString &out, bool ShortValue, bool IncludeDocName, std::optional<NumberFront> *Front = nullptr) const;
     // The number through BreakNumberText, stored back; the number is then marked checked.
     void BreakNumber();
     // "Caption" with the title-forming chapters' captions in front.
@@ -45,7 +39,7 @@ public:
     void AssignFromPriceElement(const TQV_Item *Source, bool ConvertBasePrice,
                                 const RegionalSettings &regional = regionalSettings());
 
-    bool ReadElement(XmlReader &reader, bool ReadSubitems, TCodeList *CodeList, bool TreeOnly,
+    bool ReadElement(XmlReader &reader, ReadContext &context, bool ReadSubitems, TCodeList *CodeList, bool TreeOnly,
                      bool SynchronizeFolders) override;
     // Source must be an element ("Объекты несовместимого типа").
     void Assign(const TQV_Item *Source, bool ClearSubitems) override;

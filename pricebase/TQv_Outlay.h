@@ -40,8 +40,9 @@ public:
                         const RegionalSettings &regional = regionalSettings()) override;
     void WriteToStream(XmlStreamWriter &out, bool CheckAttributes, bool MakePrefixGroup,
                        const RegionalSettings &regional) override;
-    int ReadElementChildren(XmlReader &reader, TCodeList *CodeList, bool TreeOnly, bool SynchronizeFolders) override;
-    bool ReadElement(XmlReader &reader, bool ReadSubitems, TCodeList *CodeList, bool TreeOnly,
+    int ReadElementChildren(XmlReader &reader, ReadContext &context, TCodeList *CodeList, bool TreeOnly,
+                            bool SynchronizeFolders) override;
+    bool ReadElement(XmlReader &reader, ReadContext &context, bool ReadSubitems, TCodeList *CodeList, bool TreeOnly,
                      bool SynchronizeFolders) override;
     void Assign(const TQV_Item *Source, bool ClearSubitems) override;
 

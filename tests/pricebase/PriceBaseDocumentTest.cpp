@@ -348,15 +348,26 @@ QByteArray largeMaterialsFile(const QByteArray &early = {}, const QByteArray &la
     return bytes + "</Document>";
 }
 
-// What a read may change in a document, as one text.
+// What a read may change in a document, as one text: what it writes, what it holds besides, and what
+// reading sets on the top-level containers.
 QString documentState(TQv_Document &doc)
 {
-    return QString::fromUtf8(withoutGuids(doc.WriteToBytes(false, true)))
-        + u" type %1 base %2 latch %3 rows %4 file %5"_s.arg(doc.GetDocumentType())
+    QString state = QString::fromUtf8(withoutGuids(doc.WriteToBytes(false, true)))
+        + u" type %1 base %2 latch %3 rows %4 file %5 delimiter %6 lists %7 excluded"_s.arg(doc.GetDocumentType())
               .arg(doc.BaseDataType())
               .arg(doc.DocumentTypeInitialized())
               .arg(doc.XMLRowCount())
-              .arg(doc.XMLFileName());
+              .arg(doc.XMLFileName())
+              .arg(doc.NameDelimiter())
+              .arg(doc.CodeListsPrepared());
+    for (int kind = 0; kind < kContainerKindCount; ++kind) {
+        if (doc.ExcludeRead().contains(TQv_Container(kind)))
+            state += u" %1"_s.arg(kind);
+        if (const TQV_ItemContainer *top = doc.TopContainer(TQv_Container(kind)))
+            state += u" [%1 %2 %3 %4]"_s.arg(top->Name()).arg(top->CheckItemsCode()).arg(top->ItemsCount())
+                         .arg(top->InternalItemCount());
+    }
+    return state;
 }
 
 TEST(PriceBaseDocument, LargeFileRefusedWhileItIsReadLeavesTheDocumentAsItWas)
@@ -382,6 +393,10 @@ TEST(PriceBaseDocument, LargeFileRefusedWhileItIsReadLeavesTheDocumentAsItWas)
         doc.ReadFromXML(pricebaseData("rates.xml"), false, true, false, false);
         doc.Clear(); // attributes, type and row count stay; the containers are empty
         doc.PrepareCodeList();
+        doc.SetNameDelimiter(QLatin1Char('.'));
+        doc.SetExcludeRead({cntIndexAddOnTypes});
+        doc.Chapters()->SetName(u"Named before"_s);
+        doc.Chapters()->SetCheckItemsCode(false);
         const QString before = documentState(doc);
         std::vector<int> rows;
         PriceBaseSettings s;

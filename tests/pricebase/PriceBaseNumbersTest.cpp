@@ -1,5 +1,7 @@
 #include "PriceBaseTestSupport.h"
 
+#include "ReadContext.h"
+
 namespace {
 
 // A data document numbered docNumber with chapters nested by numbers (outer first), the innermost
@@ -144,12 +146,13 @@ TEST(PriceBaseNumbers, KeysMadeWithASharedFrontAreTheNumbers)
         tree.doc->SetAttribute(BaseDocumentAttr::TypeName, Variant(u"ТЕР"));
         tree.doc->SetNameDelimiter(c.delimiter);
         TQV_ItemContainer *container = tree.element->Parent()->asContainer();
-        std::optional<NumberFront> front;
+        ReadContext context;
+        context.startContainer(*container);
         QString key = u"an earlier, longer key"_s;
         for (const char16_t *shortNumber : shortNumbers) {
             TQv_Element *element = container->AddItem(std::make_unique<TQv_Element>(tree.doc.get(), nullptr));
             element->SetAttribute(BaseElementAttr::Number, Variant(shortNumber));
-            element->MakeNumber(key, false, true, &front);
+            context.makeCodeKey(*element, key);
             EXPECT_EQ(key, element->Number(false, true))
                 << QString::fromUtf16(c.docNumber).toStdString() << " / " << QString::fromUtf16(shortNumber).toStdString();
         }
