@@ -16,6 +16,30 @@ bool isTrimmed(QChar c)
 
 } // namespace
 
+namespace {
+
+// Whether a text value is its own attribute text, which most are.
+bool isOwnAttributeText(const Variant &value)
+{
+    if (!value.isText())
+        return false;
+    const QString &text = value.asText();
+    // One pass for both characters: the texts are short, a search for each costs more.
+    const QStringView view(text);
+    const auto cleaned = [](char16_t c) { return c == u'?' || c == 0xA0; };
+    return text.isEmpty()
+        || (!isTrimmed(text.front()) && !isTrimmed(text.back())
+            && std::none_of(view.utf16(), view.utf16() + view.size(), cleaned));
+}
+
+} // namespace
+
+QString AttributeText(const Variant &value)
+{
+    // Texts need no settings: they are not looked up for them.
+    return isOwnAttributeText(value) ? value.asText() : AttributeText(value, regionalSettings());
+}
+
 QString AttributeText(const Variant &value, const RegionalSettings &regional)
 {
     switch (value.kind()) {
@@ -24,17 +48,10 @@ QString AttributeText(const Variant &value, const RegionalSettings &regional)
         return QString();
     case Variant::Kind::OleText:
     case Variant::Kind::AnsiText:
-    case Variant::Kind::NativeText: {
-        const QString &text = value.asText();
-        // One pass for both characters: the texts are short, a search for each costs more.
-        const QStringView view(text);
-        const auto cleaned = [](char16_t c) { return c == u'?' || c == 0xA0; };
-        if (text.isEmpty()
-            || (!isTrimmed(text.front()) && !isTrimmed(text.back())
-                && std::none_of(view.utf16(), view.utf16() + view.size(), cleaned)))
-            return text;
+    case Variant::Kind::NativeText:
+        if (isOwnAttributeText(value))
+            return value.asText();
         break;
-    }
     default: {
         GeneralNumberText buffer;
         const QStringView number = NumberAttributeText(value, buffer, regional);

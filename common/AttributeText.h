@@ -10,7 +10,9 @@
 // text as VarToCleanStr with both trims (numbers in the general format with the decimal separator),
 // made without intermediate copies for texts, integers and doubles, which is what document files are
 // almost entirely made of.
-QString AttributeText(const Variant &value, const RegionalSettings &regional = regionalSettings());
+QString AttributeText(const Variant &value, const RegionalSettings &regional);
+// The same under the process's settings.
+QString AttributeText(const Variant &value);
 
 // AttributeText of a number (a double or an integer kind) made in text without allocating; a null
 // view for any other value, and for a number that AttributeText leaves to VarToCleanStr.
