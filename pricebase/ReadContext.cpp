@@ -200,20 +200,8 @@ ReadContext::Level::Level(ReadContext &context, const XmlReader &reader) : m_con
     ++m_context.m_depth;
 }
 
-void ReadContext::startContainer(const TQV_ItemContainer &container)
-{
-    m_front.reset();
-    m_frontOf = &container;
-}
-
 void ReadContext::makeCodeKey(const TQv_Element &element, QString &key)
 {
-    // Back in a container after one of its chapters was read: nothing read changed its numbers, but
-    // the front kept is the chapter's.
-    if (element.Parent() != m_frontOf) {
-        m_front.reset();
-        m_frontOf = element.Parent();
-    }
     makeElementNumber(element, key, false, true, m_front);
 }
 

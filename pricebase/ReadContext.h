@@ -51,11 +51,26 @@ public:
         ReadContext &m_context;
     };
 
-    // A container starts reading its children (its own attributes were just read, perhaps again).
-    void startContainer(const TQV_ItemContainer &container);
-    // The code key of an element read into its container with the codes checked: its full number with
-    // the document's name (TQv_Element::Number(false, true)), made in key. The elements of one container
-    // share the front of their keys, made for the first of them.
+    // The code keys of the elements read into one container, for as long as it lives (while the
+    // container reads its children): they share the front made for the first of them. The front of
+    // the container that was being read before is kept aside meanwhile and comes back with the reading.
+    class CodeKeys
+    {
+    public:
+        explicit CodeKeys(ReadContext &context) : m_context(context), m_outer(std::move(context.m_front))
+        {
+            m_context.m_front.reset();
+        }
+        ~CodeKeys() { m_context.m_front = std::move(m_outer); }
+        CodeKeys(const CodeKeys &) = delete;
+        CodeKeys &operator=(const CodeKeys &) = delete;
+
+    private:
+        ReadContext &m_context;
+        std::optional<NumberFront> m_outer;
+    };
+    // The code key of an element read into the container of the innermost CodeKeys with the codes
+    // checked: its full number with the document's name (TQv_Element::Number(false, true)), made in key.
     void makeCodeKey(const TQv_Element &element, QString &key);
 
     // Keeps what a read in one pass may change in document, so that undo() can put it back: the
@@ -69,6 +84,5 @@ private:
     std::unique_ptr<SharedValues> m_shared;
     int m_depth = 0;
     std::optional<NumberFront> m_front;
-    const TQV_Item *m_frontOf = nullptr; // the container whose elements m_front is for
     std::unique_ptr<ReadUndo> m_undo;
 };

@@ -453,7 +453,7 @@ int TQV_ItemContainer::ReadElementChildren(XmlReader &reader, ReadContext &conte
     const std::string_view elementName(elementNames[type].constData(), std::size_t(elementNames[type].size()));
     int count = 0;
     QString key; // the code key of each element, made in the same room
-    context.startContainer(*this);
+    const ReadContext::CodeKeys keys(context);
     while (reader.nextChildElement()) {
         const std::string_view name = reader.name();
 

@@ -147,7 +147,7 @@ TEST(PriceBaseNumbers, KeysMadeWithASharedFrontAreTheNumbers)
         tree.doc->SetNameDelimiter(c.delimiter);
         TQV_ItemContainer *container = tree.element->Parent()->asContainer();
         ReadContext context;
-        context.startContainer(*container);
+        const ReadContext::CodeKeys keys(context);
         QString key = u"an earlier, longer key"_s;
         for (const char16_t *shortNumber : shortNumbers) {
             TQv_Element *element = container->AddItem(std::make_unique<TQv_Element>(tree.doc.get(), nullptr));
