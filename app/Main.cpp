@@ -3,15 +3,14 @@
 #include "ColumnRules.h"
 #include "CommonUtils.h"
 #include "Exception.h"
-#include "ExportRun.h"
 #include "ExcelMessages.h"
-#include "ExportSettings.h"
 #include "FileNames.h"
-#include "IniFile.h"
-#include "PreviewModel.h"
+#include "MainMenu.h"
+#include "PreviewPane.h"
+#include "RunController.h"
 #include "RunReportDialog.h"
 #include "SheetList.h"
-#include "SheetPreview.h"
+#include "TypedKeys.h"
 
 #include <QAction>
 #include <QApplication>
@@ -19,15 +18,14 @@
 #include <QCheckBox>
 #include <QCloseEvent>
 #include <QComboBox>
-#include <QDir>
 #include <QDragEnterEvent>
 #include <QDropEvent>
 #include <QFileDialog>
 #include <QFileInfo>
+#include <QFileSystemWatcher>
 #include <QGridLayout>
 #include <QGroupBox>
 #include <QHBoxLayout>
-#include <QHeaderView>
 #include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
@@ -35,51 +33,22 @@
 #include <QMessageBox>
 #include <QMimeData>
 #include <QProgressBar>
+#include <QPushButton>
 #include <QRadioButton>
 #include <QScreen>
 #include <QScrollArea>
 #include <QSplitter>
-#include <QTableView>
 #include <QStatusBar>
 #include <QTimer>
 #include <QToolButton>
 #include <QVBoxLayout>
 #include <algorithm>
-#include <optional>
 
 namespace {
 
-// Design state of each column triple: checked, enabled, grid column (0 left, 1 middle, 2 right), grid line.
-struct ColumnDesign
-{
-    bool checked;
-    bool enabled;
-    int gridColumn;
-    int gridLine;
-};
-
-const ColumnDesign columnDesign[SpecColumnCount] = {
-    {true, true, 0, 1},   // scNumber
-    {true, true, 0, 2},   // scCode
-    {true, true, 0, 5},   // scUnit
-    {true, true, 0, 6},   // scCount
-    {true, false, 1, 1},  // scPrice
-    {true, true, 0, 3},   // scCaption
-    {true, true, 0, 4},   // scCaption1
-    {true, false, 1, 2},  // scPriceZPM
-    {true, true, 1, 3},   // scPZ
-    {true, true, 1, 4},   // scOZP
-    {true, true, 1, 5},   // scEM
-    {true, true, 1, 6},   // scZPM
-    {true, true, 1, 7},   // scMAT
-    {true, true, 1, 8},   // scTZ
-    {true, true, 2, 1},   // scTZM
-    {false, false, 0, 7}, // scResCount
-    {false, true, 0, 8},  // scComment
-};
-
-const char *const ControlPrefixes[3] = {"ch", "ed", "ud"};
-const char *const tagProperty = "tag";
+// The width of the controls' column as designed; the preview takes the rest.
+constexpr int controlsDesignWidth = 629;
+constexpr int controlsDesignHeight = 510;
 
 bool isWorkbookFileName(const QString &fileName)
 {
@@ -87,114 +56,30 @@ bool isWorkbookFileName(const QString &fileName)
     return suffix == QLatin1String("xls") || suffix == QLatin1String("xlsx");
 }
 
-// The characters a key press may bring in: the control characters backspace, tab, form feed and
-// carriage return are always let through.
-bool isControlCharacter(QChar c)
-{
-    return c == QChar(8) || c == QChar(9) || c == QChar(12) || c == QChar(13);
-}
-
 } // namespace
 
 TForm1::TForm1(const QString &settingsFileName, QWidget *parent)
-    : QMainWindow(parent), m_settingsFileName(settingsFileName)
+    : QMainWindow(parent), m_settings(settingsFileName)
 {
     setWindowTitle(QStringLiteral("Экспорт спецификации из Excel в XML QV"));
     setObjectName(QStringLiteral("Form1"));
     Q_INIT_RESOURCE(specexport); // the resources live in a static library
     setWindowIcon(QIcon(QStringLiteral(":/icons/specexport.svg")));
-    createActions();
+    createMenu();
     createControls();
+    createRunController();
     setTabOrderAsOnScreen();
+    connectControls();
     setAcceptDrops(true);
-    setWaitCursorHook([](bool busy) {
-        if (busy)
-            QApplication::setOverrideCursor(Qt::WaitCursor);
-        else if (QApplication::overrideCursor())
-            QApplication::restoreOverrideCursor();
-        QCoreApplication::processEvents();
-    });
     FormCreate();
-    m_updateTimer = new QTimer(this);
-    m_updateTimer->setInterval(250);
-    connect(m_updateTimer, &QTimer::timeout, this, &TForm1::ActionList2Update);
-    m_updateTimer->start();
     ActionList2Update();
 }
 
-TForm1::~TForm1()
-{
-    setWaitCursorHook(nullptr);
-}
+TForm1::~TForm1() = default;
 
-void TForm1::createActions()
+void TForm1::createMenu()
 {
-    // The captions carry mnemonics ("&"); what is shown stays the caption itself.
-    actOpenFiles = new QAction(QStringLiteral("&Открыть ..."), this);
-    actOpenFiles->setObjectName(QStringLiteral("actOpenFiles"));
-    actOpenFiles->setIcon(style()->standardIcon(QStyle::SP_DialogOpenButton));
-    actOpenFiles->setIconText(actOpenFiles->text()); // keep the dots on the button
-    actOpenFiles->setShortcut(QKeySequence::Open);
-    actExecute = new QAction(QStringLiteral("&Выполнить"), this);
-    actExecute->setObjectName(QStringLiteral("actExecute"));
-    actExecute->setShortcut(Qt::Key_F9);
-    actStop = new QAction(QStringLiteral("&Стоп"), this);
-    actStop->setObjectName(QStringLiteral("actStop"));
-    actStop->setShortcut(Qt::Key_Escape);
-    auto *actExit = new QAction(QStringLiteral("В&ыход"), this);
-    actExit->setObjectName(QStringLiteral("actExit"));
-    actExit->setShortcut(QKeySequence::Quit);
-    actAbout = new QAction(QStringLiteral("&О программе"), this);
-    actAbout->setObjectName(QStringLiteral("actAbout"));
-    for (QAction *action : {actOpenFiles, actExecute, actStop})
-        action->setToolTip(QStringLiteral("%1 (%2)").arg(QString(action->text()).remove(QLatin1Char('&')),
-                                                         action->shortcut().toString(QKeySequence::NativeText)));
-    connect(actOpenFiles, &QAction::triggered, this, &TForm1::actOpenFilesExecute);
-    connect(actExecute, &QAction::triggered, this, &TForm1::actExecuteExecute);
-    connect(actStop, &QAction::triggered, this, &TForm1::actStopExecute);
-    connect(actExit, &QAction::triggered, this, &QWidget::close);
-    connect(actAbout, &QAction::triggered, this, &TForm1::actAboutExecute);
-
-    // The menu bar keeps its three entries; the "Файл" menu also lists the commands with their keys,
-    // which a menu bar cannot show, and the recent workbooks.
-    QMenu *fileMenu = menuBar()->addMenu(QStringLiteral("&Файл"));
-    fileMenu->setObjectName(QStringLiteral("mnuFile"));
-    fileMenu->addAction(actOpenFiles);
-    m_recentMenu = fileMenu->addMenu(QStringLiteral("&Последние файлы"));
-    m_recentMenu->setObjectName(QStringLiteral("mnuRecentFiles"));
-    connect(m_recentMenu, &QMenu::aboutToShow, this, &TForm1::fillRecentFilesMenu);
-    fileMenu->addSeparator();
-    fileMenu->addAction(actExecute);
-    fileMenu->addAction(actStop);
-    fileMenu->addSeparator();
-    fileMenu->addAction(actExit);
-    menuBar()->addAction(actExecute);
-    menuBar()->addAction(actStop);
-    QMenu *helpMenu = menuBar()->addMenu(QStringLiteral("Спр&авка")); // "С" belongs to "Стоп"
-    helpMenu->addAction(actAbout);
-}
-
-void TForm1::fillRecentFilesMenu()
-{
-    m_recentMenu->clear();
-    for (const QString &fileName : m_windowSettings.recentFiles) {
-        // "&" in a name would be taken for a mnemonic.
-        QAction *item = m_recentMenu->addAction(QDir::toNativeSeparators(fileName).replace(QLatin1Char('&'), QStringLiteral("&&")));
-        item->setEnabled(!ProcessFlag);
-        connect(item, &QAction::triggered, this, [this, fileName] { Edit1->setText(fileName); });
-    }
-    m_recentMenu->setEnabled(!m_windowSettings.recentFiles.isEmpty());
-}
-
-void TForm1::actAboutExecute()
-{
-    QMessageBox::about(this, QStringLiteral("О программе"),
-                       QStringLiteral("<p><b>%1</b><br>Версия %2</p>"
-                                      "<p>Переносит спецификацию или ведомость объёмов работ из листа книги Excel "
-                                      "(.xls, .xlsx) в файл сметы XML: разделы, заголовки, позиции, цены и "
-                                      "ресурсные строки.</p>"
-                                      "<p>Та же выгрузка из командной строки: <tt>specexport-cli --help</tt>.</p>")
-                           .arg(windowTitle().toHtmlEscaped(), QStringLiteral(SPECEXPORT_VERSION)));
+    m_menu = new MainMenu(this, m_settings.window().recentFiles);
 }
 
 void TForm1::createControls()
@@ -202,8 +87,77 @@ void TForm1::createControls()
     auto *central = new QWidget(this);
     central->setObjectName(QStringLiteral("pnlControls"));
     auto *layout = new QVBoxLayout(central);
+    layout->addWidget(createExcelParams(central));
 
-    grbExcelParams = new QGroupBox(QStringLiteral("Параметры книги Excel"), central);
+    auto makeRadioGroup = [central](const QString &name, const QString &caption, const QStringList &items,
+                                    QGroupBox *&group, QButtonGroup *&buttons) {
+        group = new QGroupBox(caption, central);
+        group->setObjectName(name);
+        buttons = new QButtonGroup(group);
+        auto *row = new QHBoxLayout(group);
+        for (int i = 0; i < items.size(); ++i) {
+            auto *button = new QRadioButton(items[i], group);
+            button->setObjectName(name + QString::number(i));
+            buttons->addButton(button, i);
+            row->addWidget(button, 1);
+        }
+        buttons->button(0)->setChecked(true);
+    };
+    makeRadioGroup(QStringLiteral("grbPriceLevel"), QStringLiteral("Уровень цен позиций"),
+                   {QStringLiteral("текущие"), QStringLiteral("2001"), QStringLiteral("1984")}, grbPriceLevel,
+                   priceLevelButtons);
+    makeRadioGroup(QStringLiteral("grbDataType"), QStringLiteral("Тип данных документа"),
+                   {QStringLiteral("расценки"), QStringLiteral("машины и механизмы"), QStringLiteral("материалы")},
+                   grbDataType, dataTypeButtons);
+    layout->addWidget(grbPriceLevel);
+    layout->addWidget(grbDataType);
+
+    // The column grid scrolls when the window is too low for it (a small screen at a large scale), so
+    // that the window never has to be taller than the screen.
+    auto *columnsScroll = new QScrollArea(central);
+    columnsScroll->setObjectName(QStringLiteral("scrColumns"));
+    columnsScroll->setWidgetResizable(true);
+    columnsScroll->setFrameShape(QFrame::NoFrame);
+    columnsScroll->setFocusPolicy(Qt::NoFocus);
+    columnsScroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    grbColumns = new ColumnGrid(ColumnNumbers, columnsScroll);
+    columnsScroll->setWidget(grbColumns);
+    columnsScroll->setMinimumHeight(90);
+    layout->addWidget(columnsScroll, 1);
+
+    ProgressBar1 = new QProgressBar(central);
+    ProgressBar1->setObjectName(QStringLiteral("ProgressBar1"));
+    ProgressBar1->setTextVisible(false);
+    ProgressBar1->setValue(0);
+    ProgressBar1->hide();
+    layout->addWidget(ProgressBar1);
+
+    // The preview beside the controls: what each row of the chosen sheet becomes.
+    m_previewPane = new PreviewPane(*grbColumns, m_sheets, this);
+    m_previewPane->setRequestSource([this] { return currentRequest(); });
+
+    auto *splitter = new QSplitter(Qt::Horizontal, this);
+    splitter->setObjectName(QStringLiteral("splMain"));
+    splitter->addWidget(central);
+    splitter->addWidget(m_previewPane);
+    splitter->setStretchFactor(0, 0);
+    splitter->setStretchFactor(1, 1);
+    splitter->setCollapsible(0, false);
+    splitter->setSizes({controlsDesignWidth, PreviewPane::designWidth});
+    setCentralWidget(splitter);
+
+    StatusBar = new QStatusBar(this);
+    StatusBar->setObjectName(QStringLiteral("StatusBar"));
+    StatusBar->setSizeGripEnabled(false);
+    setStatusBar(StatusBar);
+    StatusBar->hide();
+
+    m_workbookWatcher = new QFileSystemWatcher(this);
+}
+
+QGroupBox *TForm1::createExcelParams(QWidget *parent)
+{
+    grbExcelParams = new QGroupBox(QStringLiteral("Параметры книги Excel"), parent);
     grbExcelParams->setObjectName(QStringLiteral("grbExcelParams"));
     grbExcelParams->setFixedHeight(123);
     auto *excelLayout = new QGridLayout(grbExcelParams);
@@ -211,7 +165,7 @@ void TForm1::createControls()
     Edit1->setObjectName(QStringLiteral("Edit1"));
     auto *openButton = new QToolButton(grbExcelParams);
     openButton->setObjectName(QStringLiteral("btnOpenFiles"));
-    openButton->setDefaultAction(actOpenFiles);
+    openButton->setDefaultAction(m_menu->actOpenFiles);
     openButton->setToolButtonStyle(Qt::ToolButtonTextBesideIcon);
     ComboBox1 = new QComboBox(grbExcelParams);
     ComboBox1->setObjectName(QStringLiteral("ComboBox1"));
@@ -240,151 +194,12 @@ void TForm1::createControls()
     firstRowBox->addWidget(udFirstRow);
     excelLayout->addLayout(firstRowBox, 2, 2, 1, 3);
     excelLayout->setColumnStretch(1, 1);
-    layout->addWidget(grbExcelParams);
-
-    auto makeRadioGroup = [central](const QString &name, const QString &caption, const QStringList &items,
-                                    QGroupBox *&group, QButtonGroup *&buttons) {
-        group = new QGroupBox(caption, central);
-        group->setObjectName(name);
-        buttons = new QButtonGroup(group);
-        auto *row = new QHBoxLayout(group);
-        for (int i = 0; i < items.size(); ++i) {
-            auto *button = new QRadioButton(items[i], group);
-            button->setObjectName(name + QString::number(i));
-            buttons->addButton(button, i);
-            row->addWidget(button, 1);
-        }
-        buttons->button(0)->setChecked(true);
-    };
-    makeRadioGroup(QStringLiteral("grbPriceLevel"), QStringLiteral("Уровень цен позиций"),
-                   {QStringLiteral("текущие"), QStringLiteral("2001"), QStringLiteral("1984")}, grbPriceLevel,
-                   priceLevelButtons);
-    makeRadioGroup(QStringLiteral("grbDataType"), QStringLiteral("Тип данных документа"),
-                   {QStringLiteral("расценки"), QStringLiteral("машины и механизмы"), QStringLiteral("материалы")},
-                   grbDataType, dataTypeButtons);
-    layout->addWidget(grbPriceLevel);
-    layout->addWidget(grbDataType);
-
-    // The column grid scrolls when the window is too low for it (a small screen at a large scale), so
-    // that the window never has to be taller than the screen.
-    m_columnsScroll = new QScrollArea(central);
-    m_columnsScroll->setObjectName(QStringLiteral("scrColumns"));
-    m_columnsScroll->setWidgetResizable(true);
-    m_columnsScroll->setFrameShape(QFrame::NoFrame);
-    m_columnsScroll->setFocusPolicy(Qt::NoFocus);
-    m_columnsScroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-    grbColumns = new QGroupBox(QStringLiteral("Столбцы данных"), m_columnsScroll);
-    grbColumns->setObjectName(QStringLiteral("grbColumns"));
-    createColumnGrid(grbColumns);
-    m_columnsScroll->setWidget(grbColumns);
-    m_columnsScroll->setMinimumHeight(90);
-    layout->addWidget(m_columnsScroll, 1);
-
-    ProgressBar1 = new QProgressBar(central);
-    ProgressBar1->setObjectName(QStringLiteral("ProgressBar1"));
-    ProgressBar1->setTextVisible(false);
-    ProgressBar1->setValue(0);
-    ProgressBar1->hide();
-    layout->addWidget(ProgressBar1);
-
-    // The preview beside the controls: what each row of the chosen sheet becomes.
-    m_previewModel = new PreviewModel(this);
-    m_preview = new QTableView(this);
-    m_preview->setObjectName(QStringLiteral("tblPreview"));
-    m_preview->setModel(m_previewModel);
-    m_preview->setEditTriggers(QAbstractItemView::NoEditTriggers);
-    m_preview->setWordWrap(false);
-    m_preview->verticalHeader()->setDefaultSectionSize(m_preview->fontMetrics().height() + 6);
-    m_preview->horizontalHeader()->setSectionsClickable(true);
-    m_preview->horizontalHeader()->setDefaultSectionSize(90);
-    connect(m_preview->horizontalHeader(), &QHeaderView::sectionClicked, this, &TForm1::previewHeaderClicked);
-    m_previewTimer = new QTimer(this);
-    m_previewTimer->setSingleShot(true);
-    m_previewTimer->setInterval(30); // one update for a burst of changes (loading settings, typing)
-    connect(m_previewTimer, &QTimer::timeout, this, &TForm1::updatePreview);
-
-    auto *splitter = new QSplitter(Qt::Horizontal, this);
-    splitter->setObjectName(QStringLiteral("splMain"));
-    splitter->addWidget(central);
-    splitter->addWidget(m_preview);
-    splitter->setStretchFactor(0, 0);
-    splitter->setStretchFactor(1, 1);
-    splitter->setCollapsible(0, false);
-    splitter->setSizes({629, previewDesignWidth});
-    setCentralWidget(splitter);
-
-    StatusBar = new QStatusBar(this);
-    StatusBar->setObjectName(QStringLiteral("StatusBar"));
-    StatusBar->setSizeGripEnabled(false);
-    setStatusBar(StatusBar);
-    StatusBar->hide();
-
-
-    connect(Edit1, &QLineEdit::textChanged, this, &TForm1::Edit1Change);
-    connect(ComboBox1, &QComboBox::currentTextChanged, this, &TForm1::ActionList2Update);
-    connect(ComboBox1, &QComboBox::currentTextChanged, this, &TForm1::loadPreview);
-    connect(chbIncludeResource, &QCheckBox::toggled, this, &TForm1::schedulePreviewUpdate);
-    connect(edFirstRow, &QLineEdit::textChanged, this, &TForm1::schedulePreviewUpdate);
-    connect(priceLevelButtons, &QButtonGroup::idToggled, this, &TForm1::schedulePreviewUpdate);
-    connect(dataTypeButtons, &QButtonGroup::idToggled, this, &TForm1::schedulePreviewUpdate);
-    connect(edFirstRow, &QLineEdit::textChanged, this, &TForm1::edFirstRowChange);
-    connect(udFirstRow, &TUpDown::clicked, this, &TForm1::udFirstRowClick);
-    connect(udFirstRow, &TUpDown::positionChanged, this, [this](int position) {
-        const QString text = QString::number(position);
-        if (edFirstRow->text() != text)
-            edFirstRow->setText(text);
-    });
-    connect(chbIncludeResource, &QCheckBox::toggled, this, &TForm1::chbIncludeResourceClick);
-    connect(dataTypeButtons, &QButtonGroup::idToggled, this, [this](int, bool checked) {
-        if (checked)
-            grbDataTypeClick();
-    });
+    return grbExcelParams;
 }
 
-void TForm1::createColumnGrid(QGroupBox *group)
+void TForm1::createRunController()
 {
-    auto *grid = new QGridLayout(group);
-    grid->setHorizontalSpacing(6);
-    for (int i = 0; i < SpecColumnCount; ++i) {
-        const auto column = TSpecColumn(i);
-        const QString name = specColumnShortName(column);
-        const ColumnDesign &design = columnDesign[i];
-        ColumnControls &c = m_columns[i];
-        c.check = new QCheckBox(specColumnCaption(column), group);
-        c.check->setObjectName(QLatin1String(ControlPrefixes[0]) + name);
-        c.check->setChecked(design.checked);
-        c.check->setProperty(tagProperty, i);
-        c.edit = new QLineEdit(group);
-        c.edit->setObjectName(QLatin1String(ControlPrefixes[1]) + name);
-        c.edit->setProperty(tagProperty, i);
-        c.edit->setFixedWidth(32);
-        c.edit->setAlignment(Qt::AlignCenter);
-        c.edit->setMaxLength(1);
-        c.edit->installEventFilter(this);
-        c.upDown = new TUpDown(group);
-        c.upDown->setObjectName(QLatin1String(ControlPrefixes[2]) + name);
-        c.upDown->setProperty(tagProperty, i);
-        c.upDown->setRange(1, 26);
-        c.upDown->setPosition(1);
-        for (QWidget *w : {static_cast<QWidget *>(c.check), static_cast<QWidget *>(c.edit),
-                           static_cast<QWidget *>(c.upDown)}) {
-            w->setEnabled(design.enabled);
-            w->setToolTip(specColumnDescription(column));
-        }
-        const int row = design.gridLine - 1;
-        const int col = design.gridColumn * 4;
-        grid->addWidget(c.check, row, col);
-        grid->addWidget(c.edit, row, col + 1);
-        grid->addWidget(c.upDown, row, col + 2);
-        connect(c.check, &QCheckBox::toggled, this, &TForm1::chNumberClick);
-        connect(c.edit, &QLineEdit::textChanged, this, &TForm1::edNumberChange);
-        connect(c.upDown, &TUpDown::clicked, this, &TForm1::udNumberClick);
-        connect(c.check, &QCheckBox::toggled, this, &TForm1::schedulePreviewUpdate);
-        connect(c.edit, &QLineEdit::textChanged, this, &TForm1::schedulePreviewUpdate);
-    }
-    for (int col = 0; col < 3; ++col)
-        grid->setColumnStretch(col * 4 + 3, 1);
-    grid->setRowStretch(8, 1);
+    m_run = new RunController(ProcessFlag, m_sheets, ProgressBar1, StatusBar, this);
 }
 
 // Tab moves as the eye reads: the workbook fields, the two radio groups, then the column grid down
@@ -397,71 +212,98 @@ void TForm1::setTabOrderAsOnScreen()
         for (QAbstractButton *button : group->buttons())
             chain << button;
     }
-    for (int gridColumn = 0; gridColumn < 3; ++gridColumn) {
-        for (int line = 1; line <= 8; ++line) {
-            for (int i = 0; i < SpecColumnCount; ++i) {
-                if (columnDesign[i].gridColumn == gridColumn && columnDesign[i].gridLine == line)
-                    chain << m_columns[i].check << m_columns[i].edit;
-            }
-        }
-    }
+    chain << grbColumns->tabChain();
     for (qsizetype i = 1; i < chain.size(); ++i)
         setTabOrder(chain[i - 1], chain[i]);
 }
 
+void TForm1::connectControls()
+{
+    // The commands.
+    connect(m_menu->actOpenFiles, &QAction::triggered, this, &TForm1::actOpenFilesExecute);
+    connect(m_menu->actExecute, &QAction::triggered, this, &TForm1::actExecuteExecute);
+    connect(m_menu->actStop, &QAction::triggered, this, &TForm1::actStopExecute);
+    connect(m_menu, &MainMenu::recentFileChosen, Edit1, &QLineEdit::setText);
+
+    // The handlers of the controls, which keep them in step with each other.
+    connect(Edit1, &QLineEdit::textChanged, this, &TForm1::Edit1Change);
+    connect(ComboBox1, &QComboBox::currentTextChanged, this, &TForm1::ActionList2Update);
+    connect(ComboBox1, &QComboBox::currentTextChanged, this, &TForm1::loadPreview);
+    connect(edFirstRow, &QLineEdit::textChanged, this, &TForm1::edFirstRowChange);
+    connect(udFirstRow, &TUpDown::clicked, this, &TForm1::udFirstRowClick);
+    connect(udFirstRow, &TUpDown::positionChanged, this, [this](int position) {
+        const QString text = QString::number(position);
+        if (edFirstRow->text() != text)
+            edFirstRow->setText(text);
+    });
+    connect(chbIncludeResource, &QCheckBox::toggled, this, &TForm1::chbIncludeResourceClick);
+    connect(dataTypeButtons, &QButtonGroup::idToggled, this, [this](int, bool checked) {
+        if (checked)
+            grbDataTypeClick();
+    });
+    connect(grbColumns, &ColumnGrid::checkBoxToggled, this, &TForm1::chNumberClick);
+    connect(grbColumns, &ColumnGrid::editChanged, this, &TForm1::edNumberChange);
+    connect(grbColumns, &ColumnGrid::upDownClicked, this, &TForm1::udNumberClick);
+
+    // The preview follows every setting, and its header menu assigns columns as the grid does.
+    connect(chbIncludeResource, &QCheckBox::toggled, m_previewPane, &PreviewPane::scheduleUpdate);
+    connect(edFirstRow, &QLineEdit::textChanged, m_previewPane, &PreviewPane::scheduleUpdate);
+    connect(priceLevelButtons, &QButtonGroup::idToggled, m_previewPane, &PreviewPane::scheduleUpdate);
+    connect(dataTypeButtons, &QButtonGroup::idToggled, m_previewPane, &PreviewPane::scheduleUpdate);
+    connect(grbColumns, &ColumnGrid::checkBoxToggled, m_previewPane, &PreviewPane::scheduleUpdate);
+    connect(grbColumns, &ColumnGrid::editChanged, m_previewPane, &PreviewPane::scheduleUpdate);
+    connect(m_previewPane, &PreviewPane::columnChosen, this, &TForm1::assignColumn);
+    connect(m_previewPane, &PreviewPane::loadFailed, this, &TForm1::showStatusMessage);
+
+    // The command states follow the run and the workbook's folder (besides the file field and the
+    // sheet list above, and the window's activation).
+    connect(m_run, &RunController::stateChanged, this, &TForm1::ActionList2Update);
+    connect(m_run, &RunController::failed, this, &TForm1::showMessage);
+    connect(m_run, &RunController::finished, this, &TForm1::closeAfterStoppedRun);
+    connect(m_run, &RunController::rowChosen, m_previewPane, &PreviewPane::showRow);
+    connect(m_workbookWatcher, &QFileSystemWatcher::directoryChanged, this, &TForm1::ActionList2Update);
+}
+
 void TForm1::FormCreate()
 {
-    const ExportSettings settings = loadExportSettings(m_settingsFileName);
+    m_loadedSettings = m_settings.load();
+    const ExportSettings &settings = m_loadedSettings;
     udFirstRow->setPosition(settings.firstRow);
     chbIncludeResource->setChecked(settings.includeResource);
     setDataTypeIndex(settings.dataTypeIndex);
     setPriceLevelIndex(settings.priceLevelIndex);
-    for (int i = 0; i < SpecColumnCount; ++i) {
-        ColumnNumbers[i] = settings.columns[i];
-        m_columns[i].upDown->setPosition(settings.columns[i]);
-        m_columns[i].check->setChecked(settings.checked[i]);
-    }
-    for (int i = 0; i < SpecColumnCount; ++i)
-        ShowColumnLetter(m_columns[i].upDown, m_columns[i].upDown->position());
+    grbColumns->loadSettings(settings);
 
-    IniFile ini;
-    ini.load(m_settingsFileName);
-    m_windowSettings = loadWindowSettings(ini);
-    if (m_windowSettings.geometry.isEmpty() || !restoreGeometry(m_windowSettings.geometry)) {
+    const WindowSettings &window = m_settings.window();
+    if (window.geometry.isEmpty() || !restoreGeometry(window.geometry)) {
         // The design size with the preview beside it, but never more than the screen offers.
-        QSize size(629 + previewDesignWidth, 510 + menuBar()->sizeHint().height());
+        QSize size(controlsDesignWidth + PreviewPane::designWidth, controlsDesignHeight + menuBar()->sizeHint().height());
         if (const QScreen *screen = this->screen())
             size = size.boundedTo(screen->availableGeometry().size());
         resize(size);
     }
-    if (!m_windowSettings.lastWorkbook.isEmpty() && QFileInfo(m_windowSettings.lastWorkbook).isFile())
-        Edit1->setText(m_windowSettings.lastWorkbook);
+    if (!window.lastWorkbook.isEmpty() && QFileInfo(window.lastWorkbook).isFile())
+        Edit1->setText(window.lastWorkbook);
 }
 
 ExportSettings TForm1::currentSettings() const
 {
-    ExportSettings settings;
+    ExportSettings settings = m_loadedSettings;
     settings.firstRow = udFirstRow->position();
     settings.includeResource = chbIncludeResource->isChecked();
     settings.dataTypeIndex = dataTypeIndex();
     settings.priceLevelIndex = priceLevelIndex();
-    for (int i = 0; i < SpecColumnCount; ++i) {
-        settings.columns[i] = m_columns[i].upDown->position();
-        settings.checked[i] = m_columns[i].check->isChecked();
-    }
+    grbColumns->storeSettings(settings);
     return settings;
 }
 
 bool TForm1::FormDestroy()
 {
-    m_windowSettings.geometry = saveGeometry();
-    m_windowSettings.lastWorkbook = QFileInfo(workbookFileName()).isFile() ? workbookFileName() : QString();
+    WindowSettings &window = m_settings.window();
+    window.geometry = saveGeometry();
+    window.lastWorkbook = QFileInfo(workbookFileName()).isFile() ? workbookFileName() : QString();
     try {
-        IniFile ini;
-        ini.load(m_settingsFileName);
-        storeExportSettings(ini, currentSettings());
-        storeWindowSettings(ini, m_windowSettings);
-        ini.save(m_settingsFileName);
+        m_settings.save(currentSettings());
     } catch (const Exception &e) {
         showMessage(e.message());
         return false;
@@ -469,13 +311,24 @@ bool TForm1::FormDestroy()
     return true;
 }
 
+void TForm1::changeEvent(QEvent *event)
+{
+    // The workbook may have come or gone while the user was in another window.
+    if (event->type() == QEvent::ActivationChange && isActiveWindow())
+        ActionList2Update();
+    QMainWindow::changeEvent(event);
+}
+
 void TForm1::closeEvent(QCloseEvent *event)
 {
-    if (ProcessFlag) {
-        // A run is still writing into this window: stop it and close once it has finished.
-        ProcessFlag = false;
-        m_closeAfterRun = true;
+    if (m_run->isRunning()) {
+        // A run is still writing into this window. Stopped, it writes what it has read, and its report
+        // says that the file is partial before the window goes.
         event->ignore();
+        if (!m_closeAfterRun && askYesNo(QStringLiteral("Прервать экспорт?"))) {
+            m_closeAfterRun = true;
+            actStopExecute();
+        }
         return;
     }
     if (!m_settingsWritten) {
@@ -490,9 +343,39 @@ void TForm1::setMessageHandler(std::function<void(const QString &)> handler)
     m_messageHandler = std::move(handler);
 }
 
+void TForm1::closeAfterStoppedRun()
+{
+    if (!m_closeAfterRun)
+        return;
+    m_closeAfterRun = false;
+    if (QDialog *report = m_run->reportDialog(); report && report->isVisible())
+        connect(report, &QDialog::finished, this, &QWidget::close, Qt::QueuedConnection);
+    else
+        QTimer::singleShot(0, this, &QWidget::close);
+}
+
+void TForm1::setQuestionHandler(std::function<bool(const QString &)> handler)
+{
+    m_questionHandler = std::move(handler);
+}
+
+bool TForm1::askYesNo(const QString &question)
+{
+    if (m_questionHandler)
+        return m_questionHandler(question);
+    QMessageBox box(QMessageBox::Question, windowTitle(), question, QMessageBox::NoButton, this);
+    QPushButton *yes = box.addButton(QStringLiteral("Да"), QMessageBox::YesRole);
+    box.setDefaultButton(box.addButton(QStringLiteral("Нет"), QMessageBox::NoRole));
+    // The question comes during a run, which holds the busy cursor.
+    QApplication::setOverrideCursor(Qt::ArrowCursor);
+    box.exec();
+    QApplication::restoreOverrideCursor();
+    return box.clickedButton() == yes;
+}
+
 void TForm1::setSaveFileNameProvider(std::function<QString()> provider)
 {
-    m_saveFileNameProvider = std::move(provider);
+    m_run->setSaveFileNameProvider(std::move(provider));
 }
 
 void TForm1::showMessage(const QString &message)
@@ -501,6 +384,22 @@ void TForm1::showMessage(const QString &message)
         m_messageHandler(message);
     else
         QMessageBox::critical(this, windowTitle(), message);
+}
+
+void TForm1::showStatusMessage(const QString &message)
+{
+    StatusBar->show();
+    StatusBar->showMessage(message);
+}
+
+PreviewModel *TForm1::previewModel() const
+{
+    return m_previewPane->model();
+}
+
+QTableView *TForm1::preview() const
+{
+    return m_previewPane->table();
 }
 
 int TForm1::priceLevelIndex() const
@@ -525,134 +424,56 @@ void TForm1::setDataTypeIndex(int index)
         button->setChecked(true);
 }
 
-int TForm1::tagOf(QObject *control) const
+void TForm1::edNumberChange(TSpecColumn column)
 {
-    bool ok = false;
-    const int tag = control ? control->property(tagProperty).toInt(&ok) : -1;
-    return ok && tag >= 0 && tag < SpecColumnCount ? tag : -1;
+    grbColumns->takeEditedLetter(column);
 }
 
-// Key filtering of the column edits (letters only, shown in capitals) and of the first-row field (digits only).
-bool TForm1::eventFilter(QObject *watched, QEvent *event)
+void TForm1::udNumberClick(TSpecColumn column, TUpDown::Button button)
 {
-    if (event->type() == QEvent::FocusIn && tagOf(watched) >= 0) {
-        // The edit holds one letter: select it, so that the next letter typed replaces it.
-        auto *edit = static_cast<QLineEdit *>(watched);
-        QTimer::singleShot(0, edit, &QLineEdit::selectAll);
-    }
-    if (event->type() == QEvent::KeyPress) {
-        auto *keyEvent = static_cast<QKeyEvent *>(event);
-        const int key = keyEvent->key();
-        if ((key == Qt::Key_Up || key == Qt::Key_Down) && (watched == edFirstRow || tagOf(watched) >= 0)) {
-            stepUpDown(watched, key == Qt::Key_Up ? TUpDown::btNext : TUpDown::btPrev);
-            return true;
-        }
-        const QString text = keyEvent->text();
-        // The Delete key arrives with U+007F on Linux; it edits, it types nothing.
-        const bool deleteKey = key == Qt::Key_Delete || text == QChar(0x7F);
-        if (text.size() == 1 && !deleteKey && !(keyEvent->modifiers() & (Qt::ControlModifier | Qt::AltModifier))) {
-            QChar c = text.at(0);
-            if (watched == edFirstRow) {
-                if (!(c >= u'0' && c <= u'9') && !isControlCharacter(c))
-                    return true;
-            } else if (tagOf(watched) >= 0) {
-                if (c >= u'a' && c <= u'z') {
-                    c = QChar(c.unicode() - 32);
-                    QKeyEvent upper(QEvent::KeyPress, keyEvent->key(), keyEvent->modifiers(), QString(c),
-                                    keyEvent->isAutoRepeat(), ushort(keyEvent->count()));
-                    QCoreApplication::sendEvent(watched, &upper);
-                    return true;
-                }
-                if (!(c >= u'A' && c <= u'Z') && !isControlCharacter(c))
-                    return true;
-            }
-        }
-    }
-    return QMainWindow::eventFilter(watched, event);
+    grbColumns->stepLetter(column, button);
 }
 
-void TForm1::edNumberChange()
+void TForm1::chNumberClick(TSpecColumn column)
 {
-    auto *edit = qobject_cast<QLineEdit *>(sender());
-    const int tag = tagOf(edit);
-    if (tag < 0 || edit->parentWidget() != grbColumns)
-        return;
-    const QString upper = edit->text().toUpper();
-    if (upper != edit->text()) {
-        edit->setText(upper); // shown in capitals; the change comes back here
-        return;
-    }
-    // Only the first character counts; anything but a letter (a pasted digit, say) maps to no column.
-    const int n = columnNumberOfLetter(upper);
-    ColumnNumbers[tag] = n;
-    m_columns[tag].upDown->setPosition(n);
-}
-
-void TForm1::udNumberClick(TUpDown::Button button)
-{
-    auto *upDown = qobject_cast<TUpDown *>(sender());
-    if (!upDown)
-        return;
-    const int p = upDown->position();
-    int value;
-    if (button == TUpDown::btNext)
-        value = p >= upDown->maximum() ? upDown->minimum() : p + 1;
-    else
-        value = p <= upDown->minimum() ? upDown->maximum() : p - 1;
-    ShowColumnLetter(upDown, value);
-}
-
-void TForm1::stepUpDown(QObject *edit, TUpDown::Button button)
-{
-    if (edit == edFirstRow) {
-        udFirstRowClick(button);
-        return;
-    }
-    const int tag = tagOf(edit);
-    TUpDown *upDown = m_columns[tag].upDown;
-    if (upDown->isEnabled())
-        Q_EMIT upDown->clicked(button); // as a click on its arrow: the column handler moves the letter
-}
-
-void TForm1::ShowColumnLetter(TUpDown *upDown, int value)
-{
-    const QString name = QLatin1String(ControlPrefixes[1]) + upDown->objectName().mid(2);
-    if (auto *edit = grbColumns->findChild<QLineEdit *>(name))
-        edit->setText(columnLetter(value));
-}
-
-void TForm1::chNumberClick()
-{
-    auto *check = qobject_cast<QCheckBox *>(sender());
-    const int tag = tagOf(check);
-    if (tag < 0)
-        return;
-    m_columns[tag].edit->setEnabled(check->isChecked());
-    m_columns[tag].upDown->setEnabled(check->isChecked());
+    grbColumns->followCheckBox(column);
 }
 
 void TForm1::grbDataTypeClick()
 {
     const int t = dataTypeIndex();
     chbIncludeResource->setEnabled(includeResourceAvailable(t));
-    for (int i = 0; i < SpecColumnCount; ++i) {
-        const auto column = TSpecColumn(i);
-        if (!columnFollowsDataType(column))
-            continue;
-        const bool enabled = columnAvailable(column, t, chbIncludeResource->isChecked());
-        m_columns[i].check->setEnabled(enabled);
-        m_columns[i].edit->setEnabled(enabled);
-        m_columns[i].upDown->setEnabled(enabled);
-    }
+    grbColumns->applyDataType(t, chbIncludeResource->isChecked());
 }
 
 void TForm1::chbIncludeResourceClick()
 {
-    QCheckBox *resCount = m_columns[scResCount].check;
-    const bool enabled = columnAvailable(scResCount, dataTypeIndex(), chbIncludeResource->isChecked());
-    resCount->setEnabled(enabled);
-    if (!enabled)
-        resCount->setChecked(false);
+    grbColumns->applyIncludeResource(dataTypeIndex(), chbIncludeResource->isChecked());
+}
+
+void TForm1::assignColumn(TSpecColumn column, int number)
+{
+    grbColumns->assignColumn(column, number);
+}
+
+// Only digits go into the first-row field; Up and Down step it as the arrows do.
+bool TForm1::eventFilter(QObject *watched, QEvent *event)
+{
+    if (watched == edFirstRow && event->type() == QEvent::KeyPress && edFirstRowKeyPress(static_cast<QKeyEvent *>(event)))
+        return true;
+    if (watched == edFirstRow && event->type() == QEvent::FocusOut)
+        showFirstRowAgain();
+    return QMainWindow::eventFilter(watched, event);
+}
+
+bool TForm1::edFirstRowKeyPress(QKeyEvent *event)
+{
+    if (event->key() == Qt::Key_Up || event->key() == Qt::Key_Down) {
+        udFirstRowClick(event->key() == Qt::Key_Up ? TUpDown::btNext : TUpDown::btPrev);
+        return true;
+    }
+    const std::optional<QChar> typed = typedCharacter(*event);
+    return typed && !(*typed >= u'0' && *typed <= u'9') && !isControlCharacter(*typed);
 }
 
 void TForm1::edFirstRowChange()
@@ -665,6 +486,12 @@ void TForm1::edFirstRowChange()
     udFirstRow->setPosition(position);
     if (value != position)
         edFirstRow->setText(QString::number(position));
+}
+
+void TForm1::showFirstRowAgain()
+{
+    if (edFirstRow->text().isEmpty())
+        edFirstRow->setText(QString::number(udFirstRow->position()));
 }
 
 void TForm1::udFirstRowClick(TUpDown::Button button)
@@ -684,10 +511,12 @@ QString TForm1::proposedOutputFileName() const
 
 void TForm1::Edit1Change()
 {
-    m_previewModel->setSheet(nullptr, currentRequest());
+    m_previewPane->clear();
+    m_sheets.clear();
     ComboBox1->clear();
     ComboBox1->setCurrentIndex(-1);
     Edit1->setToolTip(Edit1->text());
+    watchWorkbookFolder();
     const QString fileName = workbookFileName();
     if (QFileInfo(fileName).isFile()) {
         StatusBar->clearMessage();
@@ -702,25 +531,42 @@ void TForm1::Edit1Change()
             // No sheet is preselected, unless there is nothing to choose from.
             if (names.size() == 1)
                 ComboBox1->setCurrentIndex(0);
-            m_windowSettings.addRecentFile(QFileInfo(fileName).absoluteFilePath());
+            m_settings.window().addRecentFile(QFileInfo(fileName).absoluteFilePath());
         } catch (const Exception &e) {
             showMessage(e.message());
         }
     } else if (!fileName.isEmpty()) {
-        StatusBar->show();
-        StatusBar->showMessage(ExcelMessages::fileNotFound(fileName));
+        showStatusMessage(ExcelMessages::fileNotFound(fileName));
     } else {
         StatusBar->clearMessage();
     }
     ActionList2Update();
 }
 
+void TForm1::watchWorkbookFolder()
+{
+    const QString fileName = workbookFileName();
+    const QString folder = fileName.isEmpty() ? QString() : QFileInfo(fileName).absolutePath();
+    const QStringList watched = m_workbookWatcher->directories();
+    if (watched == QStringList{folder})
+        return;
+    if (!watched.isEmpty())
+        m_workbookWatcher->removePaths(watched);
+    if (!folder.isEmpty() && QFileInfo(folder).isDir())
+        m_workbookWatcher->addPath(folder);
+}
+
+void TForm1::loadPreview()
+{
+    m_previewPane->loadSheet(workbookFileName(), ComboBox1->currentText());
+}
+
 void TForm1::ActionList2Update()
 {
     const bool idle = !ProcessFlag;
-    actExecute->setEnabled(idle && QFileInfo(workbookFileName()).isFile() && !ComboBox1->currentText().isEmpty());
-    actStop->setEnabled(ProcessFlag);
-    actOpenFiles->setEnabled(idle);
+    m_menu->actExecute->setEnabled(idle && QFileInfo(workbookFileName()).isFile() && !ComboBox1->currentText().isEmpty());
+    m_menu->actStop->setEnabled(ProcessFlag);
+    m_menu->actOpenFiles->setEnabled(idle);
     grbExcelParams->setEnabled(idle);
     grbPriceLevel->setEnabled(idle);
     grbColumns->setEnabled(idle);
@@ -736,187 +582,39 @@ void TForm1::actOpenFilesExecute()
 
 void TForm1::actStopExecute()
 {
-    ProcessFlag = false;
-    ActionList2Update();
+    m_run->stop();
 }
 
 void TForm1::actExecuteExecute()
 {
-    if (ProcessFlag || !actExecute->isEnabled())
+    // After "Стоп" the command is enabled while the stopped run still writes its file; a new run waits
+    // for that one to end rather than starting inside it.
+    if (ProcessFlag || m_run->isRunning())
         return;
-    QString fileName;
-    if (m_saveFileNameProvider) {
-        fileName = m_saveFileNameProvider();
-    } else {
-        QFileDialog dialog(this);
-        dialog.setAcceptMode(QFileDialog::AcceptSave);
-        dialog.setNameFilter(QStringLiteral("XML (*.XML *.xml)"));
-        dialog.setDefaultSuffix(QStringLiteral("XML"));
-        const QString proposed = proposedOutputFileName();
-        dialog.setDirectory(QFileInfo(proposed).absolutePath());
-        dialog.selectFile(QFileInfo(proposed).fileName());
-        if (dialog.exec() == QDialog::Accepted && !dialog.selectedFiles().isEmpty())
-            fileName = dialog.selectedFiles().constFirst();
-    }
-    if (fileName.isEmpty())
+    // The states are refreshed before a command runs: the workbook may have gone since.
+    ActionList2Update();
+    if (!m_menu->actExecute->isEnabled())
         return;
-    executeTo(fileName);
+    const QString fileName = m_run->askOutputFileName(proposedOutputFileName());
+    if (!fileName.isEmpty())
+        executeTo(fileName);
 }
 
 ExportRequest TForm1::currentRequest() const
 {
-    // The run takes the columns as the edits last gave them (0 for a cleared edit) and the first row
-    // as typed.
+    // The run takes the columns as the edits last gave them (0 for a cleared edit) and the first row as
+    // the up-down holds it, which is the field's number, or the last one while the field is empty.
     ExportSettings choices = currentSettings();
     choices.columns = ColumnNumbers;
-    ExportRequest request = makeExportRequest(choices, workbookFileName(), ComboBox1->currentText(), QString());
-    request.firstRow = VarToInt64Def(Variant(edFirstRow->text()), 1);
-    return request;
-}
-
-void TForm1::loadPreview()
-{
-    m_previewTimer->stop();
-    const QString sheetName = ComboBox1->currentText();
-    const QString fileName = workbookFileName();
-    if (sheetName.isEmpty() || !QFileInfo(fileName).isFile()) {
-        m_previewModel->setSheet(nullptr, currentRequest());
-        return;
-    }
-    QApplication::setOverrideCursor(Qt::WaitCursor);
-    try {
-        m_previewModel->setSheet(std::make_unique<SheetPreview>(fileName, sheetName), currentRequest());
-        applyPreviewSpans();
-        // Wide enough for the longest class text; measuring the column would classify every row.
-        m_preview->setColumnWidth(0, m_preview->fontMetrics().horizontalAdvance(QStringLiteral("ресурсная строка → 0000")) + 12);
-    } catch (const Exception &e) {
-        // The preview is a help, not a step: its failure goes to the status bar, the run will say it again.
-        m_previewModel->setSheet(nullptr, currentRequest());
-        StatusBar->show();
-        StatusBar->showMessage(e.message());
-    }
-    QApplication::restoreOverrideCursor();
-}
-
-void TForm1::applyPreviewSpans()
-{
-    m_preview->clearSpans();
-    const SheetPreview *sheet = m_previewModel->sheet();
-    if (!sheet)
-        return;
-    // Rows are listed from row 1 on, so a row's list index is its number - 1; column 0 holds the class.
-    const int rows = sheet->rowCount();
-    const int columns = sheet->columnCount();
-    int shown = 0;
-    for (const CellArea &merge : sheet->merges()) {
-        if (merge.FirstRow > rows || merge.FirstColumn > columns || ++shown > maxPreviewSpans)
-            continue;
-        const int rowSpan = std::min(merge.LastRow, rows) - merge.FirstRow + 1;
-        const int columnSpan = std::min(merge.LastColumn, columns) - merge.FirstColumn + 1;
-        if (rowSpan > 1 || columnSpan > 1)
-            m_preview->setSpan(merge.FirstRow - 1, merge.FirstColumn, rowSpan, columnSpan);
-    }
-}
-
-void TForm1::schedulePreviewUpdate()
-{
-    if (m_previewModel && m_previewModel->sheet())
-        m_previewTimer->start();
-}
-
-void TForm1::updatePreview()
-{
-    m_previewModel->setRequest(currentRequest());
-}
-
-void TForm1::previewHeaderClicked(int section)
-{
-    if (section < 1 || section > 26 || ProcessFlag)
-        return;
-    delete m_previewMenu;
-    m_previewMenu = new QMenu(this);
-    m_previewMenu->setObjectName(QStringLiteral("mnuPreviewColumn"));
-    m_previewMenu->setAttribute(Qt::WA_DeleteOnClose, false);
-    m_previewMenu->addSection(QStringLiteral("Столбец %1").arg(columnLetter(section)));
-    for (int i = 0; i < SpecColumnCount; ++i) {
-        const auto column = TSpecColumn(i);
-        QAction *item = m_previewMenu->addAction(specColumnDescription(column));
-        item->setData(i);
-        item->setCheckable(true);
-        item->setChecked(m_columns[i].check->isChecked() && ColumnNumbers[i] == section);
-        item->setEnabled(m_columns[i].check->isEnabled());
-        connect(item, &QAction::triggered, this, [this, column, section] { assignColumn(column, section); });
-    }
-    const QHeaderView *header = m_preview->horizontalHeader();
-    m_previewMenu->popup(header->mapToGlobal(QPoint(header->sectionViewportPosition(section), header->height())));
-}
-
-void TForm1::assignColumn(TSpecColumn column, int number)
-{
-    m_columns[column].check->setChecked(true);
-    m_columns[column].edit->setText(columnLetter(number));
+    return makeExportRequest(choices, workbookFileName(), ComboBox1->currentText(), QString());
 }
 
 void TForm1::executeTo(const QString &fileName)
 {
-    if (ProcessFlag)
-        return;
+    showFirstRowAgain();
     ExportRequest request = currentRequest();
     request.outputFileName = fileName;
-
-    ExportHooks hooks;
-    hooks.showStatus = [this](const QString &text) {
-        if (text.isEmpty()) {
-            StatusBar->clearMessage();
-            StatusBar->hide();
-        } else {
-            StatusBar->show();
-            StatusBar->showMessage(text);
-        }
-    };
-    hooks.startProgress = [this](int maximum) {
-        ProgressBar1->setRange(0, std::max(1, maximum)); // a range of 0 would show a busy bar
-        ProgressBar1->setValue(0);
-        ProgressBar1->show();
-    };
-    hooks.stepProgress = [this] { ProgressBar1->setValue(std::min(ProgressBar1->value() + 1, ProgressBar1->maximum())); };
-    hooks.endProgress = [this] {
-        ProgressBar1->setValue(0);
-        ProgressBar1->hide();
-    };
-    hooks.processEvents = [this] {
-        ActionList2Update();
-        QCoreApplication::processEvents();
-    };
-    // The cells that cannot be read are told together at the end, not one message box each.
-    QStringList cellMessages;
-    hooks.cellMessage = [&cellMessages, &request](const QString &message, const QString &cell) {
-        cellMessages << cellMessageLine(request.workbookFileName, cell, message);
-    };
-
-    std::optional<ExportSummary> summary;
-    QString error;
-    try {
-        summary = ExportRun(request, hooks).execute(ProcessFlag);
-    } catch (const Exception &e) {
-        error = e.message();
-    } catch (const std::exception &e) {
-        error = QStringLiteral("Экспорт прерван: %1").arg(QString::fromLocal8Bit(e.what()));
-    }
-    ProcessFlag = false;
-    StatusBar->hide();
-    ActionList2Update();
-    if (summary) {
-        StatusBar->show();
-        StatusBar->showMessage(RunReportDialog::summaryText(fileName, *summary));
-        delete m_reportDialog;
-        m_reportDialog = new RunReportDialog(fileName, *summary, cellMessages, this);
-        m_reportDialog->open();
-    } else {
-        showMessage(cellMessages.isEmpty() ? error : error + QStringLiteral("\n\n") + cellMessages.join(QLatin1Char('\n')));
-    }
-    if (m_closeAfterRun)
-        QTimer::singleShot(0, this, &QWidget::close);
+    m_run->execute(request);
 }
 
 void TForm1::dragEnterEvent(QDragEnterEvent *event)

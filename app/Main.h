@@ -1,33 +1,34 @@
 #pragma once
 
-#include "ExportSettings.h"
+#include "ColumnGrid.h"
+#include "ExportRequest.h"
+#include "SettingsStore.h"
+#include "SheetCache.h"
 #include "SpecColumn.h"
 #include "TUpDown.h"
-#include "WindowSettings.h"
 
 #include <QMainWindow>
-#include <array>
 #include <functional>
 
-class QAction;
+class MainMenu;
+class PreviewModel;
+class PreviewPane;
 class QButtonGroup;
 class QCheckBox;
 class QComboBox;
+class QFileSystemWatcher;
 class QGroupBox;
+class QKeyEvent;
 class QLineEdit;
-class QMenu;
 class QProgressBar;
-class QScrollArea;
-class QTableView;
-class PreviewModel;
-class RunReportDialog;
-struct ExportRequest;
 class QStatusBar;
-class QTimer;
+class QTableView;
+class RunController;
 
 // The main window: the workbook, sheet, first data row, price level, data type and the column of each
-// kind of data, and the commands "Открыть ...", "Выполнить" and "Стоп". It keeps its controls in step
-// and hands the export to the engine.
+// kind of data (ColumnGrid), the preview of the sheet (PreviewPane), and the commands "Открыть ...",
+// "Выполнить" and "Стоп" (MainMenu, RunController). It keeps its parts in step and hands the export to
+// the engine.
 class TForm1 : public QMainWindow
 {
     Q_OBJECT
@@ -43,6 +44,8 @@ public:
 
     // Replaces the message box that shows errors and messages (tests collect them instead).
     void setMessageHandler(std::function<void(const QString &message)> handler);
+    // Replaces the yes/no box that asks before closing stops a run (tests answer instead); true is yes.
+    void setQuestionHandler(std::function<bool(const QString &question)> handler);
     // Replaces the save dialog of "Выполнить"; an empty result cancels the run.
     void setSaveFileNameProvider(std::function<QString()> provider);
     // Runs the export into fileName, as "Выполнить" does once the save dialog has been confirmed.
@@ -52,14 +55,14 @@ public:
     // The workbook the file field names (quotes, surrounding spaces and a file: URL understood).
     QString workbookFileName() const;
     // The recent workbooks, the latest first.
-    const QStringList &recentFiles() const { return m_windowSettings.recentFiles; }
+    const QStringList &recentFiles() const { return m_settings.window().recentFiles; }
     // The file the save dialog proposes for the chosen workbook and sheet.
     QString proposedOutputFileName() const;
     // The run request of the controls as they stand (no output file).
     ExportRequest currentRequest() const;
     // The preview's table, and the kind of data a click on its column header assigned.
-    PreviewModel *previewModel() const { return m_previewModel; }
-    QTableView *preview() const { return m_preview; }
+    PreviewModel *previewModel() const;
+    QTableView *preview() const;
     // Checks the kind's box and shows the column's letter in its edit, as the preview's menu does.
     void assignColumn(TSpecColumn column, int number);
     // The selected items of the two radio groups.
@@ -70,15 +73,16 @@ public:
     void setDataTypeIndex(int index);
 
     // The three controls of a kind of data.
-    QCheckBox *columnCheckBox(TSpecColumn column) const { return m_columns[column].check; }
-    QLineEdit *columnEdit(TSpecColumn column) const { return m_columns[column].edit; }
-    TUpDown *columnUpDown(TSpecColumn column) const { return m_columns[column].upDown; }
+    QCheckBox *columnCheckBox(TSpecColumn column) const { return grbColumns->checkBox(column); }
+    QLineEdit *columnEdit(TSpecColumn column) const { return grbColumns->edit(column); }
+    TUpDown *columnUpDown(TSpecColumn column) const { return grbColumns->upDown(column); }
 
 public Q_SLOTS:
-    // Refreshes the enabled state of the commands and groups.
+    // Sets the enabled state of the commands and groups from the process flag, the file and the sheet.
     void ActionList2Update();
 
 protected:
+    void changeEvent(QEvent *event) override;
     void closeEvent(QCloseEvent *event) override;
     void dragEnterEvent(QDragEnterEvent *event) override;
     void dropEvent(QDropEvent *event) override;
@@ -89,59 +93,52 @@ private Q_SLOTS:
     void actExecuteExecute();
     void actStopExecute();
     void Edit1Change();
-    void edNumberChange();
-    void udNumberClick(TUpDown::Button button);
-    void chNumberClick();
+    void edNumberChange(TSpecColumn column);
+    void udNumberClick(TSpecColumn column, TUpDown::Button button);
+    void chNumberClick(TSpecColumn column);
     void grbDataTypeClick();
     void chbIncludeResourceClick();
     void edFirstRowChange();
     void udFirstRowClick(TUpDown::Button button);
-    void actAboutExecute();
     void loadPreview();
-    void schedulePreviewUpdate();
-    void updatePreview();
-    void previewHeaderClicked(int section);
-    void fillRecentFilesMenu();
+    void showStatusMessage(const QString &message);
+    void showMessage(const QString &message);
+    // Closes the window once a run stopped for closing has ended and its report, if any, is closed.
+    void closeAfterStoppedRun();
 
 private:
-    struct ColumnControls
-    {
-        QCheckBox *check = nullptr;
-        QLineEdit *edit = nullptr;
-        TUpDown *upDown = nullptr;
-    };
-
-    void createActions();
+    void createMenu();
     void createControls();
-    void createColumnGrid(QGroupBox *group);
+    QGroupBox *createExcelParams(QWidget *parent);
+    void createRunController();
     void setTabOrderAsOnScreen();
-    // Shows the sheet's merged areas as spans of the preview (the first ones, on a sheet with very many).
-    void applyPreviewSpans();
-    static constexpr int maxPreviewSpans = 20000;
-    static constexpr int previewDesignWidth = 560;
-    // Steps a column letter or the first row as a click on the up-down's arrow does.
-    void stepUpDown(QObject *edit, TUpDown::Button button);
+    void connectControls();
     void FormCreate();
     // Writes Setting.ini; false (after a message) when that failed.
     bool FormDestroy();
-    // The choices as Setting.ini keeps them: the up-downs' positions, the check boxes, the radio groups.
+    // The choices as Setting.ini keeps them: the up-downs' positions, the check boxes, the radio groups,
+    // and the choices the window shows no control for as they were read.
     ExportSettings currentSettings() const;
-    void ShowColumnLetter(TUpDown *upDown, int value);
-    int tagOf(QObject *control) const;
-    void showMessage(const QString &message);
+    // Keeps the command states in step with the named workbook appearing or going in its folder.
+    void watchWorkbookFolder();
+    // Filters a key typed into the first-row field: true when the key is swallowed.
+    bool edFirstRowKeyPress(QKeyEvent *event);
+    // A first-row field left empty shows the row the up-down kept again.
+    void showFirstRowAgain();
+    bool askYesNo(const QString &question);
 
-    QString m_settingsFileName;
+    SettingsStore m_settings;
+    // The choices as read from Setting.ini: those without a control in the window (the last data row,
+    // the skipping of subtotals) go on from here into the runs and back into the file.
+    ExportSettings m_loadedSettings;
+    // The sheet the preview shows, which a run takes over while its file stays unchanged.
+    SheetCache m_sheets;
     std::function<void(const QString &)> m_messageHandler;
-    std::function<QString()> m_saveFileNameProvider;
-    WindowSettings m_windowSettings;
+    std::function<bool(const QString &)> m_questionHandler;
     bool m_settingsWritten = false;
     bool m_closeAfterRun = false;
 
-    QAction *actOpenFiles = nullptr;
-    QAction *actExecute = nullptr;
-    QAction *actStop = nullptr;
-    QAction *actAbout = nullptr;
-    QMenu *m_recentMenu = nullptr;
+    MainMenu *m_menu = nullptr;
     QGroupBox *grbExcelParams = nullptr;
     QLineEdit *Edit1 = nullptr;
     QComboBox *ComboBox1 = nullptr;
@@ -152,15 +149,10 @@ private:
     QButtonGroup *priceLevelButtons = nullptr;
     QGroupBox *grbDataType = nullptr;
     QButtonGroup *dataTypeButtons = nullptr;
-    QGroupBox *grbColumns = nullptr;
-    QScrollArea *m_columnsScroll = nullptr;
-    std::array<ColumnControls, SpecColumnCount> m_columns;
+    ColumnGrid *grbColumns = nullptr;
     QProgressBar *ProgressBar1 = nullptr;
     QStatusBar *StatusBar = nullptr;
-    QTimer *m_updateTimer = nullptr;
-    PreviewModel *m_previewModel = nullptr;
-    QTableView *m_preview = nullptr;
-    QTimer *m_previewTimer = nullptr;
-    QMenu *m_previewMenu = nullptr;
-    RunReportDialog *m_reportDialog = nullptr;
+    PreviewPane *m_previewPane = nullptr;
+    RunController *m_run = nullptr;
+    QFileSystemWatcher *m_workbookWatcher = nullptr;
 };

@@ -1,9 +1,7 @@
 #include "PreviewModel.h"
 
 #include "ExcelBook.h"
-#include "ExcelRow.h"
-#include "ExcelSheet.h"
-#include "SheetPreview.h"
+#include "SheetSnapshot.h"
 #include "SpecColumn.h"
 
 #include <QBrush>
@@ -40,7 +38,7 @@ PreviewModel::PreviewModel(QObject *parent) : QAbstractTableModel(parent)
 
 PreviewModel::~PreviewModel() = default;
 
-void PreviewModel::setSheet(std::unique_ptr<SheetPreview> sheet, const ExportRequest &request)
+void PreviewModel::setSheet(std::shared_ptr<const SheetSnapshot> sheet, const ExportRequest &request)
 {
     beginResetModel();
     m_classes.reset();
@@ -132,9 +130,9 @@ QVariant PreviewModel::data(const QModelIndex &index, int role) const
         return text.replace(QLatin1Char('\n'), QStringLiteral(" ¶ "));
     }
     case Qt::ToolTipRole: {
-        if (const CellArea *merge = m_sheet->mergeAt(excelRow.RowIndex(), column)) {
+        if (const CellRange *merge = m_sheet->mergeAt(excelRow.RowIndex(), column)) {
             return QStringLiteral("Объединено: %1:%2")
-                .arg(CellAddress(merge->FirstRow, merge->FirstColumn), CellAddress(merge->LastRow, merge->LastColumn));
+                .arg(CellAddress(merge->firstRow, merge->firstColumn), CellAddress(merge->lastRow, merge->lastColumn));
         }
         return QVariant();
     }

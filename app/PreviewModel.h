@@ -6,7 +6,7 @@
 #include <QAbstractTableModel>
 #include <memory>
 
-class SheetPreview;
+class SheetSnapshot;
 
 // The chosen sheet as a table for the preview: first what the export makes of each row under the
 // current settings, then the sheet's cells under their column letters, with the worksheet's row
@@ -20,10 +20,10 @@ public:
     ~PreviewModel() override;
 
     // Shows sheet (null: an empty table) classified under request.
-    void setSheet(std::unique_ptr<SheetPreview> sheet, const ExportRequest &request);
+    void setSheet(std::shared_ptr<const SheetSnapshot> sheet, const ExportRequest &request);
     // Classifies the rows again under request; the rows and cells stay.
     void setRequest(const ExportRequest &request);
-    const SheetPreview *sheet() const { return m_sheet.get(); }
+    const SheetSnapshot *sheet() const { return m_sheet.get(); }
     // The class of the row at list index.
     const RowClass &rowClass(int row) const;
 
@@ -37,7 +37,7 @@ private:
     QString kindsOfColumn(int column) const;
     bool columnMapped(int column) const;
 
-    std::unique_ptr<SheetPreview> m_sheet;
+    std::shared_ptr<const SheetSnapshot> m_sheet;
     ExportRequest m_request;
     std::unique_ptr<SheetClassification> m_classes;
 };

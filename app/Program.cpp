@@ -8,12 +8,35 @@
 #include <cstdio>
 #include <cstring>
 
+namespace {
+
+const char helpText[] =
+    "Использование: specexport [КНИГА]\n"
+    "\n"
+    "Окно экспорта спецификации из книги Excel (.xls, .xlsx) в файл сметы XML: выбор книги и листа,\n"
+    "сопоставление столбцов, просмотр того, чем станет каждая строка листа, и выгрузка.\n"
+    "КНИГА, если задана, открывается в окне так же, как перетащенный на окно файл.\n"
+    "\n"
+    "Параметры:\n"
+    "  --help                     эта справка\n"
+    "  --version                  версия программы\n"
+    "\n"
+    "Настройки окна хранятся в файле Setting.ini рядом с программой, если в её папку можно\n"
+    "записывать, иначе в ~/.config/specexport/Setting.ini.\n"
+    "Та же выгрузка из командной строки: specexport-cli --help\n";
+
+} // namespace
+
 int main(int argc, char *argv[])
 {
-    // Answered before the application object exists, so that it works without a display.
+    // Answered before the application object exists, so that they work without a display.
     for (int i = 1; i < argc; ++i) {
         if (std::strcmp(argv[i], "--version") == 0) {
             std::printf("specexport %s\n", SPECEXPORT_VERSION);
+            return 0;
+        }
+        if (std::strcmp(argv[i], "--help") == 0 || std::strcmp(argv[i], "-h") == 0) {
+            std::fputs(helpText, stdout);
             return 0;
         }
     }

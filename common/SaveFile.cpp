@@ -2,19 +2,35 @@
 
 #include "Exception.h"
 
-#include <QSaveFile>
-
 #include <fcntl.h>
+
+namespace {
+
+[[noreturn]] void cannotWrite(const QString &fileName, const QString &reason)
+{
+    throw Exception(QStringLiteral("Не удалось записать файл %1: %2").arg(fileName, reason));
+}
+
+} // namespace
+
+WholeFileSave::WholeFileSave(const QString &fileName) : m_fileName(fileName), m_file(fileName)
+{
+    if (!m_file.open(QIODevice::WriteOnly))
+        cannotWrite(m_fileName, m_file.errorString());
+}
+
+void WholeFileSave::commit()
+{
+    // A failed write cancels the commit, so this also reports a disk that filled up on the way.
+    if (!m_file.commit())
+        cannotWrite(m_fileName, m_file.errorString());
+}
 
 void saveFileWhole(const QString &fileName, const std::function<void(QIODevice &)> &write)
 {
-    QSaveFile file(fileName);
-    if (!file.open(QIODevice::WriteOnly))
-        throw Exception(QStringLiteral("Не удалось записать файл %1: %2").arg(fileName, file.errorString()));
-    write(file);
-    // A failed write cancels the commit, so this also reports a disk that filled up on the way.
-    if (!file.commit())
-        throw Exception(QStringLiteral("Не удалось записать файл %1: %2").arg(fileName, file.errorString()));
+    WholeFileSave file(fileName);
+    write(file.device());
+    file.commit();
 }
 
 void startWritingBack(QIODevice &device)

@@ -242,17 +242,29 @@ void XmlStreamWriter::flush()
 void XmlStreamWriter::writeFile(const QString &fileName, XmlEncoding encoding,
                                 const std::function<void(XmlStreamWriter &)> &write)
 {
-    saveFileWhole(fileName, [&](QIODevice &file) {
-        qint64 notWrittenBack = 0;
-        XmlStreamWriter writer(encoding, [&file, &notWrittenBack](QByteArrayView piece) {
-            file.write(piece.data(), piece.size());
-            notWrittenBack += piece.size();
-            if (notWrittenBack >= kWriteBackStep) {
-                startWritingBack(file);
-                notWrittenBack = 0;
-            }
-        });
-        write(writer);
-        writer.finish();
-    });
+    XmlStreamFile file(fileName, encoding);
+    write(file.writer());
+    file.commit();
+}
+
+XmlStreamFile::XmlStreamFile(const QString &fileName, XmlEncoding encoding)
+    : m_file(std::make_unique<WholeFileSave>(fileName)),
+      m_writer(encoding, [this](QByteArrayView piece) {
+          QIODevice &device = m_file->device();
+          device.write(piece.data(), piece.size());
+          m_notWrittenBack += piece.size();
+          if (m_notWrittenBack >= kWriteBackStep) {
+              startWritingBack(device);
+              m_notWrittenBack = 0;
+          }
+      })
+{
+}
+
+XmlStreamFile::~XmlStreamFile() = default;
+
+void XmlStreamFile::commit()
+{
+    m_writer.finish();
+    m_file->commit();
 }

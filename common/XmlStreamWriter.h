@@ -6,8 +6,11 @@
 #include <QString>
 #include <QStringView>
 #include <functional>
+#include <memory>
 #include <string>
 #include <vector>
+
+class WholeFileSave;
 
 // Writes XML element by element without building a tree, in the form XmlDocument saves: the
 // declaration and a line break, the elements without indentation (an element without children as
@@ -33,9 +36,9 @@ public:
     // Closes what is open, ends the document and passes on what is buffered.
     void finish();
 
-    // Writes the document that write produces to fileName, replacing the file whole or not at all.
-    // Throws Exception naming the file when it cannot be written; an exception from write leaves
-    // any existing file untouched.
+    // Writes the document that write produces to fileName, replacing the file whole or not at all
+    // (XmlStreamFile). Throws Exception naming the file when it cannot be written; an exception from
+    // write leaves any existing file untouched.
     static void writeFile(const QString &fileName, XmlEncoding encoding,
                           const std::function<void(XmlStreamWriter &)> &write);
 
@@ -58,4 +61,27 @@ private:
     bool m_startTagOpen = false;
     long long m_elementCount = 0;
     bool m_finished = false;
+};
+
+// An XML file written element by element through writer(): it replaces fileName whole when commit()
+// ends it; without commit() no file is written and an existing one stays as it was. A large file is
+// handed to the disk in steps while it is written.
+class XmlStreamFile
+{
+public:
+    // Starts the file; throws Exception naming the file when it cannot be written.
+    XmlStreamFile(const QString &fileName, XmlEncoding encoding);
+    ~XmlStreamFile();
+    XmlStreamFile(const XmlStreamFile &) = delete;
+    XmlStreamFile &operator=(const XmlStreamFile &) = delete;
+
+    XmlStreamWriter &writer() { return m_writer; }
+    // Closes what is open, ends the document and puts the file in place; throws Exception naming the
+    // file when it cannot be written.
+    void commit();
+
+private:
+    std::unique_ptr<WholeFileSave> m_file;
+    qint64 m_notWrittenBack = 0;
+    XmlStreamWriter m_writer;
 };

@@ -10,6 +10,8 @@ ExportRequest makeExportRequest(const ExportSettings &choices, const QString &wo
     request.workbookFileName = workbookFileName;
     request.sheetName = sheetName;
     request.firstRow = choices.firstRow;
+    request.lastRow = choices.lastRow;
+    request.skipTotals = choices.skipTotals;
     request.priceLevelIndex = choices.priceLevelIndex;
     request.dataTypeIndex = choices.dataTypeIndex;
     request.includeResource = choices.includeResource;

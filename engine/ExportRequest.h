@@ -18,6 +18,10 @@ struct ExportRequest
     QString sheetName;
     // Worksheet row number of the first data row; below 1 is refused.
     long long firstRow = 1;
+    // Worksheet row number of the last data row; 0 reads to the end of the sheet, below 0 is refused.
+    long long lastRow = 0;
+    // Position rows that are subtotals or signatures are skipped (isTotalOrSignature).
+    bool skipTotals = false;
     // The run's column table (runColumnTable): 1 to 26 for A to Z, 0 for a kind that is not used.
     TColumnNumbers columns{};
     // ExportPriceLevel: current, 2001, 1984.
@@ -37,7 +41,7 @@ struct ExportRequest
 };
 
 // The request for the sheet of a workbook written to outputFileName with the choices Setting.ini
-// keeps: the first data row, price level, data type and resource option as chosen, the column table
+// keeps: the first and last data rows, the subtotal option, price level, data type and resource option as chosen, the column table
 // of the columns that are checked and available (runColumnTable), the regional decimal separator.
 ExportRequest makeExportRequest(const ExportSettings &choices, const QString &workbookFileName,
                                  const QString &sheetName, const QString &outputFileName);

@@ -2,17 +2,14 @@
 
 #include "ColumnRules.h"
 #include "CommonUtils.h"
-#include "ExcelBook.h"
-#include "ExcelHooks.h"
-#include "ExcelRow.h"
-#include "ExcelRows.h"
-#include "ExcelSheet.h"
-#include "ExcelSheets.h"
+#include "EstimateStreamWriter.h"
 #include "Exception.h"
 #include "FileNames.h"
 #include "QvEstimateClasses.h"
 #include "RegionalSettings.h"
 #include "RowClassifier.h"
+#include "SheetCache.h"
+#include "SheetSnapshot.h"
 #include "VectorState.h"
 
 #include <QFileInfo>
@@ -239,6 +236,161 @@ void addWorkTypes(TXML_Estimate_Container *edition, int groupId, int idBase, int
     group->AddVidRab(id + idBase)->SetAttributeByName(QStringLiteral("Caption"), Variant(caption));
 }
 
+// The hooks as the steps of a run use them.
+class RunHost
+{
+public:
+    explicit RunHost(const ExportHooks &hooks) : m_hooks(hooks) {}
+    const ExportHooks &hooks() const { return m_hooks; }
+
+    // Lets pending events through; the host's widgets may leave the wide vector registers in use.
+    void pump() const
+    {
+        if (m_hooks.processEvents) {
+            m_hooks.processEvents();
+            clearWideVectorState();
+        }
+    }
+    void status(const QString &text) const
+    {
+        if (m_hooks.showStatus)
+            m_hooks.showStatus(text);
+        pump();
+    }
+
+private:
+    const ExportHooks &m_hooks;
+};
+
+// The busy flag and cursor for the length of a run; the progress and status displays are cleared
+// however the run ends.
+class RunScope
+{
+public:
+    RunScope(const ExportHooks &hooks, bool &processFlag) : m_hooks(hooks), m_processFlag(processFlag)
+    {
+        BeginWaitCursor(&m_processFlag);
+    }
+    ~RunScope()
+    {
+        if (m_hooks.endProgress)
+            m_hooks.endProgress();
+        if (m_hooks.showStatus)
+            m_hooks.showStatus(QString());
+        EndWaitCursor(&m_processFlag);
+    }
+    RunScope(const RunScope &) = delete;
+    RunScope &operator=(const RunScope &) = delete;
+
+private:
+    const ExportHooks &m_hooks;
+    bool &m_processFlag;
+};
+
+// The empty estimate with the user work types of the chosen data type in both catalogue editions.
+std::unique_ptr<TXML_Estimate_Document> newEstimate(int dataType)
+{
+    auto document = std::make_unique<TXML_Estimate_Document>(nullptr);
+    addWorkTypes(document->CNT2001(), 10, 0, dataType);
+    addWorkTypes(document->CNT1984(), 11, 1, dataType);
+    return document;
+}
+
+// Refuses an output file that is the workbook itself or lies in a folder that cannot be written.
+void checkOutputFile(const ExportRequest &request)
+{
+    const QFileInfo input(request.workbookFileName);
+    const QFileInfo output(request.outputFileName);
+    if (input.exists() && output.exists() && input.canonicalFilePath() == output.canonicalFilePath())
+        throw Exception(QStringLiteral("Нельзя записать XML в файл самой книги %1: выберите другой файл").arg(request.outputFileName));
+    checkOutputFolderWritable(request.outputFileName);
+}
+
+// The sheet of the request, from sheets when given, with its unreadable cells told.
+std::shared_ptr<const SheetSnapshot> takeSheet(const ExportRequest &request, SheetCache *sheets, const RunHost &host)
+{
+    host.status(QStringLiteral("Открытие книги ..."));
+    host.status(QStringLiteral("Чтение листа данных  ..."));
+    std::shared_ptr<const SheetSnapshot> sheet = sheets ? sheets->sheet(request.workbookFileName, request.sheetName)
+                                                        : SheetSnapshot::read(request.workbookFileName, request.sheetName);
+    if (host.hooks().cellMessage) {
+        for (const CellMessage &m : sheet->cellMessages())
+            host.hooks().cellMessage(m.message, m.cell);
+    }
+    host.status(QString());
+    return sheet;
+}
+
+// The list indexes of the data rows: from first to before end.
+struct DataRows
+{
+    long long first = 0;
+    long long end = 0;
+};
+
+DataRows dataRows(const ExportRequest &request, int rowCount)
+{
+    return {request.firstRow - 1, request.lastRow > 0 ? std::min<long long>(request.lastRow, rowCount) : rowCount};
+}
+
+// Tells the host of the rows from list index begin to before end, which lie outside the data rows.
+void tellRowsOutside(const TExcelRows &rows, long long begin, long long end, SkipReason reason, const ExportHooks &hooks)
+{
+    if (!hooks.rowClassified)
+        return;
+    RowClass outside;
+    outside.reason = reason;
+    for (long long n = begin; n < std::min<long long>(end, rows.Count()); ++n)
+        hooks.rowClassified(*rows.Items(int(n)), outside);
+}
+
+// Classifies and builds the data rows, handing every chapter that no later row can change to the
+// writer. processFlag is tested after each row that reaches its end: once it is cleared the scan stops.
+void scanRows(const TExcelRows &rows, RowScan &scan, RowClassifier &classifier, EstimateStreamWriter &writer,
+              DataRows data, bool &processFlag, const RunHost &host, ExportSummary &summary)
+{
+    const ExportHooks &hooks = host.hooks();
+    for (long long n = data.first; n < data.end; ++n) {
+        const TExcelRow &row = *rows.Items(int(n));
+        const RowClass rowClass = classifier.classify(row);
+        if (hooks.rowClassified)
+            hooks.rowClassified(row, rowClass);
+        switch (rowClass.kind) {
+        case RowKind::Chapter:
+            scan.openChapter(row.CellText(rowClass.valueIndex, classifier.regional()));
+            break;
+        case RowKind::Header:
+            scan.header(row.CellText(rowClass.valueIndex, classifier.regional()));
+            break;
+        case RowKind::Position:
+        case RowKind::ResourceLine:
+            scan.position(row, rowClass);
+            break;
+        case RowKind::Skipped:
+            break;
+        }
+        if (rowClass.reason == SkipReason::Empty) {
+            ++summary.rowsEmpty;
+        } else if (rowClass.kind == RowKind::Skipped) {
+            // Rows skipped by the merge test end here: no progress step, no look at the flag.
+            ++summary.rowsSkipped;
+            continue;
+        }
+        ++summary.rowsScanned;
+        if (TXML_Estimate_Item *finished = scan.lastFinishedChapter())
+            writer.chapterFinished(finished);
+        if (!processFlag) {
+            summary.stopped = n + 1 < data.end;
+            if (summary.stopped)
+                summary.stoppedAfterRow = row.RowIndex();
+            break;
+        }
+        if (hooks.stepProgress)
+            hooks.stepProgress();
+        host.pump();
+    }
+}
+
 } // namespace
 
 QString cellMessageLine(const QString &workbookFileName, const QString &cell, const QString &message)
@@ -246,142 +398,37 @@ QString cellMessageLine(const QString &workbookFileName, const QString &cell, co
     return QStringLiteral("%1, %2: %3").arg(QFileInfo(workbookFileName).fileName(), cell, message);
 }
 
-ExportRun::ExportRun(ExportRequest request, ExportHooks hooks)
-    : m_request(std::move(request)), m_hooks(std::move(hooks))
+ExportRun::ExportRun(ExportRequest request, ExportHooks hooks, SheetCache *sheets)
+    : m_request(std::move(request)), m_hooks(std::move(hooks)), m_sheets(sheets)
 {
 }
 
 ExportSummary ExportRun::execute(bool &processFlag)
 {
-    auto pump = [this] {
-        if (m_hooks.processEvents) {
-            m_hooks.processEvents();
-            clearWideVectorState();
-        }
-    };
-    auto status = [this, &pump](const QString &text) {
-        if (m_hooks.showStatus)
-            m_hooks.showStatus(text);
-        pump();
-    };
-
     clearWideVectorState();
     ExportSummary summary;
     // The numbers of the file are written with the request's separator: passed down, not set for the process.
     const RegionalSettings regional = m_request.regional();
-    BeginWaitCursor(&processFlag);
-    auto book = std::make_unique<TExcelBook>();
-    auto document = std::make_unique<TXML_Estimate_Document>(nullptr);
-    Variant workbook;
-    bool bookIsOpen = false;
-    if (m_hooks.cellMessage) {
-        setCellMessageHandler(m_hooks.cellMessage);
-    }
-    // The clean-up runs however the run ends.
-    auto cleanUp = [&] {
-        setCellMessageHandler(nullptr);
-        if (m_hooks.endProgress)
-            m_hooks.endProgress();
-        if (m_hooks.showStatus)
-            m_hooks.showStatus(QString());
-        if (!bookIsOpen && IsAssignedDispatch(workbook)) {
-            try {
-                book->Close(workbook);
-            } catch (const Exception &) {
-                // closing never loses data: nothing is written back
-            }
-        }
-        workbook = Variant();
-        document.reset();
-        EndWaitCursor(&processFlag);
-        book.reset();
-    };
+    const RunHost host(m_hooks);
+    const RunScope scope(m_hooks, processFlag);
 
-    try {
-        addWorkTypes(document->CNT2001(), 10, 0, m_request.dataTypeIndex);
-        addWorkTypes(document->CNT1984(), 11, 1, m_request.dataTypeIndex);
-
-        const QFileInfo input(m_request.workbookFileName);
-        const QFileInfo output(m_request.outputFileName);
-        if (input.exists() && output.exists() && input.canonicalFilePath() == output.canonicalFilePath())
-            throw Exception(QStringLiteral("Нельзя записать XML в файл самой книги %1: выберите другой файл").arg(m_request.outputFileName));
-        checkOutputFolderWritable(m_request.outputFileName);
-
-        // Each chapter is written and freed once no later row can change it.
-        document->WriteToXMLWhileFilling(m_request.outputFileName, [&](const TXML_Estimate_Document::ChapterFlush &flush) {
-            book->SetFileName(m_request.workbookFileName);
-            status(QStringLiteral("Открытие книги ..."));
-            workbook = book->Open(bookIsOpen);
-            status(QStringLiteral("Чтение листа данных  ..."));
-            TExcelSheet *sheet = book->ReadSheetEx(workbook, m_request.sheetName, true, true);
-            status(QString());
-
-            const long long firstRow = m_request.firstRow;
-            TExcelRows &rows = sheet->Rows();
-            const int rowCount = rows.Count();
-            const int columnCount = sheet->ColumnCount();
-            const QString sheetName = sheet->Name();
-            auto mergeCount = [&workbook, &sheetName](int row, int column) {
-                return MergeAreaCellCount(workbook, sheetName, row, column);
-            };
-            RowClassifier classifier(m_request, columnCount, mergeCount); // refuses a first row below 1
-            if (m_hooks.startProgress)
-                m_hooks.startProgress(rowCount);
-
-            if (m_hooks.rowClassified) {
-                RowClass before;
-                before.reason = SkipReason::BeforeFirstRow;
-                for (long long n = 0; n < std::min<long long>(firstRow - 1, rowCount); ++n)
-                    m_hooks.rowClassified(*rows.Items(int(n)), before);
-            }
-            RowScan scan(m_request, classifier, *document, summary);
-            for (long long n = firstRow - 1; n < rowCount; ++n) {
-                const TExcelRow &row = *rows.Items(int(n));
-                const RowClass rowClass = classifier.classify(row);
-                if (m_hooks.rowClassified)
-                    m_hooks.rowClassified(row, rowClass);
-                switch (rowClass.kind) {
-                case RowKind::Chapter:
-                    scan.openChapter(row.CellText(rowClass.valueIndex, regional));
-                    break;
-                case RowKind::Header:
-                    scan.header(row.CellText(rowClass.valueIndex, regional));
-                    break;
-                case RowKind::Position:
-                case RowKind::ResourceLine:
-                    scan.position(row, rowClass);
-                    break;
-                case RowKind::Skipped:
-                    break;
-                }
-                if (rowClass.reason == SkipReason::Empty) {
-                    ++summary.rowsEmpty;
-                } else if (rowClass.kind == RowKind::Skipped) {
-                    // Rows skipped by the merge test end here: no progress step, no look at the flag.
-                    ++summary.rowsSkipped;
-                    continue;
-                }
-                ++summary.rowsScanned;
-                if (TXML_Estimate_Item *finished = scan.lastFinishedChapter())
-                    flush(finished);
-                if (!processFlag) {
-                    summary.stopped = n + 1 < rowCount;
-                    break;
-                }
-                if (m_hooks.stepProgress)
-                    m_hooks.stepProgress();
-                pump();
-            }
-
-            // The rows are no longer needed: let their memory go before the rest of the file is written.
-            if (!bookIsOpen)
-                book->Close(workbook);
-            book->Sheets().Clear();
-        }, regional);
-    } catch (...) {
-        cleanUp();
-        throw;
-    }
-    cleanUp();
+    const std::unique_ptr<TXML_Estimate_Document> document = newEstimate(m_request.dataTypeIndex);
+    checkOutputFile(m_request);
+    std::shared_ptr<const SheetSnapshot> sheet = takeSheet(m_request, m_sheets, host);
+    RowClassifier classifier(m_request, sheet->columnCount(), sheet->mergeCount()); // refuses a first row below 1
+    summary.rowCount = sheet->rowCount();
+    const DataRows data = dataRows(m_request, sheet->rowCount());
+    EstimateStreamWriter writer(*document, m_request.outputFileName, regional);
+    if (m_hooks.startProgress)
+        m_hooks.startProgress(int(data.end));
+    tellRowsOutside(sheet->rows(), 0, data.first, SkipReason::BeforeFirstRow, m_hooks);
+    RowScan scan(m_request, classifier, *document, summary);
+    scanRows(sheet->rows(), scan, classifier, writer, data, processFlag, host, summary);
+    if (!summary.stopped)
+        tellRowsOutside(sheet->rows(), std::max(data.end, data.first), sheet->rowCount(), SkipReason::AfterLastRow, m_hooks);
+    // The rows are no longer needed: unless a cache keeps them, their memory goes before the rest of
+    // the file is written.
+    sheet.reset();
+    writer.finish();
     return summary;
 }

@@ -5,6 +5,7 @@
 #include <QString>
 #include <functional>
 
+class SheetCache;
 class TExcelRow;
 struct RowClass;
 
@@ -21,10 +22,11 @@ struct ExportHooks
     std::function<void()> endProgress;
     // Lets pending events through (at each status change and after each scanned row).
     std::function<void()> processEvents;
-    // A cell that could not be read, with its address ("B14"); the run goes on.
+    // A cell that could not be read, with its address ("B14"), told once the sheet is read (also when
+    // the run takes a sheet read before); the run goes on. Left empty, such cells go untold.
     std::function<void(const QString &message, const QString &cell)> cellMessage;
     // What the run makes of each row, in sheet order: the rows above the first data row, then every
-    // row the scan reaches (not those after "Стоп").
+    // row the scan reaches, then the rows below the last data row (none of these after "Стоп").
     std::function<void(const TExcelRow &row, const RowClass &rowClass)> rowClassified;
 };
 
@@ -43,18 +45,27 @@ struct ExportSummary
     int rowsScanned = 0;
     // Of those, the empty ones.
     int rowsEmpty = 0;
-    // Rows skipped for their merged cell A or as a single value that is not a chapter.
+    // Rows skipped for their merged cell A, as a single value that is not a chapter, or as a subtotal
+    // or signature.
     int rowsSkipped = 0;
     // The run was stopped through the process flag before the last row.
     bool stopped = false;
+    // When stopped: the worksheet row number of the last row read; rows after it are not in the file.
+    int stoppedAfterRow = 0;
+    // The rows of the sheet.
+    int rowCount = 0;
 };
 
-// The export run: reads the chosen sheet of the workbook once, turns its rows into chapters, headers,
-// positions, prices and resource lines of an estimate document and writes the estimate XML file.
+// The export run: takes the chosen sheet of the workbook, turns its rows into chapters, headers,
+// positions, prices and resource lines of an estimate document and writes the estimate XML file as
+// the chapters are finished.
 class ExportRun
 {
 public:
-    ExportRun(ExportRequest request, ExportHooks hooks = {});
+    // sheets, when given (and outliving the run), is where the run takes the sheet from: one read
+    // there before and unchanged since is not read again. Without it the run reads the sheet itself
+    // and lets its rows go before the end of the file is written.
+    ExportRun(ExportRequest request, ExportHooks hooks = {}, SheetCache *sheets = nullptr);
 
     // Runs the export. processFlag is set for the length of the run (busy cursor through
     // BeginWaitCursor/EndWaitCursor) and tested after each scanned row: clearing it from an event ends
@@ -66,4 +77,5 @@ public:
 private:
     ExportRequest m_request;
     ExportHooks m_hooks;
+    SheetCache *m_sheets;
 };

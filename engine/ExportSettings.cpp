@@ -1,10 +1,10 @@
 #include "ExportSettings.h"
 
+#include "FileNames.h"
 #include "IniFile.h"
 
 #include <QCoreApplication>
 #include <QDir>
-#include <QFileInfo>
 #include <QStandardPaths>
 #include <algorithm>
 
@@ -19,6 +19,12 @@ const QString secChecked = QStringLiteral("CheckBoxChecked");
 const QString keyValue = QStringLiteral("Value");
 const QString keyDataType = QStringLiteral("DataTypeItemIndex");
 const QString keyPriceLevel = QStringLiteral("PriceLevelIndex");
+// Our own section: the original program knows nothing of it and leaves it alone.
+const QString secOwn = QStringLiteral("SpecExport");
+const QString keyLastRow = QStringLiteral("LastRow");
+const QString keySkipTotals = QStringLiteral("SkipTotals");
+// The last row of a worksheet.
+constexpr int maxLastRow = 1048576;
 
 int clampInt(long long value, int low, int high)
 {
@@ -61,6 +67,8 @@ ExportSettings loadExportSettings(const QString &fileName)
         s.columns[i] = clampInt(ini.integer(secColumns, key, i + 1), 1, 26); // 0 reads as 1, as the up-down shows it
         s.checked[i] = ini.integer(secChecked, key, 1) != 0;
     }
+    s.lastRow = clampInt(ini.integer(secOwn, keyLastRow, 0), 0, maxLastRow);
+    s.skipTotals = ini.integer(secOwn, keySkipTotals, 0) != 0;
     return s;
 }
 
@@ -82,16 +90,25 @@ void storeExportSettings(IniFile &ini, const ExportSettings &settings)
         ini.setValue(secColumns, QString::number(i), QString::number(settings.columns[i]));
     for (int i = 0; i < SpecColumnCount; ++i)
         ini.setValue(secChecked, QString::number(i), settings.checked[i] ? QStringLiteral("1") : QStringLiteral("0"));
+    ini.setValue(secOwn, keyLastRow, QString::number(settings.lastRow));
+    ini.setValue(secOwn, keySkipTotals, settings.skipTotals ? QStringLiteral("1") : QStringLiteral("0"));
+}
+
+QString settingsFileNameIn(const QString &programFolder, const QString &configFolder)
+{
+    const QString folder = folderTakesFiles(programFolder) ? programFolder : configFolder;
+    return QDir(folder).filePath(QStringLiteral("Setting.ini"));
+}
+
+QString userSettingsFolder()
+{
+    QString base = QStandardPaths::writableLocation(QStandardPaths::GenericConfigLocation);
+    if (base.isEmpty())
+        base = QDir::homePath() + QStringLiteral("/.config");
+    return QDir(base).filePath(QStringLiteral("specexport"));
 }
 
 QString defaultSettingsFileName()
 {
-    const QString programDir = QCoreApplication::applicationDirPath();
-    const QFileInfo dirInfo(programDir);
-    if (!programDir.isEmpty() && dirInfo.isDir() && dirInfo.isWritable())
-        return QDir(programDir).filePath(QStringLiteral("Setting.ini"));
-    QString configDir = QStandardPaths::writableLocation(QStandardPaths::AppConfigLocation);
-    if (configDir.isEmpty())
-        configDir = QDir::homePath() + QStringLiteral("/.config/specexport");
-    return QDir(configDir).filePath(QStringLiteral("Setting.ini"));
+    return settingsFileNameIn(QCoreApplication::applicationDirPath(), userSettingsFolder());
 }

@@ -44,10 +44,16 @@ void checkOutputFolderWritable(const QString &fileName)
         throw Exception(QStringLiteral("Нельзя записать файл %1: папки %2 нет").arg(fileName, folder));
     if (file.isDir())
         throw Exception(QStringLiteral("Нельзя записать файл %1: это папка").arg(fileName));
-    // Asking for the permission bits is not enough (read-only mounts, ACLs): try to create a file.
-    QTemporaryFile probe(QDir(folder).filePath(QStringLiteral(".specexport-XXXXXX")));
-    if (!probe.open())
+    if (!folderTakesFiles(folder))
         throw Exception(QStringLiteral("Нельзя записать файл %1: папка %2 закрыта для записи").arg(fileName, folder));
+}
+
+bool folderTakesFiles(const QString &folder)
+{
+    if (folder.isEmpty() || !QFileInfo(folder).isDir())
+        return false;
+    QTemporaryFile probe(QDir(folder).filePath(QStringLiteral(".specexport-XXXXXX")));
+    return probe.open();
 }
 
 QString comparablePath(const QString &fileName)

@@ -14,5 +14,8 @@ QString proposedOutputFileName(const QString &workbookFileName, const QString &s
 // folder is missing, is not a folder, or refuses writing). Called before a long run, so that the
 // user learns it before the work rather than after it.
 void checkOutputFolderWritable(const QString &fileName);
+// Whether a file can be created in folder; found by creating and removing one, since the permission
+// bits do not tell (read-only mounts, ACLs, root).
+bool folderTakesFiles(const QString &folder);
 // The name to compare two file names by: links resolved where the file exists, else the absolute name.
 QString comparablePath(const QString &fileName);

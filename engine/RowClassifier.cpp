@@ -7,6 +7,10 @@
 #include "ExcelSheet.h"
 #include "RegionalSettings.h"
 
+#include <algorithm>
+#include <iterator>
+#include <limits>
+
 namespace {
 
 const QString dittoMark = QStringLiteral("- \u201C -");
@@ -76,6 +80,10 @@ QString skipReasonText(SkipReason reason)
         return QStringLiteral("ячейка A объединена не на всю ширину");
     case SkipReason::SingleValueNotChapter:
         return QStringLiteral("одно значение, не раздел, ячейка A не объединена");
+    case SkipReason::AfterLastRow:
+        return QStringLiteral("после последней строки данных");
+    case SkipReason::TotalOrSignature:
+        return QStringLiteral("итог или подпись");
     case SkipReason::None:
         break;
     }
@@ -102,8 +110,15 @@ QString rowClassText(const RowClass &c)
 RowClassifier::RowClassifier(const ExportRequest &request, int columnCount, MergeCount mergeCount)
     : m_request(request), m_regional(request.regional()), m_columnCount(columnCount), m_mergeCount(std::move(mergeCount))
 {
+    checkRows(request);
+}
+
+void RowClassifier::checkRows(const ExportRequest &request)
+{
     if (request.firstRow < 1)
         throw Exception(QStringLiteral("Номер первой строки данных должен быть не меньше 1, задан %1").arg(request.firstRow));
+    if (request.lastRow < 0)
+        throw Exception(QStringLiteral("Номер последней строки данных должен быть не меньше 0, задан %1").arg(request.lastRow));
 }
 
 QString RowClassifier::firstLine(const TExcelRow &row, TSpecColumn k) const
@@ -165,7 +180,7 @@ RowClass RowClassifier::classify(const TExcelRow &row)
     }
     if (filled == 1) {
         result.valueIndex = single;
-        const QString lower = trimmedControlsAndSpaces(toLowerRegional(row.CellText(result.valueIndex).asText()));
+        const QString lower = trimmedControlsAndSpaces(toLowerRegional(row.CellText(result.valueIndex, m_regional).asText()));
         if (lower.startsWith(QStringLiteral("раздел"))) {
             result.kind = RowKind::Chapter;
             m_chapter = m_nextChapter++;
@@ -184,6 +199,11 @@ RowClass RowClassifier::classify(const TExcelRow &row)
         return result;
     }
 
+    if (m_request.skipTotals && totalOrSignature(row)) {
+        result.reason = SkipReason::TotalOrSignature;
+        result.chapter = m_chapter;
+        return result;
+    }
     ensureChapter(result);
     result.chapter = m_chapter;
     if (mapped(scCode)) {
@@ -202,6 +222,20 @@ RowClass RowClassifier::classify(const TExcelRow &row)
     m_chapterHasItems = true;
     m_lastCode = result.code;
     return result;
+}
+
+bool RowClassifier::totalOrSignature(const TExcelRow &row) const
+{
+    static const QString openings[] = {QStringLiteral("итог"), QStringLiteral("всего"), QStringLiteral("составил"),
+                                       QStringLiteral("проверил"), QStringLiteral("сдал"), QStringLiteral("принял")};
+    if (!cleaned(firstLine(row, scCode)).isEmpty() || !cleaned(firstLine(row, scUnit)).isEmpty()
+        || !cleaned(firstLine(row, scCount)).isEmpty())
+        return false;
+    QString text = cleaned(firstLine(row, scCaption) + QLatin1Char(' ') + firstLine(row, scCaption1));
+    for (int i = 0; text.isEmpty() && i < int(row.Values().size()); ++i)
+        text = row.ValueIsEmpty(i) ? QString() : cleaned(row.CellText(i, m_regional).asText());
+    text = toLowerRegional(text);
+    return std::any_of(std::begin(openings), std::end(openings), [&](const QString &o) { return text.startsWith(o); });
 }
 
 // Whether a rates row is a resource line of the position before, and which.
@@ -245,7 +279,9 @@ bool RowClassifier::resourceLine(const TExcelRow &row, RowClass &result) const
 }
 
 SheetClassification::SheetClassification(const TExcelSheet &sheet, const ExportRequest &request, MergeCount mergeCount)
-    : m_sheet(sheet), m_firstIndex(request.firstRow - 1), m_classifier(request, sheet.ColumnCount(), std::move(mergeCount))
+    : m_sheet(sheet), m_firstIndex(request.firstRow - 1),
+      m_endIndex(request.lastRow > 0 ? request.lastRow : std::numeric_limits<long long>::max()),
+      m_classifier(request, sheet.ColumnCount(), std::move(mergeCount))
 {
 }
 
@@ -254,10 +290,10 @@ const RowClass &SheetClassification::at(int index)
     const TExcelRows &rows = m_sheet.Rows();
     while (int(m_classes.size()) <= index && int(m_classes.size()) < rows.Count()) {
         const int n = int(m_classes.size());
-        if (n < m_firstIndex) {
-            RowClass before;
-            before.reason = SkipReason::BeforeFirstRow;
-            m_classes.push_back(before);
+        if (n < m_firstIndex || n >= m_endIndex) {
+            RowClass outsideData;
+            outsideData.reason = n < m_firstIndex ? SkipReason::BeforeFirstRow : SkipReason::AfterLastRow;
+            m_classes.push_back(outsideData);
         } else {
             m_classes.push_back(m_classifier.classify(*rows.Items(n)));
         }

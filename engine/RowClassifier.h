@@ -1,16 +1,13 @@
 #pragma once
 
-#include "ExportRun.h"
+#include "EstimateKinds.h"
+#include "ExportRequest.h"
 #include "RegionalSettings.h"
-#include "TXML_Estimate_Position.h"
+#include "SheetSnapshot.h"
 
 #include <QString>
-#include <functional>
 #include <optional>
 #include <vector>
-
-class TExcelRow;
-class TExcelSheet;
 
 // What the export makes of one row of the sheet. The run, the preview and the command line's report all
 // take it from RowClassifier, so they cannot disagree.
@@ -23,6 +20,8 @@ enum class SkipReason {
     Empty,                 // every mapped cell empty
     PartlyMerged,          // cell A merged over part of the width
     SingleValueNotChapter, // one value that does not open a chapter, cell A not merged over the width
+    AfterLastRow,          // below the last data row (ExportRequest::lastRow)
+    TotalOrSignature,      // a subtotal or signature row (ExportRequest::skipTotals)
 };
 
 struct RowClass
@@ -53,9 +52,6 @@ QString skipReasonText(SkipReason reason);
 // One line: "позиция 12", "ресурсная строка → 11", "раздел 2", "пропущена: пустая строка".
 QString rowClassText(const RowClass &rowClass);
 
-// The number of cells of the merged area that holds the cell (row, column), 1-based; 1 when not merged.
-using MergeCount = std::function<long long(int row, int column)>;
-
 // Classifies the rows of a sheet from the first data row on, in order, as the export run treats them.
 // It keeps what the rules need of the rows before (the chapter counter, whether a position exists,
 // the item a ditto mark refers to).
@@ -63,16 +59,25 @@ class RowClassifier
 {
 public:
     // columnCount: the sheet's ColumnCount; mergeCount answers the merge question for cell A. Throws
-    // Exception when the request's first data row is below 1.
+    // Exception when the request's first data row is below 1 or its last data row below 0.
     RowClassifier(const ExportRequest &request, int columnCount, MergeCount mergeCount);
+    // Throws Exception when the request's first data row is below 1 or its last data row below 0.
+    static void checkRows(const ExportRequest &request);
 
-    // The next row of the scan (the first call takes the row at list index firstRow - 1).
+    // The next row of the scan (the first call takes the row at list index firstRow - 1; rows past
+    // the request's last data row are not for this call).
     RowClass classify(const TExcelRow &row);
 
     // The first line of the cell of kind k: empty when k is not mapped or lies beyond the values.
     // Numbers and dates are made text with the request's settings, as the file is to have them.
     QString firstLine(const TExcelRow &row, TSpecColumn k) const;
     bool mapped(TSpecColumn k) const { return m_request.columns[k] > 0; }
+    // The settings the texts of numbers and dates are made with: the request's.
+    const RegionalSettings &regional() const { return m_regional; }
+    // Whether a row of two or more values is a subtotal or a signature: no code, no unit and no
+    // quantity, and its text (the caption, else its first value) begins with "Итого", "Всего",
+    // "Итог", "Составил", "Проверил", "Сдал" or "Принял" in any case. Skipped under skipTotals.
+    bool totalOrSignature(const TExcelRow &row) const;
 
 private:
     bool isEmpty(const TExcelRow &row) const;
@@ -92,7 +97,8 @@ private:
 };
 
 // The classification of every row of a sheet under one request, computed as far as it is asked for
-// (the rows on screen need only the rows above them). Rows above the first data row are skipped.
+// (the rows on screen need only the rows above them). Rows above the first data row and below the last
+// one are skipped.
 class SheetClassification
 {
 public:
@@ -106,6 +112,8 @@ public:
 private:
     const TExcelSheet &m_sheet;
     long long m_firstIndex;
+    // The list index after the last data row.
+    long long m_endIndex;
     RowClassifier m_classifier;
     std::vector<RowClass> m_classes;
 };

@@ -1,11 +1,9 @@
 #include "RowReport.h"
 
-#include "ExcelRow.h"
-#include "ExcelRows.h"
-#include "ExcelSheet.h"
+#include "ExportRun.h"
 #include "RowClassifier.h"
 #include "SaveFile.h"
-#include "SheetPreview.h"
+#include "SheetSnapshot.h"
 
 #include <algorithm>
 
@@ -50,13 +48,15 @@ void RowReport::add(int rowNumber, const RowClass &rowClass)
 
 QByteArray RowReport::preview(const ExportRequest &request, int rows, QStringList &cellMessages)
 {
-    const SheetPreview sheet(request.workbookFileName, request.sheetName);
-    cellMessages = sheet.cellMessages();
-    SheetClassification classes(sheet.sheet(), request, sheet.mergeCount());
+    const std::unique_ptr<SheetSnapshot> sheet = SheetSnapshot::read(request.workbookFileName, request.sheetName);
+    cellMessages.clear();
+    for (const CellMessage &m : sheet->cellMessages())
+        cellMessages << cellMessageLine(request.workbookFileName, m.cell, m.message);
+    SheetClassification classes(sheet->sheet(), request, sheet->mergeCount());
     RowReport report;
-    const int count = std::min(rows, sheet.rowCount());
+    const int count = std::min(rows, sheet->rowCount());
     for (int n = 0; n < count; ++n)
-        report.add(sheet.sheet().Rows().Items(n)->RowIndex(), classes.at(n));
+        report.add(sheet->row(n).RowIndex(), classes.at(n));
     return report.csv();
 }
 

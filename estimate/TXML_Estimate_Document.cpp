@@ -1,18 +1,14 @@
 #include "TXML_Estimate_Document.h"
 
 #include "EstimateMessages.h"
+#include "EstimateStreamWriter.h"
 #include "Exception.h"
 #include "RegionalSettings.h"
 #include "XmlDocument.h"
 #include "XmlFileReader.h"
 
 #include <QStringList>
-#include <condition_variable>
-#include <deque>
-#include <exception>
-#include <mutex>
 #include <optional>
-#include <thread>
 #include <utility>
 #include <vector>
 
@@ -50,94 +46,6 @@ bool holdsNestedDocument(const TXML_Estimate_Container &container)
     }
     return false;
 }
-
-// Writes the chapters handed over on a second thread, in order, while the next ones are made; they are
-// freed by the thread that made them, at its next hand-over, which keeps the writer (the slower of the
-// two) to writing and lets memory go back where it was taken. Nothing else reads or changes a chapter
-// once it is handed over.
-class ChapterWriter
-{
-public:
-    ChapterWriter(XmlStreamWriter &out, const RegionalSettings &regional)
-        : m_out(out), m_regional(regional), m_thread([this] { run(); })
-    {
-    }
-    ~ChapterWriter() { stop(); }
-    ChapterWriter(const ChapterWriter &) = delete;
-    ChapterWriter &operator=(const ChapterWriter &) = delete;
-
-    // Queues the chapter; waits while a few are still waiting, so that memory stays bounded. Rethrows
-    // what writing an earlier chapter threw.
-    void add(std::unique_ptr<TXML_Estimate_Item> chapter)
-    {
-        std::vector<std::unique_ptr<TXML_Estimate_Item>> written;
-        {
-            std::unique_lock lock(m_mutex);
-            m_changed.wait(lock, [this] { return m_queue.size() < kWaiting || m_error; });
-            if (m_error)
-                std::rethrow_exception(m_error);
-            m_queue.push_back(std::move(chapter));
-            written.swap(m_written);
-            m_changed.notify_all();
-        }
-    }
-    // Waits until every chapter handed over is written; rethrows what writing threw.
-    void finish()
-    {
-        stop();
-        if (m_error)
-            std::rethrow_exception(m_error);
-    }
-
-private:
-    static constexpr std::size_t kWaiting = 2;
-
-    void run()
-    {
-        for (;;) {
-            std::unique_ptr<TXML_Estimate_Item> chapter;
-            {
-                std::unique_lock lock(m_mutex);
-                m_changed.wait(lock, [this] { return !m_queue.empty() || m_stopping; });
-                if (m_queue.empty())
-                    return;
-                chapter = std::move(m_queue.front());
-                m_queue.pop_front();
-                m_changed.notify_all();
-            }
-            try {
-                chapter->WriteToStream(m_out, m_regional);
-                std::lock_guard lock(m_mutex);
-                m_written.push_back(std::move(chapter));
-            } catch (...) {
-                std::lock_guard lock(m_mutex);
-                m_error = std::current_exception();
-                m_changed.notify_all();
-                return;
-            }
-        }
-    }
-    void stop()
-    {
-        {
-            std::lock_guard lock(m_mutex);
-            m_stopping = true;
-        }
-        m_changed.notify_all();
-        if (m_thread.joinable())
-            m_thread.join();
-    }
-
-    XmlStreamWriter &m_out;
-    const RegionalSettings m_regional;
-    std::mutex m_mutex;
-    std::condition_variable m_changed;
-    std::deque<std::unique_ptr<TXML_Estimate_Item>> m_queue;
-    std::vector<std::unique_ptr<TXML_Estimate_Item>> m_written; // freed by add() or with the writer
-    std::exception_ptr m_error;
-    bool m_stopping = false;
-    std::thread m_thread; // last: starts once the rest is ready
-};
 
 } // namespace
 
@@ -178,43 +86,18 @@ void TXML_Estimate_Document::WriteToXML(const QString &FileName, const RegionalS
     XmlStreamWriter::writeFile(FileName, XmlEncoding::Utf8, [&](XmlStreamWriter &out) { WriteToStream(out, regional); });
 }
 
+bool TXML_Estimate_Document::CanWriteWhileFilling() const
+{
+    return Enabled() && FChapters->Enabled() && !holdsNestedDocument(*this);
+}
+
 void TXML_Estimate_Document::WriteToXMLWhileFilling(const QString &FileName,
                                                     const std::function<void(const ChapterFlush &flush)> &fill,
                                                     const RegionalSettings &regional)
 {
-    if (!Enabled() || !FChapters->Enabled() || holdsNestedDocument(*this)) {
-        fill([](TXML_Estimate_Item *) {});
-        WriteToXML(FileName, regional);
-        return;
-    }
-    if (!isValidXmlName(Name()))
-        throw Exception(Name().isEmpty() ? EstimateMessages::noNodeName() : EstimateMessages::invalidXmlName(Name()));
-    XmlStreamWriter::writeFile(FileName, XmlEncoding::Utf8, [&](XmlStreamWriter &out) {
-        WriteStartToStream(out, regional);
-        const int chaptersAt = IndexOf(FChapters);
-        for (int i = 0; i < chaptersAt; ++i)
-            GetItem(i)->WriteToStream(out, regional);
-        FChapters->WriteStartToStream(out, regional);
-        {
-            ChapterWriter writer(out, regional);
-            fill([this, &writer](TXML_Estimate_Item *lastFinished) {
-                if (FChapters->IndexOf(lastFinished) < 0)
-                    return;
-                for (bool done = false; !done;) {
-                    TXML_Estimate_Item *chapter = FChapters->GetItem(0);
-                    done = chapter == lastFinished;
-                    writer.add(FChapters->Delete(chapter, false));
-                }
-            });
-            writer.finish();
-        }
-        for (int i = 0; i < FChapters->ItemCount(); ++i)
-            FChapters->GetItem(i)->WriteToStream(out, regional);
-        out.endElement();
-        for (int i = IndexOf(FChapters) + 1; i < ItemCount(); ++i)
-            GetItem(i)->WriteToStream(out, regional);
-        out.endElement();
-    });
+    EstimateStreamWriter writer(*this, FileName, regional);
+    fill([&writer](TXML_Estimate_Item *lastFinished) { writer.chapterFinished(lastFinished); });
+    writer.finish();
 }
 
 namespace {

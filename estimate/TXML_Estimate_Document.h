@@ -51,15 +51,14 @@ public:
     // writing errors and the file's save error; the tree is left as it was, except that composed
     // "Options" texts stay.
     void WriteToXML(const QString &FileName, const RegionalSettings &regional = regionalSettings());
+    // Whether the file can be written while the chapters are still being made (EstimateStreamWriter):
+    // the document and its chapter list are enabled and no nested document stands in the tree.
+    bool CanWriteWhileFilling() const;
     // Hands a finished chapter to the file being written: it and every chapter before it are written
     // and freed.
     using ChapterFlush = std::function<void(TXML_Estimate_Item *lastFinished)>;
-    // Writes the file as WriteToXML does while fill makes the chapters, so that a large estimate need
-    // not be held whole: everything before the chapters is written first (it must not change during
-    // fill), then fill runs and may flush the chapters it has finished; the remaining chapters and the
-    // rest follow. The bytes are those WriteToXML gives for the whole document. An exception from fill
-    // leaves any existing file untouched. A disabled document or chapter list, or a nested document
-    // already there, makes fill run first and the document be written whole; fill adds none.
+    // Writes the file through an EstimateStreamWriter while fill makes the chapters and flushes those
+    // it has finished, under regional. An exception from fill leaves any existing file untouched.
     void WriteToXMLWhileFilling(const QString &FileName, const std::function<void(const ChapterFlush &flush)> &fill,
                                 const RegionalSettings &regional = regionalSettings());
     // Replaces the chapter list's children with the chapters of an estimate XML file. A file that is

@@ -1,6 +1,6 @@
 #include "ExcelMessages.h"
 
-#include "CellReference.h"
+#include "InputFile.h"
 
 namespace ExcelMessages {
 
@@ -8,12 +8,12 @@ namespace ExcelMessages {
 
 QString fileNotFound(const QString &fileName)
 {
-    return QStringLiteral("Файл %1 не найден").arg(fileName);
+    return fileNotFoundMessage(fileName);
 }
 
 QString cannotOpenFile(const QString &fileName, const QString &reason)
 {
-    return QStringLiteral("Не удалось открыть файл %1: %2").arg(fileName, reason);
+    return cannotOpenFileMessage(fileName, reason);
 }
 
 QString notAWorkbook(const QString &fileName)
@@ -429,19 +429,14 @@ QString workbookNotOpen(const QString &what)
     return QStringLiteral("Книга не открыта: нельзя узнать %1").arg(what);
 }
 
-QString askedMergeArea(int row, int column, const QString &sheet)
+QString askedMergeArea(const QString &cell, const QString &sheet)
 {
-    return QStringLiteral("объединение ячейки %1 листа «%2»").arg(cellAddress(row, column), sheet);
+    return QStringLiteral("объединение ячейки %1 листа «%2»").arg(cell, sheet);
 }
 
 QString askedSheetNames()
 {
     return QStringLiteral("её листы");
-}
-
-QString askedSheetLayout(const QString &sheet)
-{
-    return QStringLiteral("вид листа «%1»").arg(sheet);
 }
 
 }

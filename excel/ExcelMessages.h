@@ -192,13 +192,11 @@ QString sheetNotFound(const QString &sheet, const QString &fileName);
 QString sheetTooLarge(const QString &sheet, const QString &fileName, int rows, int columns, qint64 maxCells);
 // "Индекс списка за пределами диапазона (%1)"
 QString listIndexOutOfRange(int index);
-// "Книга не открыта: нельзя узнать %1" (what was asked, one of the three below)
+// "Книга не открыта: нельзя узнать %1" (what was asked, one of the two below)
 QString workbookNotOpen(const QString &what);
 // "объединение ячейки %1 листа «%2»" (the cell's address, "B14")
-QString askedMergeArea(int row, int column, const QString &sheet);
+QString askedMergeArea(const QString &cell, const QString &sheet);
 // "её листы"
 QString askedSheetNames();
-// "вид листа «%1»"
-QString askedSheetLayout(const QString &sheet);
 
 }

@@ -87,7 +87,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t *data, std::size_t size
         // A low bound on inflated parts keeps each run within the fuzzer's memory limit.
         auto reader = std::make_unique<XlsxReader>(content, QStringLiteral("fuzz.xlsx"), qint64(16) << 20);
         auto application = SpreadsheetApplication::start();
-        auto workbook = std::make_shared<Workbook>(application, QStringLiteral("fuzz.xlsx"), std::move(reader), true);
+        auto workbook = std::make_shared<Workbook>(application, QStringLiteral("fuzz.xlsx"), std::move(reader));
         for (int i = 1; i <= workbook->worksheetCount(); ++i) {
             try {
                 Worksheet &sheet = workbook->worksheet(i);

@@ -12,7 +12,8 @@
 #include "ExportSettings.h"
 #include "ColumnRules.h"
 #include "PreviewModel.h"
-#include "SheetPreview.h"
+#include "ProcessRuns.h"
+#include "SheetSnapshot.h"
 
 #include <QDir>
 #include <QElapsedTimer>
@@ -27,12 +28,6 @@ namespace {
 
 const int visibleRows = 40;
 
-double median(std::vector<double> values)
-{
-    std::sort(values.begin(), values.end());
-    return values[values.size() / 2];
-}
-
 bool runQuietly(const QString &program, const QStringList &arguments)
 {
     QProcess process;
@@ -40,20 +35,6 @@ bool runQuietly(const QString &program, const QStringList &arguments)
     process.setStandardErrorFile(QProcess::nullDevice());
     process.start(program, arguments);
     return process.waitForFinished(-1) && process.exitStatus() == QProcess::NormalExit && process.exitCode() == 0;
-}
-
-// Milliseconds of one run of action, the median of count runs.
-template <typename F>
-double medianMs(int count, F &&action)
-{
-    std::vector<double> times;
-    for (int i = 0; i < count; ++i) {
-        QElapsedTimer clock;
-        clock.start();
-        action();
-        times.push_back(double(clock.nsecsElapsed()) / 1e6);
-    }
-    return median(times);
 }
 
 } // namespace
@@ -82,7 +63,7 @@ int main(int argc, char **argv)
     PreviewModel model;
     QElapsedTimer loading;
     loading.start();
-    model.setSheet(std::make_unique<SheetPreview>(xlsx, request.sheetName), request);
+    model.setSheet(SheetSnapshot::read(xlsx, request.sheetName), request);
     const double loadMs = double(loading.nsecsElapsed()) / 1e6;
     const int rowCount = model.rowCount();
 

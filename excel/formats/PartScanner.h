@@ -14,6 +14,7 @@
 #include <string>
 #include <string_view>
 #include <thread>
+#include <type_traits>
 #include <vector>
 
 // Inflates one XML part of a package piece by piece and scans each piece into tokens, on a worker
@@ -61,8 +62,9 @@ public:
     PartScanner(const PartScanner &) = delete;
     PartScanner &operator=(const PartScanner &) = delete;
 
-    // Calls handle(token, kind) for every token up to the end of the part. Throws what reading or
-    // scanning threw once the tokens before the fault are handled, and what handle throws.
+    // Calls handle(token, kind) for every token up to the end of the part, or until a handler that
+    // returns bool returns false. Throws what reading or scanning threw once the tokens before the
+    // fault are handled, and what handle throws.
     template <typename Handle>
     void scan(Handle &&handle)
     {
@@ -75,7 +77,12 @@ public:
                 token.m_cdata = r.cdata;
                 token.m_attributes = piece.attributes.data() + r.firstAttribute;
                 token.m_attributeCount = r.attributeCount;
-                handle(token, r.kind);
+                if constexpr (std::is_same_v<std::invoke_result_t<Handle &, const Token &, XmlScanner::Token>, bool>) {
+                    if (!handle(token, r.kind))
+                        return;
+                } else {
+                    handle(token, r.kind);
+                }
             }
             if (piece.error)
                 std::rethrow_exception(piece.error);

@@ -65,13 +65,21 @@ struct NewCell
 class SheetBuilder
 {
 public:
-    SheetBuilder(const std::vector<bool> &xfIsDate, bool date1904) : m_xfIsDate(xfIsDate), m_date1904(date1904) {}
+    // rowLimit: the last worksheet row kept (1-based), 0 for all.
+    SheetBuilder(const std::vector<bool> &xfIsDate, bool date1904, int rowLimit)
+        : m_xfIsDate(xfIsDate), m_date1904(date1904), m_rowLimit(rowLimit)
+    {
+    }
 
     void addCell(int row, int column, Variant value)
     {
         if (column >= maxColumns)
             throw Exception(ExcelMessages::columnOutsideSheet(column + 1, maxColumns));
         m_pendingString = nullptr;
+        if (beyondLimit(row)) {
+            m_lastValue = nullptr; // a STRING record after it has no cell to fill
+            return;
+        }
         if (m_rows.empty() || row + 1 > m_rows.back().row) {
             RowData data;
             data.row = row + 1;
@@ -105,7 +113,11 @@ public:
             *m_pendingString = Variant::oleText(std::move(text));
         m_pendingString = nullptr;
     }
-    void hideRow(int row) { m_hiddenRows.push_back(row + 1); }
+    void hideRow(int row)
+    {
+        if (!beyondLimit(row))
+            m_hiddenRows.push_back(row + 1);
+    }
     void hideColumns(int first, int last)
     {
         for (int c = first; c <= last && c < maxColumns; ++c)
@@ -115,7 +127,8 @@ public:
     {
         if (firstRow > lastRow || firstColumn > lastColumn || lastRow >= maxRows || lastColumn >= maxColumns)
             throw Exception(ExcelMessages::badMergedRange(firstRow + 1, lastRow + 1, firstColumn + 1, lastColumn + 1));
-        m_merges.push_back({firstRow + 1, firstColumn + 1, lastRow + 1, lastColumn + 1});
+        if (!beyondLimit(firstRow))
+            m_merges.push_back({firstRow + 1, firstColumn + 1, lastRow + 1, lastColumn + 1});
     }
 
     std::unique_ptr<SheetData> finish(const QString &name);
@@ -128,9 +141,12 @@ private:
     };
     void sortStragglersIn();
     void markHiddenRows();
+    // Whether a 0-based row lies past the row limit.
+    bool beyondLimit(int row) const { return m_rowLimit > 0 && row >= m_rowLimit; }
 
     const std::vector<bool> &m_xfIsDate;
     bool m_date1904;
+    int m_rowLimit;
     std::vector<RowData> m_rows;
     std::size_t m_lastRowWidth = 0;
     std::vector<Cell> m_stragglers;
@@ -437,6 +453,21 @@ void parseXf(RecordReader &in, WorkbookGlobals &g)
 
 // --- XlsReader ---
 
+namespace {
+
+// The whole content of an open workbook file, from its start.
+QByteArray fileContent(QFile &file, const QString &sourceName)
+{
+    if (file.size() > maxFileSize)
+        throw Exception(ExcelMessages::xlsTooLarge(sourceName, file.size()));
+    const QByteArray content = file.seek(0) ? file.readAll() : QByteArray();
+    if (content.size() != file.size())
+        throw Exception(ExcelMessages::xlsUnreadable(sourceName, file.errorString()));
+    return content;
+}
+
+} // namespace
+
 XlsReader::XlsReader(const QString &fileName) : m_sourceName(fileName)
 {
     QFile file(fileName);
@@ -444,12 +475,12 @@ XlsReader::XlsReader(const QString &fileName) : m_sourceName(fileName)
         throw Exception(ExcelMessages::fileNotFound(fileName));
     if (!file.open(QIODevice::ReadOnly))
         throw Exception(ExcelMessages::xlsCannotOpen(fileName, file.errorString()));
-    if (file.size() > maxFileSize)
-        throw Exception(ExcelMessages::xlsTooLarge(fileName, file.size()));
-    const QByteArray content = file.readAll();
-    if (content.size() != file.size())
-        throw Exception(ExcelMessages::xlsUnreadable(fileName, file.errorString()));
-    load(content);
+    load(fileContent(file, fileName));
+}
+
+XlsReader::XlsReader(QFile &file, const QString &sourceName) : m_sourceName(sourceName)
+{
+    load(fileContent(file, sourceName));
 }
 
 XlsReader::XlsReader(QByteArray content, const QString &sourceName) : m_sourceName(sourceName)
@@ -518,6 +549,7 @@ void XlsReader::readGlobals()
     }
 
     for (;;) {
+        throwIfCancelled();
         try {
             if (!records->next(record))
                 break; // a stream cut before EOF keeps what was read; the sheets' offsets are checked later
@@ -595,7 +627,7 @@ std::unique_ptr<SheetData> XlsReader::readSheet(int index)
             fail(entry.name, recordName(record.id), record.offset, ExcelMessages::sheetNotWorksheet());
     }
 
-    SheetBuilder sheet(g.xfIsDate, g.date1904);
+    SheetBuilder sheet(g.xfIsDate, g.date1904, rowLimit());
     int depth = 1; // embedded charts sit in BOF/EOF pairs of their own inside the sheet
     for (;;) {
         try {

@@ -3,6 +3,7 @@
 #include "WorkbookData.h"
 
 #include <QByteArray>
+#include <QFile>
 #include <QString>
 #include <memory>
 
@@ -15,6 +16,8 @@ public:
     // Reads fileName's container and workbook globals. Throws Exception naming the file when it is
     // missing, unreadable, password-protected, corrupt or not an Excel 5.0-2003 workbook.
     explicit XlsReader(const QString &fileName);
+    // The same for a file already open for reading; sourceName names it in messages.
+    XlsReader(QFile &file, const QString &sourceName);
     // The same for a workbook held in memory; sourceName stands for the file in messages.
     XlsReader(QByteArray content, const QString &sourceName);
     ~XlsReader() override;

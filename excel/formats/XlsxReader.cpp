@@ -198,20 +198,6 @@ QString decodeText(const std::string &utf8)
     return unescapeXString(QString::fromUtf8(utf8.data(), qsizetype(utf8.size())));
 }
 
-// The binary formats' code of an error value; error values those formats do not know share one code.
-int errorCode(std::string_view text)
-{
-    static const struct { const char *text; int code; } codes[] = {
-        {"#NULL!", 0x00}, {"#DIV/0!", 0x07}, {"#VALUE!", 0x0F}, {"#REF!", 0x17},
-        {"#NAME?", 0x1D}, {"#NUM!", 0x24}, {"#N/A", 0x2A}, {"#GETTING_DATA", 0x2B},
-    };
-    for (const auto &c : codes) {
-        if (text == c.text)
-            return c.code;
-    }
-    return 0xFF;
-}
-
 // An ISO 8601 date, date and time, or time as an automation date; false when it is none.
 bool parseIsoDate(const QString &text, double &out)
 {
@@ -239,6 +225,12 @@ bool parseIsoDate(const QString &text, double &out)
 
 XlsxReader::XlsxReader(const QString &fileName)
     : m_zip(std::make_unique<ZipArchive>(fileName)), m_sourceName(fileName)
+{
+    readPackage();
+}
+
+XlsxReader::XlsxReader(QFile &file, const QString &sourceName)
+    : m_zip(std::make_unique<ZipArchive>(file, sourceName)), m_sourceName(sourceName)
 {
     readPackage();
 }
@@ -480,6 +472,8 @@ void XlsxReader::parseSheet(const QString &part, SheetData &sheet, const QString
 {
     bool inSheetData = false, inRow = false, inCell = false, inValue = false, inInline = false, inText = false;
     bool inCols = false, inMerges = false;
+    // The row limit was reached: the scan ends there.
+    bool stopped = false;
     int phoneticDepth = 0;
     int lastRow = 0;
     bool rowCellsSorted = true;
@@ -494,6 +488,7 @@ void XlsxReader::parseSheet(const QString &part, SheetData &sheet, const QString
     };
 
     auto finishRow = [&]() {
+        throwIfCancelled();
         inRow = false;
         RowData &row = sheet.rows.back();
         if (!rowCellsSorted)
@@ -536,7 +531,7 @@ void XlsxReader::parseSheet(const QString &part, SheetData &sheet, const QString
                 value = Variant(false);
         } else if (type == CellType::Error) {
             // Every error value, known or newer than this reader (#SPILL!, #CALC!, ...), is one.
-            value = cell.hasValue ? Variant::error(errorCode(std::string_view(cell.value))) : Variant::null();
+            value = cell.hasValue ? Variant::error(errorValueCode(std::string_view(cell.value))) : Variant::null();
         } else if (type == CellType::Date) {
             double date = 0;
             if (!cell.hasValue || cell.value.empty())
@@ -621,7 +616,6 @@ void XlsxReader::parseSheet(const QString &part, SheetData &sheet, const QString
                 // A row left open (a malformed part) ends where the next begins.
                 if (inRow)
                     finishRow();
-                inRow = true;
                 std::string_view text;
                 int number = lastRow + 1;
                 rowNumbered = scanner.attribute("r", text);
@@ -629,6 +623,11 @@ void XlsxReader::parseSheet(const QString &part, SheetData &sheet, const QString
                     badReference(ExcelMessages::badRowReference, text);
                 if (number > maxRows)
                     throw Exception(ExcelMessages::badRowReference(context, ExcelMessages::pastLastRow()));
+                if (rowLimit() > 0 && number > rowLimit()) {
+                    stopped = true;
+                    return;
+                }
+                inRow = true;
                 lastRow = number;
                 RowData &row = sheet.rows.emplace_back();
                 row.row = number;
@@ -693,7 +692,11 @@ void XlsxReader::parseSheet(const QString &part, SheetData &sheet, const QString
             }
         }
     };
-    scanPart(*m_zip, part, context, handle);
+    scanPart(*m_zip, part, context, [&](const PartScanner::Token &scanner, XmlScanner::Token token) {
+        handle(scanner, token);
+        return !stopped;
+    });
+    sheet.mergesRead = !stopped;
     if (inCell)
         finishCell();
     if (inRow)

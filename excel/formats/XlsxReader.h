@@ -16,6 +16,8 @@ class XlsxReader : public WorkbookReader
 public:
     // Opens fileName; throws Exception naming the file when it is not a readable .xlsx package.
     explicit XlsxReader(const QString &fileName);
+    // The same for a file already open for reading; sourceName names it in messages.
+    XlsxReader(QFile &file, const QString &sourceName);
     // Reads a package held in memory; sourceName names it in messages. partSizeLimit bounds what one
     // part of the package may inflate to.
     XlsxReader(QByteArray content, const QString &sourceName,

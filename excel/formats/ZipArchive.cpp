@@ -4,6 +4,10 @@
 #include "Exception.h"
 
 #include <QFile>
+#include <cerrno>
+#include <cstdio>
+#include <cstring>
+#include <unistd.h>
 #include <zip.h>
 
 namespace {
@@ -26,6 +30,32 @@ ZipArchive::ZipArchive(const QString &fileName)
         QString reason = zipErrorText(&error);
         zip_error_fini(&error);
         throw Exception(ExcelMessages::cannotOpenFile(fileName, reason));
+    }
+    zip_error_fini(&error);
+    openSource(source);
+}
+
+ZipArchive::ZipArchive(QFile &file, const QString &sourceName)
+    : m_sourceName(sourceName)
+{
+    const int handle = file.handle() >= 0 ? ::dup(file.handle()) : -1;
+    FILE *stream = handle >= 0 ? ::fdopen(handle, "rb") : nullptr;
+    if (!stream) {
+        const QString reason = QString::fromLocal8Bit(std::strerror(errno));
+        if (handle >= 0)
+            ::close(handle);
+        throw Exception(ExcelMessages::cannotOpenFile(sourceName, reason));
+    }
+    // The duplicate shares its position with file, which may have been read from.
+    std::rewind(stream);
+    zip_error_t error;
+    zip_error_init(&error);
+    zip_source_t *source = zip_source_filep_create(stream, 0, -1, &error);
+    if (!source) {
+        std::fclose(stream);
+        QString reason = zipErrorText(&error);
+        zip_error_fini(&error);
+        throw Exception(ExcelMessages::cannotOpenFile(sourceName, reason));
     }
     zip_error_fini(&error);
     openSource(source);

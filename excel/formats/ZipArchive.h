@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QByteArray>
+#include <QFile>
 #include <QString>
 #include <QtGlobal>
 
@@ -16,6 +17,9 @@ public:
 
     // Opens the package in fileName; throws Exception naming the file when it is not a readable zip.
     explicit ZipArchive(const QString &fileName);
+    // Opens the package in a file already open for reading; sourceName names it in messages. The
+    // archive reads through a handle of its own, so file may be closed after.
+    ZipArchive(QFile &file, const QString &sourceName);
     // Opens a package held in memory; sourceName names it in messages.
     ZipArchive(QByteArray content, const QString &sourceName);
     ~ZipArchive();

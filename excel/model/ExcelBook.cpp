@@ -29,9 +29,8 @@ public:
             m_workbook = workbookOf(FindOpenWorkbook(fileName));
         if (!m_workbook) {
             m_application = SpreadsheetApplication::start();
-            m_application->setDisplayAlerts(false);
             try {
-                m_workbook = m_application->openWorkbook(fileName, true);
+                m_workbook = m_application->openWorkbook(fileName);
             } catch (...) {
                 m_application->quit();
                 throw;
@@ -44,7 +43,6 @@ public:
     {
         if (m_application) {
             m_workbook->close(false);
-            m_application->setDisplayAlerts(true);
             m_application->quit();
         }
     }
@@ -98,7 +96,7 @@ Variant TExcelBook::Open(bool &BookIsOpen)
     BookIsOpen = false;
     auto application = SpreadsheetApplication::start();
     try {
-        return Variant::dispatch(application->openWorkbook(FFileName, false));
+        return Variant::dispatch(application->openWorkbook(FFileName));
     } catch (...) {
         application->quit();
         throw;
@@ -208,9 +206,10 @@ void TExcelBook::ShowExcelRow(TExcelRow *Source)
 
 void TExcelBook::ShowExcelRow(TExcelSheet *Source, int Index)
 {
-    Q_UNUSED(Source);
-    Q_UNUSED(Index);
+    Q_UNUSED(Index); // see the header: there is no row to select in the desktop's application
     checkFileExists();
+    if (Source && FSheets->IndexOf(Source) < 0)
+        return;
     openDocumentInDesktop(QFileInfo(FFileName).absoluteFilePath());
 }
 
@@ -259,29 +258,13 @@ Workbook &openWorkbookOf(const Variant &WB, What &&what)
 
 long long MergeAreaCellCount(const Variant &WB, const QString &SheetName, int Row, int Column)
 {
-    Workbook &workbook = openWorkbookOf(WB, [&] { return ExcelMessages::askedMergeArea(Row, Column, SheetName); });
+    Workbook &workbook = openWorkbookOf(WB, [&] { return ExcelMessages::askedMergeArea(cellAddress(Row, Column), SheetName); });
     return workbook.worksheet(SheetName).cells(Row, Column).mergeArea().cellCount();
 }
 
 QStringList WorksheetNames(const Variant &WB)
 {
     return openWorkbookOf(WB, [] { return ExcelMessages::askedSheetNames(); }).worksheetNames();
-}
-
-SheetLayout ReadSheetLayout(const Variant &WB, const QString &SheetName)
-{
-    Workbook &workbook = openWorkbookOf(WB, [&] { return ExcelMessages::askedSheetLayout(SheetName); });
-    const SheetData &data = workbook.worksheet(SheetName).data();
-    SheetLayout layout;
-    for (const RowData &row : data.rows) {
-        if (row.hidden)
-            layout.HiddenRows.push_back(row.row);
-    }
-    layout.HiddenColumns = data.hiddenColumns;
-    layout.Merges.reserve(data.merges.size());
-    for (const CellRange &merge : data.merges)
-        layout.Merges.push_back({merge.firstRow, merge.firstColumn, merge.lastRow, merge.lastColumn});
-    return layout;
 }
 
 QString CellAddress(int Row, int Column)

@@ -6,7 +6,6 @@
 #include <QString>
 #include <QStringList>
 #include <memory>
-#include <vector>
 
 class TExcelRow;
 class Workbook;
@@ -54,9 +53,14 @@ public:
     // Re-reads Source's values as cleaned texts from the workbook, one per column from A to the last
     // column of the used range. Does nothing when no sheet of the book holds Source.
     void ReadExcelRow(TExcelRow *Source);
-    // Opens the file in the desktop's default application for it (there is no row to select there).
-    // Throws Exception "Файл %1 не найден", or naming the file when no application can show it.
+    // Opens the file in the desktop's default application for it when Source is a row of one of the
+    // book's sheets; does nothing otherwise. The desktop opens a file, not a place in it, so the row
+    // cannot be selected there. Throws Exception "Файл %1 не найден", or naming the file when no
+    // application can show it.
     void ShowExcelRow(TExcelRow *Source);
+    // The same for Source, one of the book's sheets, or null for the workbook alone; a sheet of another
+    // book shows nothing. Index, the row to select, goes unused: the desktop's application is handed
+    // the file only and opens it where the workbook was saved.
     void ShowExcelRow(TExcelSheet *Source, int Index);
     // A new empty workbook in ExcelApplication (started into it when it holds no application); frees
     // all sheets and clears the file name.
@@ -83,25 +87,6 @@ long long MergeAreaCellCount(const Variant &WB, const QString &SheetName, int Ro
 // The worksheet names of the workbook WB holds, in workbook order. Throws Exception when it holds none.
 QStringList WorksheetNames(const Variant &WB);
 
-// A rectangle of cells, 1-based and inclusive.
-struct CellArea
-{
-    int FirstRow = 0, FirstColumn = 0, LastRow = 0, LastColumn = 0;
-    long long CellCount() const { return (long long)(LastRow - FirstRow + 1) * (LastColumn - FirstColumn + 1); }
-};
-// What a preview shows of a sheet besides its values.
-struct SheetLayout
-{
-    // 1-based, ascending.
-    std::vector<int> HiddenRows;
-    std::vector<int> HiddenColumns;
-    // As the file lists them.
-    std::vector<CellArea> Merges;
-};
-// The layout of the workbook's sheet SheetName (compared without regard to case). Ask before reading
-// the sheet into the model, which lets its cells go. Throws Exception when WB holds no open workbook,
-// or naming the sheet and the file when the workbook has no sheet of that name.
-SheetLayout ReadSheetLayout(const Variant &WB, const QString &SheetName);
 // The A1 address of a cell ("B14", "AA3"), row and column 1-based.
 QString CellAddress(int Row, int Column);
 // The letters of a 1-based column ("A", "AA"); empty outside the sheet's bounds.

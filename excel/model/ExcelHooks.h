@@ -6,8 +6,8 @@
 // The two hooks through which the workbook reader reaches the user: messages about unreadable cells, and
 // showing a workbook in the desktop's own application.
 
-// Receives the message about one cell that could not be read, with the cell's address ("B14");
-// reading goes on after it returns. The window collects them, the command line prints them.
+// Receives the message about one cell that could not be read by the book API (TExcelBook), with the
+// cell's address ("B14"); reading goes on after it returns. SheetSnapshot keeps its own instead.
 using CellMessageHandler = std::function<void(const QString &message, const QString &cell)>;
 // Installs the handler; an empty handler restores the default, which writes the message to stderr.
 void setCellMessageHandler(CellMessageHandler handler);

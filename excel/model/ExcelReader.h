@@ -9,3 +9,4 @@
 #include "ExcelRows.h"
 #include "ExcelSheet.h"
 #include "ExcelSheets.h"
+#include "SheetSnapshot.h"

@@ -3,8 +3,6 @@
 #include "ExcelMessages.h"
 #include "Exception.h"
 
-#include <algorithm>
-
 namespace {
 
 [[noreturn]] void indexError(int index)
@@ -16,28 +14,27 @@ namespace {
 
 int TExcelRows::Add(std::unique_ptr<TExcelRow> AObject)
 {
-    FItems.push_back(std::move(AObject));
-    return int(FItems.size()) - 1;
+    FItems.append(std::move(AObject));
+    return FItems.count() - 1;
 }
 
 TExcelRow *TExcelRows::Items(int Index) const
 {
     if (Index < 0 || Index >= Count())
         indexError(Index);
-    return FItems[size_t(Index)].get();
+    return FItems.at(Index);
 }
 
 int TExcelRows::IndexOf(const TExcelRow *row) const
 {
-    auto it = std::find_if(FItems.begin(), FItems.end(), [row](const auto &r) { return r.get() == row; });
-    return it == FItems.end() ? -1 : int(it - FItems.begin());
+    return FItems.indexOf(row);
 }
 
 void TExcelRows::Delete(int Index)
 {
     if (Index < 0 || Index >= Count())
         indexError(Index);
-    FItems.erase(FItems.begin() + Index);
+    FItems.take(Index);
 }
 
 void TExcelRows::DeleteEmptyColumns()

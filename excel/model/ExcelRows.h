@@ -1,9 +1,9 @@
 #pragma once
 
 #include "ExcelRow.h"
+#include "OwnedList.h"
 
 #include <memory>
-#include <vector>
 
 class TExcelSheet;
 
@@ -23,7 +23,7 @@ public:
     int Add(std::unique_ptr<TExcelRow> AObject);
     // The row at Index; throws Exception for an index outside the list.
     TExcelRow *Items(int Index) const;
-    int Count() const { return int(FItems.size()); }
+    int Count() const { return FItems.count(); }
     // The index of the row, or -1 when the list does not hold it.
     int IndexOf(const TExcelRow *row) const;
     // Removes and frees the row at Index; throws Exception for an index outside the list.
@@ -36,6 +36,6 @@ public:
 
 private:
     friend class TExcelSheet;
-    std::vector<std::unique_ptr<TExcelRow>> FItems;
+    OwnedList<TExcelRow> FItems;
     TExcelSheet *FRowsSheet = nullptr;
 };

@@ -6,7 +6,15 @@
 #include "ExcelMessages.h"
 #include "Exception.h"
 #include "Workbook.h"
+#include "WorkbookData.h"
 #include "Worksheet.h"
+
+namespace {
+
+// The most cells that one sheet of the row model may hold.
+constexpr long long maxValueBlockCells = 8388608;
+
+} // namespace
 
 TExcelSheet::TExcelSheet()
 {
@@ -28,53 +36,58 @@ void TExcelSheet::ShowExcelRow(int Index)
 
 void TExcelSheet::ReadFromWorksheet(Worksheet &worksheet, bool AllowFormat)
 {
-    read(worksheet, AllowFormat, false, false);
+    read(worksheet.takeData(), worksheet.workbook()->fullName(), {AllowFormat, false, false, reportCellMessage, nullptr});
     // The model now holds the values; the worksheet reads them again should anybody ask.
     worksheet.releaseCells();
 }
 
 void TExcelSheet::ReadFromWorksheetEx(Worksheet &worksheet, bool AllowFormat, bool ShowDetail)
 {
-    read(worksheet, AllowFormat, true, ShowDetail);
+    read(worksheet.takeData(), worksheet.workbook()->fullName(), {AllowFormat, true, ShowDetail, reportCellMessage, nullptr});
     worksheet.releaseCells();
 }
 
-// Both readers in one walk over the recorded rows. Rows that the sheet does not record are empty; rows
+// Both fillers in one walk over the recorded rows. Rows that the sheet does not record are empty; rows
 // after the last one with a non-empty value would be dropped at the end, so they are never made.
-void TExcelSheet::read(Worksheet &worksheet, bool AllowFormat, bool keepHiddenColumns, bool keepHiddenRows)
+void TExcelSheet::read(SheetData &data, const QString &workbookName, const Reading &how)
 {
-    FName = worksheet.name();
+    FName = data.name;
     FRows.Clear();
     FColumnCount = 0;
-    const Range used = worksheet.usedRange();
+    const CellRange &used = data.usedRange;
     // A sheet without recorded cells keeps no rows. A sheet whose only cell is A1 does keep its row.
-    if (used.isEmpty())
+    if (used.firstRow == 0)
         return;
-    const int rowCount = used.row() + used.rowCount() - 1;
-    const int columnCount = used.column() + used.columnCount() - 1;
-    // Each recorded row gives its cells up once the model holds them, so that the sheet is never
-    // held twice.
-    SheetData &data = worksheet.takeData();
+    const int rowCount = used.lastRow;
+    const int columnCount = used.lastColumn;
 
     // The value slot of each column (-1: left out) and whether it is hidden.
     std::vector<int> slot(size_t(columnCount) + 1, -1);
     std::vector<bool> hiddenColumn(size_t(columnCount) + 1, false);
+    for (int c : data.hiddenColumns) {
+        if (c >= 1 && c <= columnCount)
+            hiddenColumn[size_t(c)] = true;
+    }
     int valueCount = 0;
     for (int j = 1; j <= columnCount; ++j) {
-        hiddenColumn[size_t(j)] = worksheet.isColumnHidden(j);
-        if (keepHiddenColumns || !hiddenColumn[size_t(j)])
+        if (how.keepHiddenColumns || !hiddenColumn[size_t(j)])
             slot[size_t(j)] = valueCount++;
     }
     FColumnCount = valueCount;
 
-    auto skipped = [&](const RowData &row) { return row.row > rowCount || (row.hidden && !keepHiddenRows); };
+    auto skipped = [&](const RowData &row) { return row.row > rowCount || (row.hidden && !how.keepHiddenRows); };
     auto readable = [&](const CellData &cell) {
         return cell.column <= columnCount && slot[size_t(cell.column)] >= 0 && !hiddenColumn[size_t(cell.column)];
     };
     auto report = [&](const CellData &cell, int row) {
-        reportCellMessage(keepHiddenColumns ? ExcelMessages::cellReadError(cell.column, row)
-                                            : ExcelMessages::cellReadErrorShort(cell.column, row),
-                          cell.column, row);
+        if (how.report)
+            how.report(how.keepHiddenColumns ? ExcelMessages::cellReadError(cell.column, row)
+                                             : ExcelMessages::cellReadErrorShort(cell.column, row),
+                       cell.column, row);
+    };
+    auto throwIfCancelled = [&how] {
+        if (how.cancel && how.cancel->load(std::memory_order_relaxed))
+            throw SheetReadCancelled();
     };
 
     int lastRow = 0;
@@ -89,15 +102,16 @@ void TExcelSheet::read(Worksheet &worksheet, bool AllowFormat, bool keepHiddenCo
         }
     }
     if (qint64(lastRow) * qMax(valueCount, 1) > maxValueBlockCells)
-        throw Exception(ExcelMessages::sheetTooLarge(FName, worksheet.workbook()->fullName(), lastRow, valueCount, maxValueBlockCells));
+        throw Exception(ExcelMessages::sheetTooLarge(FName, workbookName, lastRow, valueCount, maxValueBlockCells));
 
-    const Variant emptyValue = keepHiddenColumns ? Variant::null() : Variant(QString());
+    const Variant emptyValue = how.keepHiddenColumns ? Variant::null() : Variant(QString());
     auto recorded = data.rows.begin();
     for (int i = 1; i <= lastRow; ++i) {
+        throwIfCancelled();
         while (recorded != data.rows.end() && recorded->row < i)
             ++recorded;
         RowData *row = recorded != data.rows.end() && recorded->row == i ? &*recorded : nullptr;
-        if (row && row->hidden && !keepHiddenRows)
+        if (row && row->hidden && !how.keepHiddenRows)
             continue;
         auto excelRow = std::make_unique<TExcelRow>(i, valueCount);
         TVariantArray &values = excelRow->Values();
@@ -111,19 +125,21 @@ void TExcelSheet::read(Worksheet &worksheet, bool AllowFormat, bool keepHiddenCo
                 if (value.isUnassigned()) {
                     report(cell, i);
                     target = Variant();
-                } else if (keepHiddenColumns) {
+                } else if (how.keepHiddenColumns) {
                     if (IsEmptyCellValue(value))
                         target = Variant::null();
-                    else if (AllowFormat && !value.isText())
+                    else if (how.allowFormat && !value.isText())
                         target = value;
                     else
                         target = Variant(CleanCellText(value));
-                } else if (AllowFormat && !value.isText() && !IsEmptyCellValue(value)) {
+                } else if (how.allowFormat && !value.isText() && !IsEmptyCellValue(value)) {
                     target = value;
                 } else {
                     target = Variant(CleanCellText(value));
                 }
             }
+            // Each recorded row gives its cells up once the model holds them, so that the sheet is
+            // never held twice.
             std::vector<CellData>().swap(row->cells);
         }
         FRows.Add(std::move(excelRow));

@@ -3,9 +3,12 @@
 #include "ExcelRows.h"
 
 #include <QString>
+#include <atomic>
+#include <functional>
 
 class TExcelBook;
 class Worksheet;
+struct SheetData;
 
 // One sheet of the row model: its name, its rows and the number of columns they were read with.
 class TExcelSheet
@@ -34,11 +37,27 @@ public:
 private:
     friend class TExcelBook;
     friend class TExcelSheets;
+    friend class SheetSnapshot;
     // Fills the sheet from a worksheet leaving hidden rows and columns out.
     void ReadFromWorksheet(Worksheet &worksheet, bool AllowFormat);
     // Fills the sheet from a worksheet keeping hidden columns as Null, and hidden rows when ShowDetail.
     void ReadFromWorksheetEx(Worksheet &worksheet, bool AllowFormat, bool ShowDetail);
-    void read(Worksheet &worksheet, bool AllowFormat, bool keepHiddenColumns, bool keepHiddenRows);
+
+    // Receives a cell that could not be read (1-based column and row) and its message.
+    using CellReport = std::function<void(const QString &message, int column, int row)>;
+    // How a sheet is read: what it keeps, where unreadable cells are reported, and the flag that
+    // stops it between rows (SheetReadCancelled; null for none).
+    struct Reading
+    {
+        bool allowFormat = false;
+        bool keepHiddenColumns = false;
+        bool keepHiddenRows = false;
+        CellReport report;
+        const std::atomic<bool> *cancel = nullptr;
+    };
+    // The one reading of a sheet's rows, for both fillers above and for SheetSnapshot. Takes each
+    // row's cells out of data as it goes; workbookName names the workbook in messages.
+    void read(SheetData &data, const QString &workbookName, const Reading &how);
 
     QString FName;
     TExcelRows FRows;

@@ -3,8 +3,6 @@
 #include "ExcelMessages.h"
 #include "Exception.h"
 
-#include <algorithm>
-
 namespace {
 
 [[noreturn]] void indexError(int index)
@@ -17,15 +15,15 @@ namespace {
 int TExcelSheets::Add(std::unique_ptr<TExcelSheet> AObject)
 {
     AObject->FOwner = FOwner;
-    FItems.push_back(std::move(AObject));
-    return int(FItems.size()) - 1;
+    FItems.append(std::move(AObject));
+    return FItems.count() - 1;
 }
 
 TExcelSheet *TExcelSheets::Items(int Index) const
 {
     if (Index < 0 || Index >= Count())
         indexError(Index);
-    return FItems[size_t(Index)].get();
+    return FItems.at(Index);
 }
 
 TExcelSheet *TExcelSheets::ItemByName(const QString &aName) const
@@ -39,13 +37,12 @@ TExcelSheet *TExcelSheets::ItemByName(const QString &aName) const
 
 int TExcelSheets::IndexOf(const TExcelSheet *sheet) const
 {
-    auto it = std::find_if(FItems.begin(), FItems.end(), [sheet](const auto &s) { return s.get() == sheet; });
-    return it == FItems.end() ? -1 : int(it - FItems.begin());
+    return FItems.indexOf(sheet);
 }
 
 void TExcelSheets::Delete(int Index)
 {
     if (Index < 0 || Index >= Count())
         indexError(Index);
-    FItems.erase(FItems.begin() + Index);
+    FItems.take(Index);
 }

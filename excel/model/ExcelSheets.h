@@ -1,10 +1,10 @@
 #pragma once
 
 #include "ExcelSheet.h"
+#include "OwnedList.h"
 
 #include <QString>
 #include <memory>
-#include <vector>
 
 class TExcelBook;
 
@@ -20,7 +20,7 @@ public:
     int Add(std::unique_ptr<TExcelSheet> AObject);
     // The sheet at Index; throws Exception for an index outside the list.
     TExcelSheet *Items(int Index) const;
-    int Count() const { return int(FItems.size()); }
+    int Count() const { return FItems.count(); }
     // The first sheet whose Name equals aName exactly (case-sensitive); null when there is none.
     TExcelSheet *ItemByName(const QString &aName) const;
     // The index of the sheet, or -1.
@@ -32,6 +32,6 @@ public:
     TExcelBook *Owner() const { return FOwner; }
 
 private:
-    std::vector<std::unique_ptr<TExcelSheet>> FItems;
+    OwnedList<TExcelSheet> FItems;
     TExcelBook *FOwner;
 };

@@ -36,6 +36,3 @@ private:
     Worksheet *m_sheet = nullptr;
     CellRange m_area;
 };
-
-// The most cells that one sheet of the row model may hold: 8 388 608.
-constexpr long long maxValueBlockCells = 8388608;

@@ -42,7 +42,7 @@ std::vector<std::shared_ptr<SpreadsheetApplication>> SpreadsheetApplication::run
 
 SpreadsheetApplication::~SpreadsheetApplication() = default;
 
-std::shared_ptr<Workbook> SpreadsheetApplication::openWorkbook(const QString &fileName, bool readOnly)
+std::shared_ptr<Workbook> SpreadsheetApplication::openWorkbook(const QString &fileName)
 {
     if (!m_running)
         throw Exception(ExcelMessages::applicationQuit());
@@ -50,7 +50,7 @@ std::shared_ptr<Workbook> SpreadsheetApplication::openWorkbook(const QString &fi
     if (!info.exists())
         throw Exception(ExcelMessages::fileNotFound(fileName));
     const QString fullName = info.absoluteFilePath();
-    auto workbook = std::make_shared<Workbook>(shared_from_this(), fullName, openWorkbookReader(fullName), readOnly);
+    auto workbook = std::make_shared<Workbook>(shared_from_this(), fullName, openWorkbookReader(fullName));
     m_workbooks.push_back(workbook);
     return workbook;
 }
@@ -60,7 +60,7 @@ std::shared_ptr<Workbook> SpreadsheetApplication::addWorkbook()
     if (!m_running)
         throw Exception(ExcelMessages::applicationQuit());
     auto workbook = std::make_shared<Workbook>(shared_from_this(), ExcelMessages::newWorkbookName(++m_newWorkbookNumber),
-                                               nullptr, false);
+                                               nullptr);
     m_workbooks.push_back(workbook);
     return workbook;
 }

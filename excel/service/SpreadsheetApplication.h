@@ -14,15 +14,17 @@ class Workbook;
 class SpreadsheetApplication : public DispatchObject, public std::enable_shared_from_this<SpreadsheetApplication>
 {
 public:
-    // Starts a new application (hidden, alerts on) and lists it as running.
+    // Starts a new application and lists it as running. It shows nothing, so it has no alerts or
+// visibility to set.
     static std::shared_ptr<SpreadsheetApplication> start();
     // The applications started and not yet quit, oldest first.
     static std::vector<std::shared_ptr<SpreadsheetApplication>> running();
     ~SpreadsheetApplication() override;
 
-    // Workbooks.Open: reads the workbook's sheet list (not its cells). Throws Exception naming the file
-    // when it is missing, unreadable, password-protected or not a workbook.
-    std::shared_ptr<Workbook> openWorkbook(const QString &fileName, bool readOnly = true);
+    // Workbooks.Open: reads the workbook's sheet list (not its cells); nothing is ever written back, so
+    // there is no read-only choice to make. Throws Exception naming the file when it is missing,
+    // unreadable, password-protected or not a workbook.
+    std::shared_ptr<Workbook> openWorkbook(const QString &fileName);
     // Workbooks.Add: a new workbook with one empty sheet.
     std::shared_ptr<Workbook> addWorkbook();
     // Workbooks.Count.
@@ -33,12 +35,6 @@ public:
     void quit();
     bool isRunning() const { return m_running; }
 
-    // DisplayAlerts and Visible: kept, with nothing to show.
-    bool displayAlerts() const { return m_displayAlerts; }
-    void setDisplayAlerts(bool on) { m_displayAlerts = on; }
-    bool isVisible() const { return m_visible; }
-    void setVisible(bool on) { m_visible = on; }
-
 private:
     SpreadsheetApplication() = default;
     friend class Workbook;
@@ -48,8 +44,6 @@ private:
     std::vector<std::shared_ptr<Workbook>> m_workbooks;
     int m_newWorkbookNumber = 0;
     bool m_running = true;
-    bool m_displayAlerts = true;
-    bool m_visible = false;
 };
 
 // The application a Variant carries, or null.

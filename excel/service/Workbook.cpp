@@ -5,8 +5,8 @@
 #include "SpreadsheetApplication.h"
 
 Workbook::Workbook(const std::shared_ptr<SpreadsheetApplication> &application, QString fullName,
-                   std::unique_ptr<WorkbookReader> reader, bool readOnly)
-    : m_application(application), m_fullName(std::move(fullName)), m_reader(std::move(reader)), m_readOnly(readOnly)
+                   std::unique_ptr<WorkbookReader> reader)
+    : m_application(application), m_fullName(std::move(fullName)), m_reader(std::move(reader))
 {
     QStringList names = m_reader ? m_reader->sheetNames() : QStringList{ExcelMessages::newSheetName()};
     m_sheets.reserve(size_t(names.size()));

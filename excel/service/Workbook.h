@@ -18,12 +18,11 @@ class Workbook : public DispatchObject, public std::enable_shared_from_this<Work
 public:
     // Made by SpreadsheetApplication; reader is null for a new empty workbook.
     Workbook(const std::shared_ptr<SpreadsheetApplication> &application, QString fullName,
-             std::unique_ptr<WorkbookReader> reader, bool readOnly);
+             std::unique_ptr<WorkbookReader> reader);
     ~Workbook() override;
 
     // The full path of the workbook's file (a name such as "Книга1" for a new workbook).
     const QString &fullName() const { return m_fullName; }
-    bool isReadOnly() const { return m_readOnly; }
     bool isOpen() const { return m_open; }
     // The application holding it; null once it is closed.
     std::shared_ptr<SpreadsheetApplication> application() const;
@@ -51,7 +50,6 @@ private:
     QString m_fullName;
     std::unique_ptr<WorkbookReader> m_reader;
     std::vector<std::unique_ptr<Worksheet>> m_sheets;
-    bool m_readOnly;
     bool m_open = true;
 };
 

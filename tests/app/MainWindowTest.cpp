@@ -5,6 +5,7 @@
 #include "Main.h"
 #include "PreviewModel.h"
 #include "RowClassifier.h"
+#include "RunReportDialog.h"
 #include "QtTranslations.h"
 
 #include <QAction>
@@ -19,15 +20,20 @@
 #include <QRadioButton>
 #include <QDesktopServices>
 #include <QDialog>
+#include <QDialogButtonBox>
 #include <QHeaderView>
 #include <QLabel>
 #include <QPlainTextEdit>
 #include <QPushButton>
+#include <QScreen>
+#include <QScrollBar>
 #include <QStatusBar>
 #include <QTableView>
 #include <QTranslator>
+#include <QTreeWidget>
 #include <QSignalSpy>
 #include <QTemporaryDir>
+#include <QTextLayout>
 #include <QToolButton>
 #include <QUrl>
 #include <QtTest>
@@ -149,8 +155,8 @@ private Q_SLOTS:
         QVERIFY(saved.startsWith("[FirstRow]\r\nValue=1\r\n[IncludeResource]\r\nValue=0\r\n[DataType]\r\n"
                                  "DataTypeItemIndex=0\r\n[PriceLevel]\r\nPriceLevelIndex=0\r\n[CommentText]\r\n0=1\r\n"));
         QVERIFY(saved.contains("16=17\r\n[CheckBoxChecked]\r\n0=1\r\n"));
-        // The window's own sections follow the complete set of the export's.
-        QVERIFY(saved.contains("16=1\r\n[Window]\r\nGeometry="));
+        // The window's own sections follow the complete set of the export's, our own section last.
+        QVERIFY(saved.contains("16=1\r\n[SpecExport]\r\nLastRow=0\r\nSkipTotals=0\r\n[Window]\r\nGeometry="));
         QVERIFY(saved.contains("\r\n[RecentFiles]\r\n0=\r\n"));
     }
 
@@ -159,7 +165,8 @@ private Q_SLOTS:
         QFile file(settingsFile());
         QVERIFY(file.open(QIODevice::WriteOnly));
         file.write("[FirstRow]\nValue=25\n[IncludeResource]\nValue=1\n[DataType]\nDataTypeItemIndex=2\n"
-                   "[PriceLevel]\nPriceLevelIndex=1\n[CommentText]\n0=0\n1=40\n15=3\n[CheckBoxChecked]\n5=0\n15=1\n");
+                   "[PriceLevel]\nPriceLevelIndex=1\n[CommentText]\n0=0\n1=40\n15=3\n[CheckBoxChecked]\n5=0\n15=1\n"
+                   "[SpecExport]\nLastRow=30\nSkipTotals=1\n");
         file.close();
         auto w = makeWindow();
         QCOMPARE(child<QLineEdit>(*w, "edFirstRow")->text(), QStringLiteral("25"));
@@ -176,11 +183,15 @@ private Q_SLOTS:
         QCOMPARE(w->columnEdit(scResCount)->text(), QStringLiteral("C"));
         QVERIFY(w->columnCheckBox(scPrice)->isEnabled());
         QVERIFY(!w->columnCheckBox(scPZ)->isEnabled());
+        QCOMPARE(w->currentRequest().lastRow, 30);
+        QVERIFY(w->currentRequest().skipTotals);
         w->close();
         const QByteArray saved = readAll(settingsFile());
         QVERIFY(saved.contains("[CommentText]\r\n0=1\r\n1=26\r\n"));
         QVERIFY(saved.contains("[FirstRow]\r\nValue=25\r\n"));
         QVERIFY(saved.contains("[CheckBoxChecked]\r\n5=0\r\n15=1\r\n0=1\r\n"));
+        // The choices the window has no control for go into its runs and back into the file unchanged.
+        QVERIFY(saved.contains("[SpecExport]\r\nLastRow=30\r\nSkipTotals=1\r\n"));
     }
 
     void typing_column_letters_data()
@@ -426,6 +437,38 @@ private Q_SLOTS:
         QVERIFY(action(*w, "actExecute")->isEnabled());
     }
 
+    void command_states_follow_events_not_a_timer()
+    {
+        auto w = makeWindow();
+        for (const QTimer *timer : w->findChildren<QTimer *>())
+            QVERIFY2(!timer->isActive() || timer->isSingleShot(), qPrintable(timer->objectName()));
+        QAction *execute = action(*w, "actExecute");
+        const QString book = m_dir->filePath(QStringLiteral("book.xlsx"));
+        QVERIFY(QFile::copy(dataDir + QStringLiteral("/second.xlsx"), book));
+        child<QLineEdit>(*w, "Edit1")->setText(book);
+        QVERIFY(!execute->isEnabled());
+        child<QComboBox>(*w, "ComboBox1")->setCurrentIndex(1);
+        QVERIFY(execute->isEnabled()); // no event loop in between
+
+        // A workbook gone since the last refresh is noticed when the command is given.
+        int asked = 0;
+        w->setSaveFileNameProvider([&] {
+            ++asked;
+            return m_dir->filePath(QStringLiteral("out.xml"));
+        });
+        QVERIFY(QFile::remove(book));
+        execute->trigger();
+        QCOMPARE(asked, 0);
+        QVERIFY(!execute->isEnabled());
+        QVERIFY(m_messages.isEmpty());
+
+        // Its coming back in its folder is noticed while the window waits.
+        QVERIFY(QFile::copy(dataDir + QStringLiteral("/second.xlsx"), book));
+        QTRY_VERIFY(execute->isEnabled());
+        QVERIFY(QFile::remove(book));
+        QTRY_VERIFY(!execute->isEnabled());
+    }
+
     void execute_writes_the_file_and_stop_cuts_it_short()
     {
         auto w = windowOnRowsSheet();
@@ -451,6 +494,116 @@ private Q_SLOTS:
         QVERIFY(cut.size() < whole.size());
         QVERIFY(cut.contains("<Chapters>"));
         QVERIFY(!w->ProcessFlag);
+    }
+
+    void execute_right_after_stop_starts_no_second_run_inside_the_first()
+    {
+        auto w = windowOnRowsSheet();
+        int asked = 0;
+        w->setSaveFileNameProvider([&] {
+            ++asked;
+            return m_dir->filePath(QStringLiteral("out%1.xml").arg(asked));
+        });
+        QAction *stop = action(*w, "actStop");
+        QAction *execute = action(*w, "actExecute");
+        connect(stop, &QAction::enabledChanged, stop, [stop, execute](bool enabled) {
+            if (enabled) {
+                stop->trigger();
+                execute->trigger(); // handled among the events the stopped run still lets through
+            }
+        });
+        execute->trigger();
+        QCOMPARE(asked, 1);
+        QVERIFY(QFile::exists(m_dir->filePath(QStringLiteral("out1.xml"))));
+        QCOMPARE(w->findChildren<QDialog *>(QStringLiteral("dlgRunReport")).size(), 1);
+        QVERIFY(!w->ProcessFlag);
+        QVERIFY(execute->isEnabled());
+    }
+
+    void closing_during_a_run_asks_first_data()
+    {
+        QTest::addColumn<bool>("answer");
+        QTest::newRow("yes: stopped, reported, closed") << true;
+        QTest::newRow("no: the run goes on") << false;
+    }
+
+    void closing_during_a_run_asks_first()
+    {
+        QFETCH(bool, answer);
+        const QString whole = m_dir->filePath(QStringLiteral("whole.xml"));
+        windowOnRowsSheet()->executeTo(whole);
+        QFile::remove(settingsFile());
+
+        auto w = windowOnRowsSheet();
+        w->show();
+        QStringList questions;
+        w->setQuestionHandler([&](const QString &question) {
+            questions << question;
+            return answer;
+        });
+        // The window is closed as soon as the run lets events through.
+        QAction *stop = action(*w, "actStop");
+        connect(stop, &QAction::enabledChanged, w.get(), [&w](bool enabled) {
+            if (enabled)
+                w->close();
+        });
+        const QString output = m_dir->filePath(QStringLiteral("out.xml"));
+        w->executeTo(output);
+        QCOMPARE(questions, QStringList{QStringLiteral("Прервать экспорт?")});
+        QVERIFY(m_messages.isEmpty());
+
+        auto *dialog = w->findChild<QDialog *>(QStringLiteral("dlgRunReport"));
+        QVERIFY(dialog && dialog->isVisible());
+        QVERIFY(w->isVisible()); // the report is read first
+        if (answer) {
+            // A shorter file, but a whole document.
+            QVERIFY(readAll(output).size() < readAll(whole).size());
+            QVERIFY(readAll(output).endsWith("</Document>\r\n"));
+            QCOMPARE(dialog->windowTitle(), QStringLiteral("Экспорт остановлен"));
+            QVERIFY(dialog->findChild<QLabel *>(QStringLiteral("lblPartial")));
+            QVERIFY(!QFile::exists(settingsFile()));
+            dialog->reject();
+            QTRY_VERIFY(!w->isVisible());
+            QVERIFY(readAll(settingsFile()).startsWith("[FirstRow]\r\nValue=3\r\n"));
+        } else {
+            QCOMPARE(readAll(output), readAll(whole));
+            QCOMPARE(dialog->windowTitle(), QStringLiteral("Экспорт выполнен"));
+            dialog->reject();
+            QTest::qWait(20);
+            QVERIFY(w->isVisible());
+            QVERIFY(!QFile::exists(settingsFile()));
+        }
+    }
+
+    void cleared_first_row_field_keeps_its_last_value()
+    {
+        auto w = windowOnRowsSheet(QStringLiteral("1"));
+        const QString fromRow1 = m_dir->filePath(QStringLiteral("row1.xml"));
+        w->executeTo(fromRow1);
+        auto *firstRow = child<QLineEdit>(*w, "edFirstRow");
+        firstRow->setText(QStringLiteral("3"));
+        const QString fromRow3 = m_dir->filePath(QStringLiteral("row3.xml"));
+        w->executeTo(fromRow3);
+        QVERIFY(readAll(fromRow1) != readAll(fromRow3));
+
+        // Cleared and left: the field shows the row again.
+        w->show();
+        QVERIFY(QTest::qWaitForWindowActive(w.get()));
+        firstRow->setFocus();
+        firstRow->clear();
+        QCOMPARE(w->currentRequest().firstRow, 3);
+        w->columnEdit(scNumber)->setFocus();
+        QCOMPARE(firstRow->text(), QStringLiteral("3"));
+
+        // Cleared and the run started at once: the run reads from that row and the field shows it.
+        firstRow->setFocus();
+        firstRow->clear();
+        const QString output = m_dir->filePath(QStringLiteral("out.xml"));
+        w->executeTo(output);
+        QCOMPARE(firstRow->text(), QStringLiteral("3"));
+        QCOMPARE(readAll(output), readAll(fromRow3));
+        w->close();
+        QVERIFY(readAll(settingsFile()).startsWith("[FirstRow]\r\nValue=3\r\n"));
     }
 
     void vanished_sheet_is_reported()
@@ -744,13 +897,170 @@ private Q_SLOTS:
         QDesktopServices::unsetUrlHandler(QStringLiteral("file"));
         QCOMPARE(catcher.urls, QList<QUrl>{QUrl::fromLocalFile(m_dir->path())});
 
-        // After "Стоп" the report says that the file is partial.
+        // After "Стоп" the report says that the file is partial, and where the run stopped.
         executeStoppedAtOnce(*w, output);
         dialog = w->findChild<QDialog *>(QStringLiteral("dlgRunReport"));
         QCOMPARE(dialog->windowTitle(), QStringLiteral("Экспорт остановлен"));
-        QVERIFY(dialog->findChild<QLabel *>(QStringLiteral("lblPartial")));
-        QVERIFY(child<QStatusBar>(*w, "StatusBar")->currentMessage().endsWith(QStringLiteral(" (остановлено: файл неполный)")));
+        QCOMPARE(dialog->findChild<QLabel *>(QStringLiteral("lblPartial"))->text(),
+                 QStringLiteral("Выполнение остановлено на строке 3 из 18: файл неполный, строк после неё в нём нет."));
+        QVERIFY(child<QStatusBar>(*w, "StatusBar")->currentMessage().endsWith(
+            QStringLiteral(" (остановлено на строке 3 из 18: файл неполный)")));
         QCOMPARE(w->findChildren<QDialog *>(QStringLiteral("dlgRunReport")).size(), 1);
+    }
+
+    void run_report_lists_skipped_rows_and_shows_each_in_the_preview()
+    {
+        auto w = windowOnRowsSheet();
+        w->show();
+        w->executeTo(m_dir->filePath(QStringLiteral("out.xml")));
+        auto *dialog = w->findChild<QDialog *>(QStringLiteral("dlgRunReport"));
+        QVERIFY(dialog);
+        auto *list = dialog->findChild<QTreeWidget *>(QStringLiteral("lstSkippedRows"));
+        QVERIFY(list);
+        // The rows the preview marks as skipped for a reason other than being empty, with its texts.
+        QStringList expected;
+        PreviewModel *model = w->previewModel();
+        for (int row = 2; row < model->rowCount(); ++row) {
+            const RowClass &c = model->rowClass(row);
+            if (c.kind == RowKind::Skipped && c.reason != SkipReason::Empty)
+                expected << QStringLiteral("%1 %2").arg(row + 1).arg(skipReasonText(c.reason));
+        }
+        QStringList listed;
+        for (int i = 0; i < list->topLevelItemCount(); ++i)
+            listed << list->topLevelItem(i)->text(0) + QLatin1Char(' ') + list->topLevelItem(i)->text(1);
+        QCOMPARE(listed.size(), 3); // as counted in "Пропущено строк"
+        QCOMPARE(listed, expected);
+
+        // A click on one selects that row of the preview.
+        QTreeWidgetItem *second = list->topLevelItem(1);
+        QTest::mouseClick(list->viewport(), Qt::LeftButton, Qt::NoModifier, list->visualItemRect(second).center());
+        const int previewRow = second->text(0).toInt() - 1;
+        QVERIFY(w->preview()->selectionModel()->isRowSelected(previewRow, QModelIndex()));
+        QCOMPARE(w->preview()->selectionModel()->selectedRows().size(), 1);
+        QVERIFY(w->preview()->visualRect(model->index(previewRow, 0)).intersects(w->preview()->viewport()->rect()));
+    }
+
+    void report_counts_are_grouped_by_thousands_data()
+    {
+        QTest::addColumn<int>("count");
+        QTest::addColumn<QString>("shown");
+        QTest::newRow("none") << 0 << QStringLiteral("0");
+        QTest::newRow("three digits") << 999 << QStringLiteral("999");
+        QTest::newRow("four digits") << 1000 << QStringLiteral("1\u00A0000");
+        QTest::newRow("millions") << 12345678 << QStringLiteral("12\u00A0345\u00A0678");
+    }
+
+    void report_counts_are_grouped_by_thousands()
+    {
+        QFETCH(int, count);
+        QFETCH(QString, shown); // the groups are parted by no-break spaces
+        QCOMPARE(RunReportDialog::countText(count), shown);
+        ExportSummary summary;
+        summary.positions = count;
+        summary.stopped = true;
+        summary.stoppedAfterRow = count;
+        summary.rowCount = count;
+        RunReportDialog dialog(QStringLiteral("/tmp/out.xml"), summary, {}, {});
+        QCOMPARE(dialog.findChild<QLabel *>(QStringLiteral("lblPositions"))->text(), shown);
+        QVERIFY(dialog.findChild<QLabel *>(QStringLiteral("lblPartial"))->text().contains(
+            QStringLiteral("на строке %1 из %1:").arg(shown)));
+        QVERIFY(RunReportDialog::summaryText(QStringLiteral("/tmp/out.xml"), summary).contains(QStringLiteral("позиций ") + shown));
+    }
+
+    // A label shows its whole text: on one line when it does not wrap; when it wraps, tall enough for its
+    // lines, and no line wider than the label.
+    static bool showsWholeText(const QLabel *label)
+    {
+        if (!label->wordWrap())
+            return label->sizeHint().width() <= label->width() && label->sizeHint().height() <= label->height();
+        if (label->heightForWidth(label->width()) > label->height())
+            return false;
+        QTextLayout layout(label->text(), label->font());
+        QTextOption option;
+        option.setWrapMode(QTextOption::WordWrap);
+        layout.setTextOption(option);
+        bool fits = true;
+        layout.beginLayout();
+        for (QTextLine line = layout.createLine(); line.isValid(); line = layout.createLine()) {
+            line.setLineWidth(label->width());
+            fits = fits && line.naturalTextWidth() <= label->width();
+        }
+        layout.endLayout();
+        return fits;
+    }
+
+    void run_report_shows_long_path_and_messages_whole_and_closes_on_enter_data()
+    {
+        QTest::addColumn<QString>("fileName");
+        QTest::addColumn<QString>("cellMessage");
+        const QString longName = QStringLiteral("Ведомость_объёмов_работ_по_объекту_") + QString(120, QChar(u'ж')) + QStringLiteral(".xml");
+        QTest::newRow("short") << QStringLiteral("/tmp/out.xml") << QString();
+        QTest::newRow("deep folders") << QStringLiteral("/home/сметчик/Документы/Сметы/Школа_№5/Корпус_2/Ведомость_работ_Лист1.xml")
+                                      << QString();
+        QTest::newRow("deeper than the screen is wide")
+            << QStringLiteral("/home/сметчик/Документы/Сметы 2024/Объект_Школа_№5/Корпус_2/Раздел_АР/"
+                              "Ведомость_объёмов_работ_Ведомость.xml")
+            << QString();
+        QTest::newRow("file name wider than the screen") << QStringLiteral("/tmp/") + longName
+                                                         << QStringLiteral("книга.xlsx, D14: ") + QString(300, QChar(u'ш'));
+    }
+
+    void run_report_shows_long_path_and_messages_whole_and_closes_on_enter()
+    {
+        QFETCH(QString, fileName);
+        QFETCH(QString, cellMessage);
+        ExportSummary summary;
+        summary.chapters = 1234;
+        summary.stopped = true;
+        summary.stoppedAfterRow = 443;
+        summary.rowCount = 736;
+        const QStringList cellMessages = cellMessage.isEmpty() ? QStringList() : QStringList{cellMessage};
+        RunReportDialog dialog(fileName, summary, cellMessages, {{5, SkipReason::PartlyMerged}});
+        dialog.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&dialog));
+        const QRect screen = dialog.screen()->availableGeometry();
+        QVERIFY(dialog.width() <= screen.width() && dialog.height() <= screen.height());
+        QFont titleFont = dialog.font();
+        titleFont.setBold(true);
+        QVERIFY(dialog.width() > QFontMetrics(titleFont).horizontalAdvance(dialog.windowTitle()) + 100);
+        for (const QLabel *label : dialog.findChildren<QLabel *>()) {
+            if (label->isVisible())
+                QVERIFY2(showsWholeText(label), qPrintable(label->objectName() + QLatin1Char(' ') + label->text()));
+        }
+        // The path reads as given, on one line when it fits the screen.
+        const auto *file = dialog.findChild<QLabel *>(QStringLiteral("lblFile"));
+        QCOMPARE(file->text().remove(QChar(0x200B)), QStringLiteral("Записан файл ") + fileName);
+        if (file->fontMetrics().horizontalAdvance(file->text()) < screen.width() * 4 / 5)
+            QCOMPARE(file->heightForWidth(file->width()), file->fontMetrics().height());
+        if (!cellMessages.isEmpty()) {
+            auto *messages = dialog.findChild<QPlainTextEdit *>(QStringLiteral("txtCellMessages"));
+            QCOMPARE(messages->horizontalScrollBar()->maximum(), 0); // nothing hidden to the right
+            QCOMPARE(messages->toPlainText(), cellMessage);
+        }
+        auto *list = dialog.findChild<QTreeWidget *>(QStringLiteral("lstSkippedRows"));
+        QVERIFY(list->fontMetrics().horizontalAdvance(list->topLevelItem(0)->text(1)) < list->columnWidth(1));
+
+        auto *close = dialog.findChild<QDialogButtonBox *>()->button(QDialogButtonBox::Close);
+        QCOMPARE(close->text(), QStringLiteral("Закрыть"));
+        QVERIFY(close->isDefault());
+        QTest::keyClick(&dialog, Qt::Key_Return);
+        QVERIFY(!dialog.isVisible());
+    }
+
+    void open_folder_says_when_no_file_manager_starts()
+    {
+        ExportSummary summary;
+        const QString output = m_dir->filePath(QStringLiteral("out.xml"));
+        RunReportDialog dialog(output, summary, {}, {});
+        dialog.show();
+        // The platform used by the tests opens no URLs.
+        QTest::mouseClick(dialog.findChild<QPushButton *>(QStringLiteral("btnOpenFolder")), Qt::LeftButton);
+        auto *failed = dialog.findChild<QLabel *>(QStringLiteral("lblOpenFolderFailed"));
+        QVERIFY(failed->isVisible());
+        QCOMPARE(failed->text(),
+                 QStringLiteral("Не удалось открыть папку «%1»: не запускается файловый менеджер").arg(m_dir->path()));
+        QVERIFY(showsWholeText(failed));
+        QVERIFY(dialog.isVisible());
     }
 
     void unreadable_cells_are_told_together_after_the_run()

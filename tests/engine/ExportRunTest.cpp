@@ -4,9 +4,12 @@
 #include "ExportSettings.h"
 #include "ExcelRow.h"
 #include "ExcelSheet.h"
+#include "MappingProposal.h"
 #include "RegionalSettings.h"
 #include "RowClassifier.h"
-#include "SheetPreview.h"
+#include "RowReport.h"
+#include "SheetHead.h"
+#include "SheetSnapshot.h"
 #include "TestPackage.h"
 #include "TestSupport.h"
 
@@ -236,6 +239,8 @@ TEST(ExportRun, FailuresLeaveNoFileAndKeepAnExistingOne)
          QStringLiteral("Номер первой строки данных должен быть не меньше 1, задан 0"), false},
         {"first row -5", [](ExportRequest &r) { r.firstRow = -5; },
          QStringLiteral("Номер первой строки данных должен быть не меньше 1, задан -5"), false},
+        {"last row -1", [](ExportRequest &r) { r.lastRow = -1; },
+         QStringLiteral("Номер последней строки данных должен быть не меньше 0, задан -1"), false},
         {"unwritable folder", [](ExportRequest &) {}, blocker, true},
     };
     for (const Failure &f : failures) {
@@ -328,11 +333,11 @@ TEST_P(ExportRunFiles, ThePreviewClassifiesEveryRowAsTheRunDoes)
         bool processFlag = false;
         ExportRun(request, hooks).execute(processFlag);
 
-        SheetPreview preview(workbook, request.sheetName);
-        SheetClassification classes(preview.sheet(), request, preview.mergeCount());
+        const auto preview = SheetSnapshot::read(workbook, request.sheetName);
+        SheetClassification classes(preview->sheet(), request, preview->mergeCount());
         QStringList byPreview;
-        for (int n = 0; n < preview.rowCount(); ++n)
-            byPreview << QStringLiteral("%1: %2").arg(preview.sheet().Rows().Items(n)->RowIndex()).arg(rowClassText(classes.at(n)));
+        for (int n = 0; n < preview->rowCount(); ++n)
+            byPreview << QStringLiteral("%1: %2").arg(preview->row(n).RowIndex()).arg(rowClassText(classes.at(n)));
         EXPECT_EQ(byPreview.join(QLatin1Char('\n')).toStdString(), byRun.join(QLatin1Char('\n')).toStdString());
     }
 }
@@ -368,12 +373,12 @@ TEST(RowClassifier, SaysWhatEachRowBecomesAndWhyRowsAreSkipped)
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.sheet);
-        SheetPreview preview(dataDir + QStringLiteral("/export-rules.xlsx"), QString::fromUtf8(c.sheet));
+        const auto preview = SheetSnapshot::read(dataDir + QStringLiteral("/export-rules.xlsx"), QString::fromUtf8(c.sheet));
         const ExportRequest request =
-            requestFor({"", c.sheet, c.firstRow, dtRates, plCurrent, c.includeResource, {}}, preview.workbookFileName(), QString());
-        SheetClassification classes(preview.sheet(), request, preview.mergeCount());
+            requestFor({"", c.sheet, c.firstRow, dtRates, plCurrent, c.includeResource, {}}, preview->workbookFileName(), QString());
+        SheetClassification classes(preview->sheet(), request, preview->mergeCount());
         QStringList actual;
-        for (int n = 0; n < preview.rowCount(); ++n)
+        for (int n = 0; n < preview->rowCount(); ++n)
             actual << rowClassText(classes.at(n));
         EXPECT_EQ(actual.join(QLatin1Char('\n')).toStdString(), c.expected.join(QLatin1Char('\n')).toStdString());
     }
@@ -381,17 +386,18 @@ TEST(RowClassifier, SaysWhatEachRowBecomesAndWhyRowsAreSkipped)
 
 TEST(RowClassifier, ThePreviewKnowsHiddenRowsColumnsAndMerges)
 {
-    SheetPreview hidden(dataDir + QStringLiteral("/export-rules.xls"), QStringLiteral("Скрытые"));
-    EXPECT_FALSE(hidden.rowHidden(0));
-    EXPECT_TRUE(hidden.rowHidden(1));
-    EXPECT_TRUE(hidden.columnHidden(7)); // G
-    EXPECT_FALSE(hidden.columnHidden(6));
-    SheetPreview rows(dataDir + QStringLiteral("/export-rules.xlsx"), QStringLiteral("Смета"));
-    ASSERT_NE(rows.mergeAt(10, 2), nullptr);
-    EXPECT_EQ(rows.mergeAt(10, 2)->LastColumn, 3);
-    EXPECT_EQ(rows.mergeAt(11, 1), nullptr);
-    EXPECT_EQ(errorOf([] { SheetPreview(dataDir + QStringLiteral("/second.xlsx"), QStringLiteral("Смета")); }),
-              QStringLiteral("В книге %1 нет листа «Смета»").arg(dataDir + QStringLiteral("/second.xlsx")));
+    const auto hidden = SheetSnapshot::read(dataDir + QStringLiteral("/export-rules.xls"), QStringLiteral("Скрытые"));
+    EXPECT_FALSE(hidden->rowHidden(0));
+    EXPECT_TRUE(hidden->rowHidden(1));
+    EXPECT_TRUE(hidden->columnHidden(7)); // G
+    EXPECT_FALSE(hidden->columnHidden(6));
+    const auto rows = SheetSnapshot::read(dataDir + QStringLiteral("/export-rules.xlsx"), QStringLiteral("Смета"));
+    ASSERT_NE(rows->mergeAt(10, 2), nullptr);
+    EXPECT_EQ(rows->mergeAt(10, 2)->lastColumn, 3);
+    EXPECT_EQ(rows->mergeAt(11, 1), nullptr);
+    // The preview refuses a missing sheet with the run's words.
+    EXPECT_EQ(errorOf([] { SheetSnapshot::read(dataDir + QStringLiteral("/second.xlsx"), QStringLiteral("Смета")); }),
+              QStringLiteral("Лист «Смета» не найден в книге %1").arg(dataDir + QStringLiteral("/second.xlsx")));
 }
 
 TEST(ExportRun, ChapterRowsAreRecognisedPastControlCharacters)
@@ -442,4 +448,55 @@ TEST(ExportRun, AResourceLineAfterAChapterRowJoinsThePositionBeforeIt)
     EXPECT_EQ(run.summary.resourceLines, 1);
     EXPECT_LT(run.written.indexOf("<Tzr "), run.written.indexOf("Раздел 2"));
     EXPECT_TRUE(run.written.contains("<Chapter Caption=\"Раздел 2\" SysID=\"2\"/>"));
+}
+
+// The last data row and the skipping of subtotals and signatures, on the realistic bill mapped as its
+// headers propose: the run, the preview and the report say the same of every row.
+TEST(ExportRun, LastRowAndSkippedTotalsAgreeInTheRunThePreviewAndTheReport)
+{
+    ScopedRegionalSettings regional(RegionalSettings::russian());
+    const QString workbook = dataDir + QStringLiteral("/realistic-bill.xlsx");
+    const QString sheet = QStringLiteral("Смета");
+    const MappingProposal proposal = proposeMapping(readSheetHead(workbook, sheet, proposalRowCount), dtRates);
+    ExportSettings settings;
+    settings.includeResource = true;
+    applyMappingProposal(proposal, settings);
+    const QString totals = QStringLiteral("пропущена: итог или подпись");
+    const QString after = QStringLiteral("пропущена: после последней строки данных");
+    struct Case
+    {
+        int lastRow;
+        bool skipTotals;
+        int positions;
+        // The classes of rows 16 (a subtotal), 23 and 24 (a subtotal, the grand total), 27 (a signature).
+        QStringList classes;
+    };
+    const Case cases[] = {
+        {0, false, 9, {QStringLiteral("позиция 3"), QStringLiteral("позиция 6"), QStringLiteral("позиция 7"), QStringLiteral("позиция 9")}},
+        {0, true, 4, {totals, totals, totals, totals}},
+        {22, false, 5, {QStringLiteral("позиция 3"), after, after, after}},
+        {23, true, 4, {totals, totals, after, after}},
+        {8, true, 0, {after, after, after, after}},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(QStringLiteral("last row %1, skip totals %2").arg(c.lastRow).arg(c.skipTotals).toStdString());
+        settings.lastRow = c.lastRow;
+        settings.skipTotals = c.skipTotals;
+        QTemporaryDir dir;
+        const ExportRequest request = makeExportRequest(settings, workbook, sheet, dir.filePath(QStringLiteral("out.xml")));
+        RowReport byRun;
+        QStringList classes;
+        ExportHooks hooks;
+        hooks.rowClassified = [&](const TExcelRow &row, const RowClass &rowClass) {
+            byRun.add(row.RowIndex(), rowClass);
+            if (row.RowIndex() == 16 || row.RowIndex() == 23 || row.RowIndex() == 24 || row.RowIndex() == 27)
+                classes << rowClassText(rowClass);
+        };
+        bool processFlag = false;
+        const ExportSummary summary = ExportRun(request, hooks).execute(processFlag);
+        EXPECT_EQ(summary.positions, c.positions);
+        EXPECT_EQ(classes, c.classes);
+        QStringList cellMessages;
+        EXPECT_EQ(RowReport::preview(request, 1000, cellMessages).toStdString(), byRun.csv().toStdString());
+    }
 }

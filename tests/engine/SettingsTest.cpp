@@ -26,7 +26,8 @@ const char completeDefaultFile[] =
     "[CommentText]\r\n0=1\r\n1=2\r\n2=3\r\n3=4\r\n4=5\r\n5=6\r\n6=7\r\n7=8\r\n8=9\r\n9=10\r\n10=11\r\n11=12\r\n"
     "12=13\r\n13=14\r\n14=15\r\n15=16\r\n16=17\r\n"
     "[CheckBoxChecked]\r\n0=1\r\n1=1\r\n2=1\r\n3=1\r\n4=1\r\n5=1\r\n6=1\r\n7=1\r\n8=1\r\n9=1\r\n10=1\r\n11=1\r\n"
-    "12=1\r\n13=1\r\n14=1\r\n15=1\r\n16=1\r\n";
+    "12=1\r\n13=1\r\n14=1\r\n15=1\r\n16=1\r\n"
+    "[SpecExport]\r\nLastRow=0\r\nSkipTotals=0\r\n";
 
 } // namespace
 
@@ -119,7 +120,8 @@ TEST(ExportSettings, StoredValuesAreReadAsTheControlsShowThem)
                        "[DataType]\nDataTypeItemIndex=2\n"
                        "[PriceLevel]\nPriceLevelIndex=7\n"
                        "[CommentText]\n0=0\n1=40\n2=abc\n3=-3\n4=26\n"
-                       "[CheckBoxChecked]\n0=0\n1=x\n2=-1\n");
+                       "[CheckBoxChecked]\n0=0\n1=x\n2=-1\n"
+                       "[specexport]\nLastRow=-4\nSkipTotals=2\n");
     const ExportSettings s = loadExportSettings(fileName);
     EXPECT_EQ(s.firstRow, 1);            // below the range
     EXPECT_TRUE(s.includeResource);      // any non-zero number
@@ -135,14 +137,17 @@ TEST(ExportSettings, StoredValuesAreReadAsTheControlsShowThem)
     EXPECT_TRUE(s.checked[1]);           // not a number: the default
     EXPECT_TRUE(s.checked[2]);
     EXPECT_TRUE(s.checked[3]);
+    EXPECT_EQ(s.lastRow, 0);             // below the range
+    EXPECT_TRUE(s.skipTotals);
 }
 
-TEST(ExportSettings, FirstRowBeyondTheRangeComesToItsEnd)
+TEST(ExportSettings, RowsBeyondTheRangeComeToItsEnd)
 {
     QTemporaryDir dir;
     const QString fileName = dir.filePath(QStringLiteral("Setting.ini"));
-    writeAll(fileName, "[FirstRow]\r\nValue=99999\r\n");
+    writeAll(fileName, "[FirstRow]\r\nValue=99999\r\n[SpecExport]\r\nLastRow=99999999\r\n");
     EXPECT_EQ(loadExportSettings(fileName).firstRow, 32767);
+    EXPECT_EQ(loadExportSettings(fileName).lastRow, 1048576);
 }
 
 TEST(ExportSettings, SavingKeepsOtherEntriesAndRoundTrips)
@@ -157,6 +162,8 @@ TEST(ExportSettings, SavingKeepsOtherEntriesAndRoundTrips)
     s.priceLevelIndex = 2;
     s.columns[scComment] = 26;
     s.checked[scPZ] = false;
+    s.lastRow = 120;
+    s.skipTotals = true;
     saveExportSettings(fileName, s);
     const QByteArray text = readAll(fileName);
     EXPECT_TRUE(text.startsWith("[Window]\r\nLeft=10\r\n[FirstRow]\r\nValue=12\r\nExtra=yes\r\n"));
@@ -167,6 +174,8 @@ TEST(ExportSettings, SavingKeepsOtherEntriesAndRoundTrips)
     EXPECT_EQ(back.priceLevelIndex, 2);
     EXPECT_EQ(back.columns, s.columns);
     EXPECT_EQ(back.checked, s.checked);
+    EXPECT_EQ(back.lastRow, 120);
+    EXPECT_TRUE(back.skipTotals);
 }
 
 TEST(ExportSettings, AFailedWriteNamesTheFileAndKeepsTheOldOne)
@@ -182,4 +191,35 @@ TEST(ExportSettings, AFailedWriteNamesTheFileAndKeepsTheOldOne)
         EXPECT_TRUE(e.message().contains(blocker)) << e.message().toStdString();
     }
     EXPECT_EQ(readAll(blocker), QByteArray("not a folder"));
+}
+
+TEST(ExportSettings, KeptBesideTheProgramOnlyWhereItsFolderTakesFiles)
+{
+    QTemporaryDir programFolder;
+    QTemporaryDir home;
+    const QString config = home.filePath(QStringLiteral(".config/specexport"));
+    EXPECT_EQ(settingsFileNameIn(programFolder.path(), config), programFolder.filePath(QStringLiteral("Setting.ini")));
+    EXPECT_TRUE(QDir(programFolder.path()).entryList(QDir::Files | QDir::Hidden).isEmpty()); // the probe is gone
+
+    // An installed program's folder takes no file from the user (/proc takes none even from root); the
+    // settings then go to the configuration folder, which the first save makes.
+    const QString installed = settingsFileNameIn(QStringLiteral("/proc"), config);
+    EXPECT_EQ(installed, config + QStringLiteral("/Setting.ini"));
+    saveExportSettings(installed, ExportSettings());
+    EXPECT_EQ(loadExportSettings(installed).firstRow, 1);
+    EXPECT_TRUE(QFile::exists(installed));
+    EXPECT_EQ(settingsFileNameIn(QString(), config), installed);
+}
+
+TEST(ExportSettings, TheUserFolderFollowsXdgConfigHome)
+{
+    const QByteArray saved = qgetenv("XDG_CONFIG_HOME");
+    QTemporaryDir dir;
+    qputenv("XDG_CONFIG_HOME", QFile::encodeName(dir.path()));
+    const QString folder = userSettingsFolder();
+    if (saved.isNull())
+        qunsetenv("XDG_CONFIG_HOME");
+    else
+        qputenv("XDG_CONFIG_HOME", saved);
+    EXPECT_EQ(folder, dir.filePath(QStringLiteral("specexport")));
 }

@@ -81,3 +81,29 @@ TEST(BothFormats, GiveTheSameRowModel)
         }
     }
 }
+
+// A read stopped at a row keeps what a whole read holds in the rows up to it: cells, hidden rows and
+// columns, and the merged ranges beginning there, which an .xlsx sheet lists only after all of its
+// rows (the read then says it has none).
+TEST(BothFormats, ARowLimitKeepsTheRowsUpToIt)
+{
+    for (const char *base : {"values", "merges-hidden"}) {
+        for (const char *extension : {".xlsx", ".xls"}) {
+            const QString fileName = dataDir + QLatin1String(base) + QLatin1String(extension);
+            const std::unique_ptr<SheetData> whole = openWorkbookReader(fileName)->readSheet(0);
+            for (int limit : {1, 3, 6, 100}) {
+                SCOPED_TRACE(std::string(base) + extension + " limit " + std::to_string(limit));
+                auto reader = openWorkbookReader(fileName);
+                reader->setRowLimit(limit);
+                const std::unique_ptr<SheetData> top = reader->readSheet(0);
+                const bool cut = whole->usedRange.lastRow > limit;
+                EXPECT_EQ(top->mergesRead, !cut || QLatin1String(extension) == QLatin1String(".xls"));
+                SheetData expected = *whole;
+                std::erase_if(expected.rows, [&](const RowData &r) { return r.row > limit; });
+                std::erase_if(expected.merges, [&](const CellRange &m) { return m.firstRow > limit || !top->mergesRead; });
+                expected.computeUsedRange();
+                EXPECT_EQ(describeSheet(*top), describeSheet(expected));
+            }
+        }
+    }
+}

@@ -366,6 +366,20 @@ TEST(XlsReader, FormulaTextResultComesFromTheStringRecord)
     EXPECT_EQ(cellAt(*sheet, 1, 2), Variant(2.5));
 }
 
+TEST(XlsReader, ARowLimitLeavesTheTextOfAFormulaBeyondItOut)
+{
+    const QByteArray stringResult = QByteArray(1, 0) + QByteArray(5, 0) + QByteArray(2, char(0xFF));
+    const QByteArray cells = record(0x0203, cell(0, 0) + f64(1))
+                             + record(0x0006, cell(1, 0) + stringResult + le16(0) + le32(0) + le16(0))
+                             + record(0x0207, string16("beyond"));
+    XlsReader reader(xlsWith(defaultFormats(), {{"F", cells}}), QStringLiteral("formula.xls"));
+    reader.setRowLimit(1);
+    const auto sheet = reader.readSheet(0);
+    ASSERT_EQ(sheet->rows.size(), 1u);
+    EXPECT_EQ(cellAt(*sheet, 1, 1), Variant(1.0));
+    EXPECT_TRUE(sheet->mergesRead);
+}
+
 TEST(XlsReader, TextRecords)
 {
     const QByteArray formula = record(0x0006, cell(1, 0) + QByteArray(1, 0) + QByteArray(5, 0) + QByteArray(2, char(0xFF))

@@ -1,12 +1,14 @@
 #include "MergeIndex.h"
 
 #include <algorithm>
+#include <numeric>
 
 MergeIndex::MergeIndex(std::vector<CellRange> merges)
-    : m_merges(std::move(merges))
+    : m_merges(std::move(merges)), m_order(m_merges.size())
 {
-    std::stable_sort(m_merges.begin(), m_merges.end(),
-                     [](const CellRange &a, const CellRange &b) { return a.firstRow < b.firstRow; });
+    std::iota(m_order.begin(), m_order.end(), size_t(0));
+    std::stable_sort(m_order.begin(), m_order.end(),
+                     [this](size_t a, size_t b) { return m_merges[a].firstRow < m_merges[b].firstRow; });
     if (!m_merges.empty()) {
         m_maxLastRow.assign(4 * m_merges.size(), 0);
         build(1, 0, m_merges.size());
@@ -16,7 +18,7 @@ MergeIndex::MergeIndex(std::vector<CellRange> merges)
 void MergeIndex::build(size_t node, size_t lo, size_t hi)
 {
     if (hi - lo == 1) {
-        m_maxLastRow[node] = m_merges[lo].lastRow;
+        m_maxLastRow[node] = sorted(lo).lastRow;
         return;
     }
     size_t mid = (lo + hi) / 2;
@@ -30,9 +32,9 @@ const CellRange *MergeIndex::search(size_t node, size_t lo, size_t hi, size_t en
     if (lo >= end || m_maxLastRow[node] < row)
         return nullptr;
     if (hi - lo == 1)
-        return m_merges[lo].contains(row, column) ? &m_merges[lo] : nullptr;
+        return sorted(lo).contains(row, column) ? &sorted(lo) : nullptr;
     size_t mid = (lo + hi) / 2;
-    // The right half first: its ranges begin later, nearer the cell.
+    // The right half first: its areas begin later, nearer the cell.
     if (const CellRange *found = search(2 * node + 1, mid, hi, end, row, column))
         return found;
     return search(2 * node, lo, mid, end, row, column);
@@ -42,9 +44,8 @@ const CellRange *MergeIndex::find(int row, int column) const
 {
     if (m_merges.empty())
         return nullptr;
-    // Only ranges that begin at or above the row can hold it.
-    size_t end = size_t(std::upper_bound(m_merges.begin(), m_merges.end(), row,
-                                         [](int r, const CellRange &m) { return r < m.firstRow; })
-                        - m_merges.begin());
-    return search(1, 0, m_merges.size(), end, row, column);
+    // Only areas that begin at or above the row can hold it.
+    const auto first = std::upper_bound(m_order.begin(), m_order.end(), row,
+                                        [this](int r, size_t k) { return r < m_merges[k].firstRow; });
+    return search(1, 0, m_merges.size(), size_t(first - m_order.begin()), row, column);
 }
