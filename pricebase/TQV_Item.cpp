@@ -905,6 +905,19 @@ QStringList splitAtDashAndDot(const QString &text, Qt::SplitBehavior behavior)
     return parts;
 }
 
+// Whether text begins with the whole groups of number: the number of a document or chapter is cut off
+// an element's number only where a group ends, so that "1" is no front of "10-1". Without a delimiter
+// the groups run together and a plain front is all there is to go by.
+bool startsWithGroups(const QString &text, const QString &number, QChar delimiter)
+{
+    if (number.isEmpty() || !text.startsWith(number))
+        return false;
+    if (text.size() == number.size() || delimiter.isNull())
+        return true;
+    const QChar next = text[number.size()];
+    return next == u'-' || next == u'.' || next == delimiter;
+}
+
 } // namespace
 
 QString TQV_Item::BreakNumberText(const QString &Text)
@@ -959,7 +972,7 @@ QString TQV_Item::BreakNumberText(const QString &Text)
     };
     if (FQv_Document && FQv_Document->GetDocumentType() == xdtBaseData) {
         const QString number = WithoutLeadingZeros(FQv_Document->AttributeText(BaseDocumentAttr::Number));
-        if (!number.isEmpty() && t.startsWith(number))
+        if (startsWithGroups(t, number, D))
             t.remove(0, number.size());
         dropLeadingMark();
     }
@@ -970,7 +983,7 @@ QString TQV_Item::BreakNumberText(const QString &Text)
         while (number.contains(QLatin1String("-0")))
             number.replace(QLatin1String("-0"), QLatin1String("-"));
         number = WithoutLeadingZeros(number);
-        if (!number.isEmpty() && t.startsWith(number)) {
+        if (startsWithGroups(t, number, D)) {
             t.remove(0, number.size());
             (*it)->SetAttribute(ChapterAttr::NumberFormative, Variant(u"Yes"));
         }

@@ -90,6 +90,36 @@ TEST(PriceBaseNumbers, BreakNumberText)
     EXPECT_EQ(chapter3->GetAttribute(ChapterAttr::NumberFormative), Variant(u"Yes"));
 }
 
+TEST(PriceBaseNumbers, BreakNumberTextCutsOnlyWholeLeadingGroups)
+{
+    // A document or chapter number comes off an element number only as whole groups: "1" is no front
+    // of "10". Full codes lose their document and chapter parts as before.
+    struct Case
+    {
+        const char16_t *docNumber;
+        std::initializer_list<const char16_t *> chapters;
+        const char16_t *text;
+        const char16_t *broken;
+    };
+    const Case cases[] = {
+        {u"01", {}, u"10-1", u"10-1"},
+        {u"01", {u"1"}, u"1-10", u"10"},
+        {u"01", {u"1"}, u"1-2", u"2"},
+        {u"", {u"1"}, u"10-2", u"10-2"},
+        {u"01", {u"3"}, u"01-3-02", u"2"},
+        {u"01", {u"1"}, u"1-1-10", u"10"},
+        {u"", {u"2-01"}, u"2.1.7", u"7"},
+        {u"1", {}, u"1", u"1"},
+    };
+    for (const Case &c : cases) {
+        NumberedTree tree(QString::fromUtf16(c.docNumber), c.chapters, false);
+        EXPECT_EQ(tree.element->BreakNumberText(QString::fromUtf16(c.text)), QString::fromUtf16(c.broken))
+            << QString::fromUtf16(c.docNumber).toStdString() << " " << QString::fromUtf16(c.text).toStdString();
+    }
+    NumberedTree table(u"01"_s, {u"5"}, false);
+    EXPECT_EQ(table.doc->Chapters()->GetItem(0)->BreakNumberText(u"Таблица 10-1"_s), u"10-1"_s);
+}
+
 TEST(PriceBaseNumbers, ElementAndChapterNumbers)
 {
     // Machines named without a "." join the parts and the name without delimiters.
