@@ -625,8 +625,7 @@ void TQV_ItemContainer::GlueElementCaptions(bool DisabledChapters, bool SetTitle
         if (TQV_ItemContainer *container = item->asContainer())
             container->GlueElementCaptions(DisabledChapters, SetTitleFormativeFalse, DeleteDelim);
         else if (TQv_Element *element = item->asElement())
-            element->SetAttribute(DocumentType() == xdtIndex ? int(IndexElementAttr::Caption) : 0,
-                                  Variant(element->FullCaption(DisabledChapters, DeleteDelim)));
+            element->SetAttribute(element->CaptionAttribute(), Variant(element->FullCaption(DisabledChapters, DeleteDelim)));
     }
     if (SetTitleFormativeFalse && asChapter())
         SetAttribute(ChapterAttr::TitleFormative, Variant());
@@ -646,12 +645,20 @@ QString groupCaption(const QString &caption, const QString &own)
     return caption.left(colon + 1);
 }
 
+// The attribute an item's caption is in: the glued and the broken captions are the same attribute.
+int captionAttribute(const TQV_Item &item)
+{
+    const TQv_Element *element = item.asElement();
+    return element ? element->CaptionAttribute() : 0;
+}
+
 void stripGroupCaption(TQV_Item *item, const QString &group)
 {
-    QString caption = item->AttributeText(0).mid(group.size()).trimmed();
+    const int index = captionAttribute(*item);
+    QString caption = item->AttributeText(index).mid(group.size()).trimmed();
     if (caption.startsWith(QLatin1Char(':')))
         caption.remove(0, 1);
-    item->SetAttribute(0, Variant(caption));
+    item->SetAttribute(index, Variant(caption));
 }
 
 } // namespace
@@ -706,7 +713,7 @@ void TQV_ItemContainer::BreakElementCaptions()
                 container->BreakElementCaptions();
             continue;
         }
-        const QString K = groupCaption(item->AttributeText(0), own);
+        const QString K = groupCaption(item->AttributeText(captionAttribute(*item)), own);
         if (K != G) {
             if (!G.isEmpty()) {
                 MakeGroup(S, i - 1, G, i);

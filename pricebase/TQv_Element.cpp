@@ -75,8 +75,12 @@ void TQv_Element::BreakNumber()
 
 QString TQv_Element::FullCaption(bool DisabledChapters, bool DeleteDelim)
 {
-    const int index = DocumentType() == xdtIndex ? int(IndexElementAttr::Caption) : 0;
-    return PrefixCaption(AttributeText(index), DisabledChapters, DeleteDelim);
+    return PrefixCaption(AttributeText(CaptionAttribute()), DisabledChapters, DeleteDelim);
+}
+
+int TQv_Element::CaptionAttribute() const
+{
+    return DocumentType() == xdtIndex ? int(IndexElementAttr::Caption) : 0;
 }
 
 bool TQv_Element::OutlayExists(const QString &ResourceCode, TQv_Element_Kind ResourceKind) const

@@ -29,6 +29,8 @@ public:
     void BreakNumber();
     // "Caption" with the title-forming chapters' captions in front.
     QString FullCaption(bool DisabledChapters, bool DeleteDelim);
+    // The index of "Caption": 1 in index documents (after "Code"), 0 in the others.
+    int CaptionAttribute() const;
     // Whether an outlay of the resource kind consumes the resource ResourceCode.
     bool OutlayExists(const QString &ResourceCode, TQv_Element_Kind ResourceKind) const;
     // The numbers of the resources of the element's outlays in the resource lists named in CNTs.

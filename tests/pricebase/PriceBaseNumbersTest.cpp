@@ -260,6 +260,35 @@ TEST(PriceBaseNumbers, CaptionsGlueAndBreak)
     EXPECT_EQ(text(titled.GetItem(0)->GetAttribute(0)), u"Ду 50"_s);
 }
 
+TEST(PriceBaseNumbers, IndexCaptionsBreakAndGlueInCaption)
+{
+    // In index documents the caption follows the code: breaking and gluing both work on "Caption",
+    // and the codes stay as they are.
+    auto index = makeDocument(xdtIndex);
+    TQv_Chapter folder(index.get(), nullptr);
+    const struct { const char16_t *code, *caption; } rows[] = {{u"1", u"Трубы: Ду 50"}, {u"2", u"Трубы: Ду 80"}, {u"3", u"Кран"}};
+    for (const auto &r : rows) {
+        TQV_Item *e = folder.AddItem(std::make_unique<TQv_Element>(index.get(), nullptr));
+        e->SetAttribute(IndexElementAttr::Code, Variant(r.code));
+        e->SetAttribute(IndexElementAttr::Caption, Variant(r.caption));
+    }
+    folder.BreakElementCaptions();
+    ASSERT_EQ(folder.ItemsCount(), 2);
+    TQV_ItemContainer *group = folder.GetItem(0)->asContainer();
+    ASSERT_NE(group, nullptr);
+    EXPECT_EQ(text(group->GetAttribute(0)), u"Трубы:"_s);
+    const struct { const TQV_Item *item; const char16_t *code, *caption; } broken[] = {
+        {group->GetItem(0), u"1", u"Ду 50"}, {group->GetItem(1), u"2", u"Ду 80"}, {folder.GetItem(1), u"3", u"Кран"}};
+    for (const auto &b : broken) {
+        EXPECT_EQ(text(b.item->GetAttribute(IndexElementAttr::Code)), QString::fromUtf16(b.code));
+        EXPECT_EQ(text(b.item->GetAttribute(IndexElementAttr::Caption)), QString::fromUtf16(b.caption));
+    }
+
+    folder.GlueElementCaptions(false, false, false);
+    EXPECT_EQ(text(group->GetItem(0)->GetAttribute(IndexElementAttr::Caption)), u"Трубы: Ду 50"_s);
+    EXPECT_EQ(text(group->GetItem(0)->GetAttribute(IndexElementAttr::Code)), u"1"_s);
+}
+
 TEST(PriceBaseNumbers, EnumAndIndexByUnit)
 {
     auto doc = makeDocument(xdtQvPrice);
