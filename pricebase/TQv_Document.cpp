@@ -298,20 +298,21 @@ void TQv_Document::FinishReading(const QString &FileName)
     FState.XMLFileName = FileName;
 }
 
-void TQv_Document::IdentifyType(const XmlReader &root, const QString &FileName, bool AppendData)
+TQv_Document::RootType TQv_Document::TypeOfRoot(const XmlReader &root, const QString &FileName, bool AppendData)
 {
+    RootType named;
     const QString type = root.attribute("DocumentType");
     if (type == PriceListDescriptor().DocTypeGUID) {
-        SetDocumentType(xdtQvPrice);
+        named.document = xdtQvPrice;
     } else if (type == IndexDescriptor().DocTypeGUID) {
-        SetDocumentType(xdtIndex);
+        named.document = xdtIndex;
     } else if (type == BaseDataDescriptor(bdtMachine).DocTypeGUID || type == LegacyBaseDataGUID()) {
-        SetDocumentType(xdtBaseData);
+        named.document = xdtBaseData;
         if (root.hasAttribute("Type")) {
             const QString baseType = root.attribute("Type");
             for (int b = 0; b < kBaseDataTypeCount; ++b)
                 if (baseType == BaseDataDescriptor(TQv_XMLBaseDocumentType(b)).Name.trimmed()) {
-                    SetBaseDataType(TQv_XMLBaseDocumentType(b));
+                    named.base = TQv_XMLBaseDocumentType(b);
                     break;
                 }
         } else if (AppendData) {
@@ -320,6 +321,23 @@ void TQv_Document::IdentifyType(const XmlReader &root, const QString &FileName, 
     } else {
         throw Exception(PriceBaseMessages::unknownXmlDocumentType(FileName));
     }
+    return named;
+}
+
+void TQv_Document::CheckAppendable(const RootType &appended, const QString &FileName) const
+{
+    if (appended.document != FState.DocumentType)
+        throw Exception(PriceBaseMessages::incompatibleDocumentTypes());
+    if (appended.document == xdtBaseData && appended.base && *appended.base != FState.BaseDataType)
+        throw Exception(PriceBaseMessages::incompatibleBaseDataTypes(FState.XMLFileName, BaseDataDescriptor(FState.BaseDataType).Name.trimmed(),
+                                                                     FileName, BaseDataDescriptor(*appended.base).Name.trimmed()));
+}
+
+void TQv_Document::IdentifyType(const RootType &type)
+{
+    SetDocumentType(type.document);
+    if (type.document == xdtBaseData && type.base)
+        SetBaseDataType(*type.base);
 }
 
 bool TQv_Document::ReadRootAttributes(const XmlReader &root, ReadContext &context)
@@ -354,14 +372,14 @@ void TQv_Document::ReadFromXmlDocument(const XmlDocument &xml, const QString &Fi
 void TQv_Document::ReadDocument(XmlReader &reader, ReadContext &context, int NodeCount, const QString &FileName,
                                 bool AppendData, bool CheckCodes, bool SynchronizeFolders, bool TreeOnly)
 {
-    FState.XMLRowCount = 0;
-    FState.DocumentTypeInitialized = false;
-    const TQv_XMLDocumentType previous = FState.DocumentType;
     if (!reader.nextChildElement() || !reader.hasAttribute("DocumentType"))
         throw Exception(PriceBaseMessages::fileNotRecognised(FileName));
-    IdentifyType(reader, FileName, AppendData);
-    if (AppendData && FState.DocumentType != previous)
-        throw Exception(PriceBaseMessages::incompatibleDocumentTypes());
+    const RootType named = TypeOfRoot(reader, FileName, AppendData);
+    // A refused append leaves the document as it was: the type is checked before it is laid out anew.
+    if (AppendData)
+        CheckAppendable(named, FileName);
+    FState.DocumentTypeInitialized = false;
+    IdentifyType(named);
     FState.XMLRowCount = NodeCount;
 
     const TVariantArray values = GetAttributeValues();
@@ -425,7 +443,7 @@ void TQv_Document::ReadResourceBulletin(const QString &FileName)
             throw Exception(PriceBaseMessages::incompatibleDocumentType());
         if (type != BaseDataDescriptor(bdtMachine).DocTypeGUID && type != LegacyBaseDataGUID())
             throw Exception(PriceBaseMessages::unknownXmlDocumentType(FileName));
-        IdentifyType(reader, FileName, false);
+        IdentifyType(TypeOfRoot(reader, FileName, false));
         FState.XMLRowCount = nodes;
         ReadRootAttributes(reader, context);
         const QString &bulletinName = ContainerName(cntResourceBulletin, FState.DocumentType);

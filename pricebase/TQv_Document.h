@@ -111,8 +111,18 @@ private:
     void LayOut(TQv_XMLDocumentType Value);
     // The number of nodes at and below Node (elements and texts).
     static int CountNodes(XmlNode Node);
-    // Identifies the type from the root element that reader stands on.
-    void IdentifyType(const XmlReader &root, const QString &FileName, bool AppendData);
+    // The document type a root element names, and the base-data type when its "Type" names one.
+    struct RootType
+    {
+        TQv_XMLDocumentType document = xdtQvPrice;
+        std::optional<TQv_XMLBaseDocumentType> base;
+    };
+    // The type the root element that reader stands on names; throws the unknown-type refusals.
+    static RootType TypeOfRoot(const XmlReader &root, const QString &FileName, bool AppendData);
+    // Refuses to append FileName, of type appended, to a document of another type or base-data type.
+    void CheckAppendable(const RootType &appended, const QString &FileName) const;
+    // Lays the document out for type.
+    void IdentifyType(const RootType &type);
     // Takes the root's attributes when the root is named Name; whether it was.
     bool ReadRootAttributes(const XmlReader &root, ReadContext &context);
     // Reads a document from the start of reader; NodeCount is what XMLRowCount is set to once the file

@@ -279,6 +279,40 @@ TEST(PriceBaseDocument, AppendingChecksTypesAndKeepsLaidOutAttributes)
     EXPECT_EQ(bulletin.Chapters()->ItemsCount(), 0);
 }
 
+TEST(PriceBaseDocument, RefusedAppendLeavesTheDocumentAsItWas)
+{
+    // The appended file's type is checked before the document is laid out for it; price-base data of
+    // another base-data type is refused, naming both files.
+    struct Case
+    {
+        const char *document;
+        const char *appended;
+        QString message;
+    };
+    const Case cases[] = {
+        {"price.xml", "machines.xml", u"Несовместимые типы документов"_s},
+        {"machines.xml", "price.xml", u"Несовместимые типы документов"_s},
+        {"machines.xml", "materials-zones.xml",
+         u"Несовместимые типы документов: в %1 данные типа Machines, а в %2 - типа Materials"_s.arg(
+             pricebaseData("machines.xml"), pricebaseData("materials-zones.xml"))},
+        {"materials-zones.xml", "machines.xml",
+         u"Несовместимые типы документов: в %1 данные типа Materials, а в %2 - типа Machines"_s.arg(
+             pricebaseData("materials-zones.xml"), pricebaseData("machines.xml"))},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(std::string(c.document) + " + " + c.appended);
+        TQv_Document doc;
+        doc.ReadFromXML(pricebaseData(c.document), false, false, false, false);
+        const TQv_XMLDocumentType type = doc.GetDocumentType();
+        const TQv_XMLBaseDocumentType baseType = doc.BaseDataType();
+        const TVariantArray attributes = doc.GetAttributeValues();
+        EXPECT_EQ(errorOf([&] { doc.ReadFromXML(pricebaseData(c.appended), true, false, false, false); }), c.message);
+        EXPECT_EQ(doc.GetDocumentType(), type);
+        EXPECT_EQ(doc.BaseDataType(), baseType);
+        EXPECT_EQ(doc.GetAttributeValues(), attributes);
+    }
+}
+
 TEST(PriceBaseDocument, WritingEmptyDocumentsAndSwitches)
 {
     TempFiles files;
