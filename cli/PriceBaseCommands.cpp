@@ -153,6 +153,29 @@ void useWritingSwitches(const PriceBaseCommand &command)
         settings.MaterialPrefix = *command.materialPrefix;
 }
 
+// Adds the resource rows of the bulletin file to the document's bulletin. The bulletin is read into a
+// document of its own, since reading it into this one would give it the bulletin's type and root
+// attributes; only price-base data has a bulletin to add to.
+void addBulletin(const PriceBaseCommand &command, TQv_Document &document, ReadingProgress &progress)
+{
+    if (document.GetDocumentType() != xdtBaseData)
+        throw Exception(QStringLiteral("Бюллетень ресурсов %1 добавляется только к данным нормативной базы, а %2 - %3")
+                            .arg(command.bulletinFile, command.file, documentKind(document)));
+    progress.start(command.bulletinFile);
+    TQv_Document bulletin;
+    bulletin.ReadResourceBulletin(command.bulletinFile);
+    TQV_ItemContainer *from = bulletin.ResourceBulletin();
+    TQV_ItemContainer *to = document.ResourceBulletin();
+    if (from->ItemsCount() > 0)
+        to->SetName(from->Name());
+    // Taken from the back, which moves nothing in the list, and added in their order.
+    std::vector<std::unique_ptr<TQV_Item>> rows;
+    for (int i = from->ItemsCount() - 1; i >= 0; --i)
+        rows.push_back(from->Extract(i));
+    for (auto row = rows.rbegin(); row != rows.rend(); ++row)
+        to->Add(std::move(*row));
+}
+
 int runRewrite(const PriceBaseCommand &command, const RegionalSettings &regional, TQv_Document &document,
                ReadingProgress &progress)
 {
@@ -172,10 +195,8 @@ int runRewrite(const PriceBaseCommand &command, const RegionalSettings &regional
         document.ReadFromXML(file, true, command.checkCodes, command.synchronizeFolders, command.treeOnly);
     }
     document.FreeCodeList();
-    if (!command.bulletinFile.isEmpty()) {
-        progress.start(command.bulletinFile);
-        document.ReadResourceBulletin(command.bulletinFile);
-    }
+    if (!command.bulletinFile.isEmpty())
+        addBulletin(command, document, progress);
     progress.clear();
     if (command.breakNumbers)
         document.BreakElementNumbers();
