@@ -48,6 +48,14 @@ QChar parseDecimalSeparator(const QString &text)
     return text[0];
 }
 
+RegionalSettings commandRegional(const std::optional<QChar> &decimalSeparator)
+{
+    RegionalSettings regional = regionalSettings();
+    if (decimalSeparator)
+        regional.decimalSeparator = *decimalSeparator;
+    return regional;
+}
+
 QString mainHelp()
 {
     return QStringLiteral(

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "RegionalSettings.h"
 #include "SpecColumn.h"
 
 #include <QString>
@@ -55,6 +56,8 @@ bool isHelpOption(const QString &argument);
 bool asksForHelp(const QStringList &arguments, int first);
 // The value of --decimal-separator: one character that is no letter, digit, blank or sign.
 QChar parseDecimalSeparator(const QString &text);
+// The settings a command writes its numbers with: the process's, with the --decimal-separator given.
+RegionalSettings commandRegional(const std::optional<QChar> &decimalSeparator);
 // The help of the program, of "sheets" and of "export".
 QString mainHelp();
 QString sheetsHelp();

@@ -20,25 +20,28 @@ QString fromPriceBaseHelp()
 {
     return QStringLiteral(
         "Использование: %1 estimate from-pricebase FILE --out OUT [--base-price-level] [--zone N]\n"
-        "                   [--work-kinds GUIDE]\n"
+        "                   [--work-kinds GUIDE] [--decimal-separator SEP]\n"
         "\n"
         "Строит смету из документа данных нормативной базы FILE: каждый элемент раздела становится\n"
         "позицией сметы с ценами и ресурсами, и записывает её в файл сметы XML OUT (целиком или никак).\n"
         "\n"
-        "  --base-price-level   цены базисного уровня (по умолчанию - текущего)\n"
-        "  --zone N             номер ценовой зоны, с 0 (по умолчанию 0)\n"
-        "  --work-kinds GUIDE   справочник видов работ (XML); в смете включаются используемые виды работ\n").arg(programName);
+        "  --base-price-level         цены базисного уровня (по умолчанию - текущего)\n"
+        "  --zone N                   номер ценовой зоны, с 0 (по умолчанию 0)\n"
+        "  --work-kinds GUIDE         справочник видов работ (XML); в смете включаются используемые виды работ\n"
+        "  --decimal-separator SEP    десятичный разделитель (по умолчанию - разделитель локали)\n").arg(programName);
 }
 
 QString toPriceBaseHelp()
 {
     return QStringLiteral(
-        "Использование: %1 estimate to-pricebase FILE --out-dir DIR --type TYPE\n"
+        "Использование: %1 estimate to-pricebase FILE --out-dir DIR --type TYPE [--decimal-separator SEP]\n"
         "\n"
         "Переносит позиции сметы FILE в документы данных нормативной базы, по одному на сборник (первую\n"
         "часть шифра), и записывает каждый в DIR/ИМЯ.xml, ИМЯ - вид и номер сборника (знаки, кроме\n"
         "букв, цифр, «-» и «_», заменяются на «_»; повтор имени получает «-2», «-3»...). Записываются\n"
         "все файлы или ни одного. Выводит записанные файлы, по одному в строке.\n"
+        "\n"
+        "  --decimal-separator SEP    десятичный разделитель (по умолчанию - разделитель локали)\n"
         "\n"
         "TYPE: %2.\n").arg(programName, typeNames().join(QLatin1Char('|')));
 }
@@ -84,7 +87,9 @@ EstimateCommand parseEstimateCommandLine(const QStringList &arguments)
                 throw UsageError(QStringLiteral("%1: пустое значение").arg(name));
             return text;
         };
-        if (fromPriceBase && name == QLatin1String("--out")) {
+        if (name == QLatin1String("--decimal-separator")) {
+            command.decimalSeparator = parseDecimalSeparator(option.value());
+        } else if (fromPriceBase && name == QLatin1String("--out")) {
             command.outputFile = nonEmptyValue();
         } else if (fromPriceBase && name == QLatin1String("--base-price-level")) {
             option.flag(command.basePriceLevel);

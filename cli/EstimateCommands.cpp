@@ -43,7 +43,7 @@ int runFromPriceBase(const EstimateCommand &command)
 
     TXML_Estimate_Document &estimate = keptUntilExit<KeptDocuments>().estimate;
     estimate.ReadFromCommonFormat(&source, command.basePriceLevel, command.zone, command.workKinds);
-    estimate.WriteToXML(command.outputFile);
+    estimate.WriteToXML(command.outputFile, commandRegional(command.decimalSeparator));
     return 0;
 }
 
@@ -52,6 +52,7 @@ int runToPriceBase(const EstimateCommand &command)
     if (!QFileInfo(command.outputDir).isDir())
         throw UsageError(QStringLiteral("--out-dir: папка %1 не найдена").arg(command.outputDir));
 
+    const RegionalSettings regional = commandRegional(command.decimalSeparator);
     TXML_Estimate_Document &estimate = keptUntilExit<KeptDocuments>().estimate;
     estimate.ReadFromXML(command.file);
     std::vector<std::unique_ptr<TQv_Document>> &documents = keptUntilExit<KeptDocuments>().converted;
@@ -60,7 +61,7 @@ int runToPriceBase(const EstimateCommand &command)
         estimate.SetOnPositionConvert([&progress](TXML_Estimate_Document *, int index, int count, bool &) {
             progress.show(QStringLiteral("Позиция %1 из %2").arg(index).arg(count), index == count);
         });
-        estimate.ConvertToCommonFormat(documents, command.baseDataType);
+        estimate.ConvertToCommonFormat(documents, command.baseDataType, regional);
     }
     if (documents.empty()) {
         printTo(stderr, QStringLiteral("specexport-cli: в смете %1 нет позиций с шифром из трёх и более частей; файлы не записаны\n")
@@ -82,7 +83,7 @@ int runToPriceBase(const EstimateCommand &command)
             throw UsageError(QStringLiteral("--out-dir: файл %1 читается этой же командой и не может быть перезаписан").arg(path));
         TQv_Document *document = documents[i].get();
         // Streamed: a document of a large estimate is not built a second time as a DOM tree.
-        files.push_back({path, [document](QIODevice &out) { out.write(document->WriteToBytes(false, true)); }});
+        files.push_back({path, [document, &regional](QIODevice &out) { out.write(document->WriteToBytes(false, true, regional)); }});
         written << path;
     }
     saveFilesWhole(files);

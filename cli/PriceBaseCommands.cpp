@@ -284,9 +284,7 @@ int runFromPriceList(const PriceBaseCommand &command, const RegionalSettings &re
 int runPriceBaseCommand(const PriceBaseCommand &command)
 {
     // The numbers the command makes and writes take its separator; the process keeps its own.
-    RegionalSettings regional = regionalSettings();
-    if (command.decimalSeparator)
-        regional.decimalSeparator = *command.decimalSeparator;
+    const RegionalSettings regional = commandRegional(command.decimalSeparator);
     ReadingProgress progress;
     // Without reports a large file needs no node count before it is read.
     if (progress.shown())

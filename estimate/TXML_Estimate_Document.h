@@ -77,7 +77,9 @@ public:
     // "Code", split at "-" and "."), with chapters from the code for rates; codes of fewer than three
     // parts are left out. Appends the documents it makes to Dest (the caller owns them) or adds to those
     // already there. OnPositionConvert reports each converted position and can stop the conversion.
-    void ConvertToCommonFormat(std::vector<std::unique_ptr<TQv_Document>> &Dest, TQv_XMLBaseDocumentType BaseDataType);
+    // Costs made text are made under regional (the process's settings by default).
+    void ConvertToCommonFormat(std::vector<std::unique_ptr<TQv_Document>> &Dest, TQv_XMLBaseDocumentType BaseDataType,
+                               const RegionalSettings &regional = regionalSettings());
 
     bool isDocument() const override { return true; }
 

@@ -27,8 +27,8 @@ _specexport_cli_options()
                 --exclude-write --machine-prefix --material-prefix --decimal-separator --help ;;
         'pricebase to-price-list') echo --out --zone --base-to-current --prefix-groups --decimal-separator --help ;;
         'pricebase from-price-list') echo --out-dir --convert-base-price --decimal-separator --help ;;
-        'estimate from-pricebase') echo --out --base-price-level --zone --work-kinds --help ;;
-        'estimate to-pricebase') echo --out-dir --type --help ;;
+        'estimate from-pricebase') echo --out --base-price-level --zone --work-kinds --decimal-separator --help ;;
+        'estimate to-pricebase') echo --out-dir --type --decimal-separator --help ;;
     esac
 }
 
