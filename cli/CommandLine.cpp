@@ -144,6 +144,14 @@ QString unknownOptionMessage(const QString &option, const QStringList &known)
     return message;
 }
 
+RegionalSettings commandRegional(const std::optional<QChar> &decimalSeparator)
+{
+    RegionalSettings regional = regionalSettings();
+    if (decimalSeparator)
+        regional.decimalSeparator = *decimalSeparator;
+    return regional;
+}
+
 QString mainHelp()
 {
     return QStringLiteral(

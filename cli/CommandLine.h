@@ -1,6 +1,7 @@
 #pragma once
 
 #include "RowReport.h"
+#include "RegionalSettings.h"
 #include "SpecColumn.h"
 
 #include <QString>
@@ -104,6 +105,8 @@ QString unknownOptionMessage(const QString &option, const QStringList &known);
 void checkJsonLeavesStandardOutput(const CommonOptions &common, const QString &option, const QString &output);
 // The lines of help of --quiet, --verbose and --json, which every command takes.
 QString commonOptionsHelp();
+// The settings a command writes its numbers with: the process's, with the --decimal-separator given.
+RegionalSettings commandRegional(const std::optional<QChar> &decimalSeparator);
 // The help of the program and of its workbook commands.
 QString mainHelp();
 QString sheetsHelp();

@@ -20,23 +20,24 @@ QString fromPriceBaseHelp()
 {
     return QStringLiteral(
         "Использование: %1 estimate from-pricebase FILE --out OUT [--base-price-level] [--zone N]\n"
-        "                   [--work-kinds GUIDE]\n"
+        "                   [--work-kinds GUIDE] [--decimal-separator SEP]\n"
         "\n"
         "Строит смету из документа данных нормативной базы FILE: каждый элемент раздела становится\n"
         "позицией сметы с ценами и ресурсами, и записывает её в файл сметы XML OUT (целиком или никак).\n"
         "FILE «-» - стандартный ввод, OUT «-» - стандартный вывод. В конце в stderr выводится итог:\n"
         "файл и число разделов и позиций.\n"
         "\n"
-        "  --base-price-level   цены базисного уровня (по умолчанию - текущего)\n"
-        "  --zone N             номер ценовой зоны, с 0 (по умолчанию 0)\n"
-        "  --work-kinds GUIDE   справочник видов работ (XML); в смете включаются используемые виды работ\n"
+        "  --base-price-level         цены базисного уровня (по умолчанию - текущего)\n"
+        "  --zone N                   номер ценовой зоны, с 0 (по умолчанию 0)\n"
+        "  --work-kinds GUIDE         справочник видов работ (XML); в смете включаются используемые виды работ\n"
+        "  --decimal-separator SEP    десятичный разделитель (по умолчанию - разделитель локали)\n"
         "%2").arg(programName, commonOptionsHelp());
 }
 
 QString toPriceBaseHelp()
 {
     return QStringLiteral(
-        "Использование: %1 estimate to-pricebase FILE --out-dir DIR --type TYPE\n"
+        "Использование: %1 estimate to-pricebase FILE --out-dir DIR --type TYPE [--decimal-separator SEP]\n"
         "\n"
         "Переносит позиции сметы FILE в документы данных нормативной базы, по одному на сборник (первую\n"
         "часть шифра), и записывает каждый в DIR/ИМЯ.xml, ИМЯ - вид и номер сборника (знаки, кроме\n"
@@ -46,6 +47,7 @@ QString toPriceBaseHelp()
         "не переносятся: итог в stderr говорит, сколько их (с --verbose - какие); смета без переносимых\n"
         "позиций - ошибка (код 1).\n"
         "\n"
+        "  --decimal-separator SEP    десятичный разделитель (по умолчанию - разделитель локали)\n"
         "%3"
         "\n"
         "TYPE: %2.\n").arg(programName, typeNames().join(QLatin1Char('|')), commonOptionsHelp());
@@ -58,8 +60,8 @@ EstimateCommand parseOptionsOf(const QStringList &arguments, EstimateCommand com
     const bool fromPriceBase = command.kind == EstimateCommand::FromPriceBase;
     const QStringList known = fromPriceBase
                                   ? QStringList{QStringLiteral("--out"), QStringLiteral("--base-price-level"), QStringLiteral("--zone"),
-                                                QStringLiteral("--work-kinds")}
-                                  : QStringList{QStringLiteral("--out-dir"), QStringLiteral("--type")};
+                                                QStringLiteral("--work-kinds"), QStringLiteral("--decimal-separator")}
+                                  : QStringList{QStringLiteral("--out-dir"), QStringLiteral("--type"), QStringLiteral("--decimal-separator")};
     bool typeGiven = false;
     const QStringList positional = parseOptions(arguments, 1, known, command.common, [&](Option &option) {
         const QString &name = option.name();
@@ -69,7 +71,9 @@ EstimateCommand parseOptionsOf(const QStringList &arguments, EstimateCommand com
                 throw UsageError(QStringLiteral("%1: пустое значение").arg(name));
             return text;
         };
-        if (name == QLatin1String("--out")) {
+        if (name == QLatin1String("--decimal-separator")) {
+            command.decimalSeparator = parseDecimalSeparator(option.value());
+        } else if (name == QLatin1String("--out")) {
             command.outputFile = nonEmptyValue();
         } else if (name == QLatin1String("--base-price-level")) {
             option.flag(command.basePriceLevel);

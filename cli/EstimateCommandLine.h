@@ -5,6 +5,7 @@
 
 #include <QString>
 #include <QStringList>
+#include <optional>
 
 // One parsed "estimate" command of specexport-cli.
 struct EstimateCommand
@@ -13,6 +14,8 @@ struct EstimateCommand
     Kind kind = Help;
     QString helpText;
     QString file;
+    // The decimal separator of the numbers written; the locale's when not given.
+    std::optional<QChar> decimalSeparator;
     // from-pricebase
     QString outputFile;
     bool basePriceLevel = false;

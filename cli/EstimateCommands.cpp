@@ -60,7 +60,7 @@ int runFromPriceBase(const EstimateCommand &command, const Console &console)
     console.step(QStringLiteral("построение сметы"));
     aboutFile(file, [&] { estimate.ReadFromCommonFormat(&source, command.basePriceLevel, command.zone, workKinds); });
     console.step(QStringLiteral("запись «%1»").arg(command.outputFile));
-    estimate.WriteToXML(outputFileName(command.outputFile));
+    estimate.WriteToXML(outputFileName(command.outputFile), commandRegional(command.decimalSeparator));
 
     std::vector<TXML_Estimate_Position *> positions;
     estimate.Chapters()->EnumPositions(positions);
@@ -101,6 +101,7 @@ std::vector<RunSummary::LeftOut> leftOutPositions(const TXML_Estimate_Document &
 int runToPriceBase(const EstimateCommand &command, const Console &console)
 {
     const QString file = inputFileName(command.file);
+    const RegionalSettings regional = commandRegional(command.decimalSeparator);
     TXML_Estimate_Document &estimate = keptUntilExit<KeptDocuments>().estimate;
     console.step(QStringLiteral("чтение «%1»").arg(file));
     aboutFile(file, [&] { estimate.ReadFromXML(file); });
@@ -114,7 +115,7 @@ int runToPriceBase(const EstimateCommand &command, const Console &console)
             progress.show(QStringLiteral("Позиция %1 из %2").arg(index).arg(count), index == count);
         });
         console.step(QStringLiteral("перенос позиций в документы нормативной базы"));
-        aboutFile(file, [&] { estimate.ConvertToCommonFormat(documents, command.baseDataType); });
+        aboutFile(file, [&] { estimate.ConvertToCommonFormat(documents, command.baseDataType, regional); });
     }
     RunSummary summary;
     summary.leftOutLabel = QStringLiteral("не перенесено позиций");
@@ -138,7 +139,7 @@ int runToPriceBase(const EstimateCommand &command, const Console &console)
         TQv_Document *document = documents[i].get();
         total += countDocument(*document);
         // Streamed: a document of a large estimate is not built a second time as a DOM tree.
-        files.push_back({path, [document](QIODevice &out) { out.write(document->WriteToBytes(false, true)); }});
+        files.push_back({path, [document, &regional](QIODevice &out) { out.write(document->WriteToBytes(false, true, regional)); }});
         summary.filesWritten << path;
     }
     console.step(QStringLiteral("запись в папку «%1»").arg(command.outputDir));

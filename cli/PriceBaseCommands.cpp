@@ -150,7 +150,34 @@ RunSummary writtenDocument(const QString &fileName, const ItemCounts &counts)
     return summary;
 }
 
-int runRewrite(const PriceBaseCommand &command, TQv_Document &document, ReadingProgress &progress, const Console &console)
+// Adds the resource rows of the bulletin file to the document's bulletin. The bulletin is read into a
+// document of its own, since reading it into this one would give it the bulletin's type and root
+// attributes; only price-base data has a bulletin to add to.
+void addBulletin(const PriceBaseCommand &command, const QString &file, TQv_Document &document, ReadingProgress &progress,
+                 const Console &console)
+{
+    const QString bulletinFile = inputFileName(command.bulletinFile);
+    if (document.GetDocumentType() != xdtBaseData)
+        throw Exception(QStringLiteral("Бюллетень ресурсов «%1» добавляется только к данным нормативной базы, а «%2» - %3")
+                            .arg(bulletinFile, file, documentKind(document)));
+    console.step(QStringLiteral("чтение ресурсного бюллетеня «%1»").arg(bulletinFile));
+    progress.start(bulletinFile);
+    TQv_Document bulletin;
+    aboutFile(bulletinFile, [&] { bulletin.ReadResourceBulletin(bulletinFile); });
+    TQV_ItemContainer *from = bulletin.ResourceBulletin();
+    TQV_ItemContainer *to = document.ResourceBulletin();
+    if (from->ItemsCount() > 0)
+        to->SetName(from->Name());
+    // Taken from the back, which moves nothing in the list, and added in their order.
+    std::vector<std::unique_ptr<TQV_Item>> rows;
+    for (int i = from->ItemsCount() - 1; i >= 0; --i)
+        rows.push_back(from->Extract(i));
+    for (auto row = rows.rbegin(); row != rows.rend(); ++row)
+        to->Add(std::move(*row));
+}
+
+int runRewrite(const PriceBaseCommand &command, const RegionalSettings &regional, TQv_Document &document,
+               ReadingProgress &progress, const Console &console)
 {
     QStringList inputs{command.file};
     inputs << command.appendFiles;
@@ -174,12 +201,8 @@ int runRewrite(const PriceBaseCommand &command, TQv_Document &document, ReadingP
         });
     }
     document.FreeCodeList();
-    if (!command.bulletinFile.isEmpty()) {
-        const QString bulletin = inputFileName(command.bulletinFile);
-        console.step(QStringLiteral("чтение ресурсного бюллетеня «%1»").arg(bulletin));
-        progress.start(bulletin);
-        aboutFile(bulletin, [&] { document.ReadResourceBulletin(bulletin); });
-    }
+    if (!command.bulletinFile.isEmpty())
+        addBulletin(command, file, document, progress, console);
     progress.clear();
     aboutFile(file, [&] {
         if (command.breakNumbers) {
@@ -210,14 +233,15 @@ int runRewrite(const PriceBaseCommand &command, TQv_Document &document, ReadingP
 
     useWritingSwitches(command);
     console.step(QStringLiteral("запись «%1»").arg(command.outputFile));
-    if (!document.WriteToXML(outputFileName(command.outputFile), command.prefixGroups, command.saveEmpty))
+    if (!document.WriteToXML(outputFileName(command.outputFile), command.prefixGroups, command.saveEmpty, regional))
         throw Exception(QStringLiteral("Документ «%1» пуст, файл «%2» не записан (пустой документ записывается с --save-empty)")
                             .arg(file, command.outputFile));
     console.summary(writtenDocument(command.outputFile, countDocument(document, command.excludeWrite)));
     return 0;
 }
 
-int runToPriceList(const PriceBaseCommand &command, TQv_Document &document, ReadingProgress &progress, const Console &console)
+int runToPriceList(const PriceBaseCommand &command, const RegionalSettings &regional, TQv_Document &document,
+                   ReadingProgress &progress, const Console &console)
 {
     checkOutputIsNoInput(QStringLiteral("--out"), command.outputFile, {command.file});
     const QString file = inputFileName(command.file);
@@ -233,7 +257,7 @@ int runToPriceList(const PriceBaseCommand &command, TQv_Document &document, Read
     }
     console.step(QStringLiteral("перевод в прайс-лист для зоны %1").arg(command.zoneIndex));
     try {
-        document.ConvertToQVPrice(command.zoneIndex, command.baseToCurrent);
+        document.ConvertToQVPrice(command.zoneIndex, command.baseToCurrent, regional);
     } catch (const Exception &error) {
         throw Exception(QStringLiteral("%1: в файле «%2» %3, а в прайс-лист переводятся данные нормативной базы типа "
                                        "Machines, Materials, WorkerScale или Cargo")
@@ -241,7 +265,7 @@ int runToPriceList(const PriceBaseCommand &command, TQv_Document &document, Read
     }
     useWritingSwitches(command);
     console.step(QStringLiteral("запись «%1»").arg(command.outputFile));
-    document.WriteToXmlDocument(command.prefixGroups, true)->saveToFile(outputFileName(command.outputFile));
+    document.WriteToXmlDocument(command.prefixGroups, true, regional)->saveToFile(outputFileName(command.outputFile));
     RunSummary summary = writtenDocument(command.outputFile, countDocument(document));
     if (inChapters.elements == 0 && !elsewhere.isEmpty())
         summary.warnings << QStringLiteral("в файле «%1» элементы лежат не в Chapters, а в списках ресурсов (%2); в прайс-лист "
@@ -251,7 +275,8 @@ int runToPriceList(const PriceBaseCommand &command, TQv_Document &document, Read
     return 0;
 }
 
-int runFromPriceList(const PriceBaseCommand &command, TQv_Document &document, ReadingProgress &progress, const Console &console)
+int runFromPriceList(const PriceBaseCommand &command, const RegionalSettings &regional, TQv_Document &document,
+                     ReadingProgress &progress, const Console &console)
 {
     const QDir folder(command.outputDir);
     const QString stem = command.file == QLatin1String("-") ? QStringLiteral("stdin") : QFileInfo(command.file).completeBaseName();
@@ -266,7 +291,7 @@ int runFromPriceList(const PriceBaseCommand &command, TQv_Document &document, Re
     bool converted = false;
     console.step(QStringLiteral("разделение прайс-листа"));
     try {
-        converted = document.ConvertToCommonFormat(documents, command.convertBasePrice);
+        converted = document.ConvertToCommonFormat(documents, command.convertBasePrice, regional);
     } catch (const Exception &error) {
         throw Exception(QStringLiteral("%1: в файле «%2» %3, а разделяется только прайс-лист")
                             .arg(error.message(), file, documentKind(document)));
@@ -285,7 +310,7 @@ int runFromPriceList(const PriceBaseCommand &command, TQv_Document &document, Re
             summary.warnings << QStringLiteral("в файле «%1» нет ни одного элемента").arg(name);
         total += counts;
         summary.filesWritten << name;
-        const QByteArray bytes = part->WriteToXmlDocument(false, true)->saveToBytes();
+        const QByteArray bytes = part->WriteToXmlDocument(false, true, regional)->saveToBytes();
         files.push_back({name, [bytes](QIODevice &device) { device.write(bytes); }});
     }
     console.step(QStringLiteral("запись в папку «%1»").arg(command.outputDir));
@@ -302,11 +327,8 @@ int runFromPriceList(const PriceBaseCommand &command, TQv_Document &document, Re
 
 int runPriceBaseCommand(const PriceBaseCommand &command)
 {
-    if (command.decimalSeparator) {
-        RegionalSettings regional = regionalSettings();
-        regional.decimalSeparator = *command.decimalSeparator;
-        setRegionalSettings(regional);
-    }
+    // The numbers the command makes and writes take its separator; the process keeps its own.
+    const RegionalSettings regional = commandRegional(command.decimalSeparator);
     const Console console(command.common);
     ReadingProgress progress(console);
     // Without reports a large file needs no node count before it is read.
@@ -317,10 +339,10 @@ int runPriceBaseCommand(const PriceBaseCommand &command)
     case PriceBaseCommand::Info:
         return runInfo(command, document, progress, console);
     case PriceBaseCommand::ToPriceList:
-        return runToPriceList(command, document, progress, console);
+        return runToPriceList(command, regional, document, progress, console);
     case PriceBaseCommand::FromPriceList:
-        return runFromPriceList(command, document, progress, console);
+        return runFromPriceList(command, regional, document, progress, console);
     default:
-        return runRewrite(command, document, progress, console);
+        return runRewrite(command, regional, document, progress, console);
     }
 }

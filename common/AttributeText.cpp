@@ -16,7 +16,31 @@ bool isTrimmed(QChar c)
 
 } // namespace
 
+namespace {
+
+// Whether a text value is its own attribute text, which most are.
+bool isOwnAttributeText(const Variant &value)
+{
+    if (!value.isText())
+        return false;
+    const QString &text = value.asText();
+    // One pass for both characters: the texts are short, a search for each costs more.
+    const QStringView view(text);
+    const auto cleaned = [](char16_t c) { return c == u'?' || c == 0xA0; };
+    return text.isEmpty()
+        || (!isTrimmed(text.front()) && !isTrimmed(text.back())
+            && std::none_of(view.utf16(), view.utf16() + view.size(), cleaned));
+}
+
+} // namespace
+
 QString AttributeText(const Variant &value)
+{
+    // Texts need no settings: they are not looked up for them.
+    return isOwnAttributeText(value) ? value.asText() : AttributeText(value, regionalSettings());
+}
+
+QString AttributeText(const Variant &value, const RegionalSettings &regional)
 {
     switch (value.kind()) {
     case Variant::Kind::Unassigned:
@@ -24,29 +48,22 @@ QString AttributeText(const Variant &value)
         return QString();
     case Variant::Kind::OleText:
     case Variant::Kind::AnsiText:
-    case Variant::Kind::NativeText: {
-        const QString &text = value.asText();
-        // One pass for both characters: the texts are short, a search for each costs more.
-        const QStringView view(text);
-        const auto cleaned = [](char16_t c) { return c == u'?' || c == 0xA0; };
-        if (text.isEmpty()
-            || (!isTrimmed(text.front()) && !isTrimmed(text.back())
-                && std::none_of(view.utf16(), view.utf16() + view.size(), cleaned)))
-            return text;
+    case Variant::Kind::NativeText:
+        if (isOwnAttributeText(value))
+            return value.asText();
         break;
-    }
     default: {
         GeneralNumberText buffer;
-        const QStringView number = NumberAttributeText(value, buffer);
+        const QStringView number = NumberAttributeText(value, buffer, regional);
         if (!number.isNull())
             return number.toString();
         break;
     }
     }
-    return VarToCleanStr(value, true, true);
+    return VarToCleanStr(value, true, true, regional);
 }
 
-QStringView NumberAttributeText(const Variant &value, GeneralNumberText &text)
+QStringView NumberAttributeText(const Variant &value, GeneralNumberText &text, const RegionalSettings &regional)
 {
     auto integer = [&text](qint64 number) {
         char digits[24];
@@ -55,7 +72,7 @@ QStringView NumberAttributeText(const Variant &value, GeneralNumberText &text)
         return QStringView(text.data(), end - digits);
     };
     if (value.kind() == Variant::Kind::Double) {
-        const QChar separator = regionalSettings().decimalSeparator;
+        const QChar separator = regional.decimalSeparator;
         const double number = value.asDouble();
         if (isTrimmed(separator) || !std::isfinite(number))
             return {};
@@ -96,7 +113,7 @@ QString WithoutForbiddenControls(QString text)
     return text;
 }
 
-QStringView WrittenAttributeText(const Variant &value, QString &made)
+QStringView WrittenAttributeText(const Variant &value, QString &made, const RegionalSettings &regional)
 {
     if (value.isText()) {
         const QString &text = value.asText();
@@ -110,7 +127,7 @@ QStringView WrittenAttributeText(const Variant &value, QString &made)
                 && std::all_of(view.utf16(), view.utf16() + view.size(), plain)))
             return view;
     }
-    made = WithoutForbiddenControls(AttributeText(value));
+    made = WithoutForbiddenControls(AttributeText(value, regional));
     return made;
 }
 

@@ -6,14 +6,18 @@
 
 #include <QString>
 
-// The text that an attribute value is written as: the same text as VarToCleanStr with both trims
-// (numbers in the general format with the regional decimal separator), made without intermediate
-// copies for texts, integers and doubles, which is what document files are almost entirely made of.
+// The text that an attribute value is written as under regional (the process's by default): the same
+// text as VarToCleanStr with both trims (numbers in the general format with the decimal separator),
+// made without intermediate copies for texts, integers and doubles, which is what document files are
+// almost entirely made of.
+QString AttributeText(const Variant &value, const RegionalSettings &regional);
+// The same under the process's settings.
 QString AttributeText(const Variant &value);
 
 // AttributeText of a number (a double or an integer kind) made in text without allocating; a null
 // view for any other value, and for a number that AttributeText leaves to VarToCleanStr.
-QStringView NumberAttributeText(const Variant &value, GeneralNumberText &text);
+QStringView NumberAttributeText(const Variant &value, GeneralNumberText &text,
+                                const RegionalSettings &regional = regionalSettings());
 
 // Whether text holds a control character that XML 1.0 forbids (see below).
 bool HasForbiddenControls(QStringView text);
@@ -25,7 +29,7 @@ QString WithoutForbiddenControls(QString text);
 // AttributeText without the forbidden controls: what an attribute is written as. A stored text that
 // neither changes is shown as it is, after one look at each character; any other text is made in
 // made, and the view shows that.
-QStringView WrittenAttributeText(const Variant &value, QString &made);
+QStringView WrittenAttributeText(const Variant &value, QString &made, const RegionalSettings &regional = regionalSettings());
 
 // The character sets of the text normalisation of stored attribute values.
 struct TextNormalisation

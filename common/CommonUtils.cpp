@@ -28,10 +28,10 @@ WaitCursorHook &waitCursorHook()
 
 } // namespace
 
-QString VarToCleanStr(const Variant &value, bool trimLeft, bool trimRight)
+QString VarToCleanStr(const Variant &value, bool trimLeft, bool trimRight, const RegionalSettings &regional)
 {
     QString text;
-    if (!value.toText(text))
+    if (!value.toText(text, regional))
         return QString();
     text = ReplaceChars(text, replacedBySpace(), QLatin1Char(' '));
     // Both ends in one cut: a text spaced at both ends (as captions are) is copied once.
@@ -45,7 +45,7 @@ QString VarToCleanStr(const Variant &value, bool trimLeft, bool trimRight)
     return b == 0 && e == text.size() ? text : text.mid(b, e - b);
 }
 
-double VarToFloatDef(const Variant &value, double defaultValue)
+double VarToFloatDef(const Variant &value, double defaultValue, const RegionalSettings &regional)
 {
     switch (value.kind()) {
     case Variant::Kind::Single:
@@ -56,8 +56,8 @@ double VarToFloatDef(const Variant &value, double defaultValue)
     default:
         break;
     }
-    QString text = VarToCleanStr(value, true, true);
-    const QChar separator = regionalSettings().decimalSeparator;
+    QString text = VarToCleanStr(value, true, true, regional);
+    const QChar separator = regional.decimalSeparator;
     const qsizetype dot = text.indexOf(QLatin1Char('.'));
     if (dot >= 0)
         text[dot] = separator;
@@ -66,7 +66,7 @@ double VarToFloatDef(const Variant &value, double defaultValue)
         text[comma] = separator;
     text.remove(QLatin1Char(' '));
     double result = 0;
-    return parseRegionalNumber(text, result) ? result : defaultValue;
+    return parseRegionalNumber(text, result, separator) ? result : defaultValue;
 }
 
 std::int64_t VarToInt64Def(const Variant &value, std::int32_t defaultValue)

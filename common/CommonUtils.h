@@ -9,15 +9,16 @@
 #include <functional>
 
 // Value conversion and string helpers. All are pure functions of their arguments and the regional
-// settings, and never throw, except RomanToInt.
+// settings (the process's unless passed), and never throw, except RomanToInt.
 
-// The text form of a value, "?" and no-break spaces turned into spaces, and with trimming the line
-// feeds, carriage returns, spaces, "?" and no-break spaces cut at that end. Empty for Unassigned, Null
-// and values without a text form.
-QString VarToCleanStr(const Variant &value, bool trimLeft = true, bool trimRight = true);
+// The text form of a value under regional, "?" and no-break spaces turned into spaces, and with
+// trimming the line feeds, carriage returns, spaces, "?" and no-break spaces cut at that end. Empty for
+// Unassigned, Null and values without a text form.
+QString VarToCleanStr(const Variant &value, bool trimLeft = true, bool trimRight = true,
+                      const RegionalSettings &regional = regionalSettings());
 // A number from a value: floats as they are, currency unscaled, other values through their cleaned
 // text with "." or "," as decimal separator and spaces ignored; the default when not a number.
-double VarToFloatDef(const Variant &value, double defaultValue);
+double VarToFloatDef(const Variant &value, double defaultValue, const RegionalSettings &regional = regionalSettings());
 // An integer from a value: integer kinds as they are, others through their cleaned text; the default
 // when that is not an integer.
 std::int64_t VarToInt64Def(const Variant &value, std::int32_t defaultValue);

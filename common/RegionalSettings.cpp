@@ -69,20 +69,15 @@ const RegionalSettings &regionalSettings()
     return current();
 }
 
-void setRegionalSettings(const RegionalSettings &settings)
+ScopedRegionalSettings::ScopedRegionalSettings(const RegionalSettings &settings)
+    : m_previous(current())
 {
     current() = settings;
 }
 
-ScopedRegionalSettings::ScopedRegionalSettings(const RegionalSettings &settings)
-    : m_previous(regionalSettings())
-{
-    setRegionalSettings(settings);
-}
-
 ScopedRegionalSettings::~ScopedRegionalSettings()
 {
-    setRegionalSettings(m_previous);
+    current() = m_previous;
 }
 
 QString toLowerRegional(const QString &text)
@@ -197,12 +192,11 @@ QStringView formatGeneralNumber(double value, QChar decimalSeparator, int precis
     return QStringView(out, n);
 }
 
-bool parseRegionalNumber(QStringView text, double &out)
+bool parseRegionalNumber(QStringView text, double &out, QChar separator)
 {
     text = trimmedBlanks(text);
     if (text.isEmpty() || text.size() > 400)
         return false;
-    const QChar separator = regionalSettings().decimalSeparator;
     // Validate the shape [sign] digits [sep digits] [e [sign] digits] and hand an ASCII copy to from_chars,
     // which ignores the C locale.
     char buf[401];
@@ -267,7 +261,7 @@ bool parseInt64(QStringView text, std::int64_t &out)
     return true;
 }
 
-QString formatDate(double oleDate)
+QString formatDate(double oleDate, const RegionalSettings &regional)
 {
     if (!std::isfinite(oleDate) || std::fabs(oleDate) > 3e6)
         return QString();
@@ -280,7 +274,7 @@ QString formatDate(double oleDate)
         dayOffset += oleDate < 0 ? -1 : 1;
     }
     const QDate date = QDate(1899, 12, 30).addDays(dayOffset);
-    QString text = date.toString(regionalSettings().shortDateFormat);
+    QString text = date.toString(regional.shortDateFormat);
     if (seconds != 0)
         text += QLatin1Char(' ') + QTime(0, 0).addSecs(int(seconds)).toString(QStringLiteral("H:mm:ss"));
     return text;

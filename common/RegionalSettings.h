@@ -8,7 +8,8 @@
 #include <QStringView>
 
 // The user's regional settings: the one place that number, date, case and code-page rules come from.
-// Tests and the command line set them explicitly; the program starts from the environment's locale.
+// The process's own come from the environment's locale when it starts and never change; a run that
+// writes with others (the command line's --decimal-separator) passes its settings down explicitly.
 struct RegionalSettings
 {
     QChar decimalSeparator = QLatin1Char('.');
@@ -27,11 +28,11 @@ struct RegionalSettings
     static RegionalSettings withDecimalSeparator(QChar separator);
 };
 
-// The settings in force; fromEnvironment() until setRegionalSettings is called.
+// The process's settings: fromEnvironment(), the default wherever settings are not passed.
 const RegionalSettings &regionalSettings();
-void setRegionalSettings(const RegionalSettings &settings);
 
-// Sets the settings for a scope and restores the previous ones on exit (tests).
+// Replaces the process's settings for a scope and restores them on exit: for tests of what the
+// defaults give. Nothing in the program does so, so that runs on several threads keep their own.
 class ScopedRegionalSettings
 {
 public:
@@ -62,10 +63,10 @@ QString formatGeneralNumber(double value, QChar decimalSeparator, int precision 
 using GeneralNumberText = std::array<char16_t, 48>;
 // The same made in text, without allocating; the view shows text.
 QStringView formatGeneralNumber(double value, QChar decimalSeparator, int precision, GeneralNumberText &text);
-// Parses a number written with the regional decimal separator (no group separators, optional sign,
-// optional exponent, surrounding blanks allowed). False when the text is not a number.
-bool parseRegionalNumber(QStringView text, double &out);
+// Parses a number written with the decimal separator (the process's by default; no group separators,
+// optional sign, optional exponent, surrounding blanks allowed). False when the text is not a number.
+bool parseRegionalNumber(QStringView text, double &out, QChar decimalSeparator = regionalSettings().decimalSeparator);
 // Parses a decimal integer (optional sign, surrounding blanks allowed).
 bool parseInt64(QStringView text, std::int64_t &out);
-// A date (OLE serial) in the short date format, with " hh:mm:ss" unless the time is midnight.
-QString formatDate(double oleDate);
+// A date (OLE serial) in the short date format of regional, with " hh:mm:ss" unless the time is midnight.
+QString formatDate(double oleDate, const RegionalSettings &regional = regionalSettings());

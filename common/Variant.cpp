@@ -54,7 +54,7 @@ std::shared_ptr<DispatchObject> Variant::asDispatch() const
     return {};
 }
 
-bool Variant::toText(QString &out) const
+bool Variant::toText(QString &out, const RegionalSettings &regional) const
 {
     switch (m_kind) {
     case Kind::Unassigned:
@@ -67,14 +67,14 @@ bool Variant::toText(QString &out) const
         return true;
     case Kind::Single:
         // A single holds about 7 significant digits; more would show binary noise.
-        out = formatGeneralNumber(asDouble(), regionalSettings().decimalSeparator, 7);
+        out = formatGeneralNumber(asDouble(), regional.decimalSeparator, 7);
         return true;
     case Kind::Double:
     case Kind::Currency:
-        out = formatGeneralNumber(asDouble());
+        out = formatGeneralNumber(asDouble(), regional.decimalSeparator);
         return true;
     case Kind::Date:
-        out = formatDate(asDouble());
+        out = formatDate(asDouble(), regional);
         return true;
     case Kind::Boolean:
         out = asBool() ? QStringLiteral("True") : QStringLiteral("False");

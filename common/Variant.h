@@ -5,6 +5,9 @@
 #include <memory>
 #include <new>
 
+struct RegionalSettings;
+const RegionalSettings &regionalSettings();
+
 // Base of objects that a Variant can carry as an "automation interface" (a workbook, an application).
 class DispatchObject
 {
@@ -98,11 +101,11 @@ public:
     const QString &asText() const;         // the text kinds; an empty text for any other kind
     std::shared_ptr<DispatchObject> asDispatch() const;
 
-    // The standard variant-to-text conversion under the regional settings: empty for Unassigned and Null,
-    // integers in decimal, floating point and currency in the general number format, dates as the short
-    // date (with the time unless midnight), Booleans "True"/"False", texts as they are.
+    // The standard variant-to-text conversion under regional (the process's by default): empty for
+    // Unassigned and Null, integers in decimal, floating point and currency in the general number format,
+    // dates as the short date (with the time unless midnight), Booleans "True"/"False", texts as they are.
     // Returns false for values without a text form (Dispatch, Error).
-    bool toText(QString &out) const;
+    bool toText(QString &out, const RegionalSettings &regional = regionalSettings()) const;
 
     // The standard variant-to-number conversion: numbers as they are, Booleans 0/-1, texts parsed under
     // the regional settings (no spaces, the regional decimal separator). False when not a number.

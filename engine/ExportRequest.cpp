@@ -20,3 +20,11 @@ ExportRequest makeExportRequest(const ExportSettings &choices, const QString &wo
     request.decimalSeparator = regionalSettings().decimalSeparator;
     return request;
 }
+
+RegionalSettings ExportRequest::regional() const
+{
+    RegionalSettings settings = regionalSettings();
+    if (!decimalSeparator.isNull())
+        settings.decimalSeparator = decimalSeparator;
+    return settings;
+}

@@ -6,6 +6,8 @@
 #include <QChar>
 #include <QString>
 
+struct RegionalSettings;
+
 // What one export needs: the workbook and sheet, the first data row, the run's column table, the
 // choices of the window and the decimal separator of the numbers written.
 struct ExportRequest
@@ -32,6 +34,10 @@ struct ExportRequest
     QString outputFileName;
     // The decimal separator of the numbers in the file: the regional one unless a caller says otherwise.
     QChar decimalSeparator;
+
+    // The settings the run makes its texts of numbers and dates with: the process's, with the
+    // request's decimal separator when it has one.
+    RegionalSettings regional() const;
 };
 
 // The request for the sheet of a workbook written to outputFileName with the choices Setting.ini

@@ -356,10 +356,10 @@ void scanRows(const TExcelRows &rows, RowScan &scan, RowClassifier &classifier, 
             hooks.rowClassified(row, rowClass);
         switch (rowClass.kind) {
         case RowKind::Chapter:
-            scan.openChapter(row.CellText(rowClass.valueIndex));
+            scan.openChapter(row.CellText(rowClass.valueIndex, classifier.regional()));
             break;
         case RowKind::Header:
-            scan.header(row.CellText(rowClass.valueIndex));
+            scan.header(row.CellText(rowClass.valueIndex, classifier.regional()));
             break;
         case RowKind::Position:
         case RowKind::ResourceLine:
@@ -406,11 +406,8 @@ ExportSummary ExportRun::execute(bool &processFlag)
 {
     clearWideVectorState();
     ExportSummary summary;
-    RegionalSettings regional = regionalSettings();
-    if (!m_request.decimalSeparator.isNull())
-        regional.decimalSeparator = m_request.decimalSeparator;
-    // The numbers of the file are written with the request's separator, for this run only.
-    const ScopedRegionalSettings runSettings(regional);
+    // The numbers of the file are written with the request's separator: passed down, not set for the process.
+    const RegionalSettings regional = m_request.regional();
     const RunHost host(m_hooks);
     const RunScope scope(m_hooks, processFlag);
 
@@ -420,7 +417,7 @@ ExportSummary ExportRun::execute(bool &processFlag)
     RowClassifier classifier(m_request, sheet->columnCount(), sheet->mergeCount()); // refuses a first row below 1
     summary.rowCount = sheet->rowCount();
     const DataRows data = dataRows(m_request, sheet->rowCount());
-    EstimateStreamWriter writer(*document, m_request.outputFileName);
+    EstimateStreamWriter writer(*document, m_request.outputFileName, regional);
     if (m_hooks.startProgress)
         m_hooks.startProgress(int(data.end));
     tellRowsOutside(sheet->rows(), 0, data.first, SkipReason::BeforeFirstRow, m_hooks);

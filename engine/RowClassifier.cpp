@@ -108,7 +108,7 @@ QString rowClassText(const RowClass &c)
 }
 
 RowClassifier::RowClassifier(const ExportRequest &request, int columnCount, MergeCount mergeCount)
-    : m_request(request), m_columnCount(columnCount), m_mergeCount(std::move(mergeCount))
+    : m_request(request), m_regional(request.regional()), m_columnCount(columnCount), m_mergeCount(std::move(mergeCount))
 {
     checkRows(request);
 }
@@ -130,7 +130,7 @@ QString RowClassifier::firstLine(const TExcelRow &row, TSpecColumn k) const
     const int index = m_request.columns[k] - 1;
     if (index < int(row.Values().size()) && row.Values()[std::size_t(index)].isText())
         return firstLineOf(row.Values()[std::size_t(index)].asText());
-    return firstLineOf(row.CellText(index).asText());
+    return firstLineOf(row.CellText(index, m_regional).asText());
 }
 
 bool RowClassifier::isEmpty(const TExcelRow &row) const
@@ -180,7 +180,7 @@ RowClass RowClassifier::classify(const TExcelRow &row)
     }
     if (filled == 1) {
         result.valueIndex = single;
-        const QString lower = trimmedControlsAndSpaces(toLowerRegional(row.CellText(result.valueIndex).asText()));
+        const QString lower = trimmedControlsAndSpaces(toLowerRegional(row.CellText(result.valueIndex, m_regional).asText()));
         if (lower.startsWith(QStringLiteral("раздел"))) {
             result.kind = RowKind::Chapter;
             m_chapter = m_nextChapter++;
@@ -233,7 +233,7 @@ bool RowClassifier::totalOrSignature(const TExcelRow &row) const
         return false;
     QString text = cleaned(firstLine(row, scCaption) + QLatin1Char(' ') + firstLine(row, scCaption1));
     for (int i = 0; text.isEmpty() && i < int(row.Values().size()); ++i)
-        text = row.ValueIsEmpty(i) ? QString() : cleaned(row.CellText(i).asText());
+        text = row.ValueIsEmpty(i) ? QString() : cleaned(row.CellText(i, m_regional).asText());
     text = toLowerRegional(text);
     return std::any_of(std::begin(openings), std::end(openings), [&](const QString &o) { return text.startsWith(o); });
 }

@@ -2,6 +2,7 @@
 
 #include "EstimateKinds.h"
 #include "ExportRequest.h"
+#include "RegionalSettings.h"
 #include "SheetSnapshot.h"
 
 #include <QString>
@@ -68,8 +69,11 @@ public:
     RowClass classify(const TExcelRow &row);
 
     // The first line of the cell of kind k: empty when k is not mapped or lies beyond the values.
+    // Numbers and dates are made text with the request's settings, as the file is to have them.
     QString firstLine(const TExcelRow &row, TSpecColumn k) const;
     bool mapped(TSpecColumn k) const { return m_request.columns[k] > 0; }
+    // The settings the texts of numbers and dates are made with: the request's.
+    const RegionalSettings &regional() const { return m_regional; }
     // Whether a row of two or more values is a subtotal or a signature: no code, no unit and no
     // quantity, and its text (the caption, else its first value) begins with "Итого", "Всего",
     // "Итог", "Составил", "Проверил", "Сдал" or "Принял" in any case. Skipped under skipTotals.
@@ -81,6 +85,7 @@ private:
     bool resourceLine(const TExcelRow &row, RowClass &result) const;
 
     ExportRequest m_request;
+    RegionalSettings m_regional;
     int m_columnCount;
     MergeCount m_mergeCount;
     int m_nextChapter = 1;

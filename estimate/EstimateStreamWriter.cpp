@@ -17,7 +17,10 @@
 class ChapterWriter
 {
 public:
-    explicit ChapterWriter(XmlStreamWriter &out) : m_out(out), m_thread([this] { run(); }) {}
+    ChapterWriter(XmlStreamWriter &out, const RegionalSettings &regional)
+        : m_out(out), m_regional(regional), m_thread([this] { run(); })
+    {
+    }
     ~ChapterWriter() { stop(); }
     ChapterWriter(const ChapterWriter &) = delete;
     ChapterWriter &operator=(const ChapterWriter &) = delete;
@@ -62,7 +65,7 @@ private:
                 m_changed.notify_all();
             }
             try {
-                chapter->WriteToStream(m_out);
+                chapter->WriteToStream(m_out, m_regional);
                 std::lock_guard lock(m_mutex);
                 m_written.push_back(std::move(chapter));
             } catch (...) {
@@ -85,6 +88,7 @@ private:
     }
 
     XmlStreamWriter &m_out;
+    const RegionalSettings m_regional;
     std::mutex m_mutex;
     std::condition_variable m_changed;
     std::deque<std::unique_ptr<TXML_Estimate_Item>> m_queue;
@@ -94,20 +98,21 @@ private:
     std::thread m_thread; // last: starts once the rest is ready
 };
 
-EstimateStreamWriter::EstimateStreamWriter(TXML_Estimate_Document &document, const QString &fileName)
-    : m_document(document), m_fileName(fileName)
+EstimateStreamWriter::EstimateStreamWriter(TXML_Estimate_Document &document, const QString &fileName,
+                                           const RegionalSettings &regional)
+    : m_document(document), m_fileName(fileName), m_regional(regional)
 {
     if (!m_document.CanWriteWhileFilling())
         return;
     m_file = std::make_unique<XmlStreamFile>(fileName, XmlEncoding::Utf8);
     XmlStreamWriter &out = m_file->writer();
     TXML_Estimate_Container *chapters = m_document.Chapters();
-    m_document.WriteStartToStream(out);
+    m_document.WriteStartToStream(out, m_regional);
     const int chaptersAt = m_document.IndexOf(chapters);
     for (int i = 0; i < chaptersAt; ++i)
-        m_document.GetItem(i)->WriteToStream(out);
-    chapters->WriteStartToStream(out);
-    m_chapters = std::make_unique<ChapterWriter>(out);
+        m_document.GetItem(i)->WriteToStream(out, m_regional);
+    chapters->WriteStartToStream(out, m_regional);
+    m_chapters = std::make_unique<ChapterWriter>(out, m_regional);
 }
 
 EstimateStreamWriter::~EstimateStreamWriter() = default;
@@ -127,17 +132,17 @@ void EstimateStreamWriter::chapterFinished(TXML_Estimate_Item *lastFinished)
 void EstimateStreamWriter::finish()
 {
     if (!m_file) {
-        m_document.WriteToXML(m_fileName);
+        m_document.WriteToXML(m_fileName, m_regional);
         return;
     }
     m_chapters->finish();
     XmlStreamWriter &out = m_file->writer();
     TXML_Estimate_Container *chapters = m_document.Chapters();
     for (int i = 0; i < chapters->ItemCount(); ++i)
-        chapters->GetItem(i)->WriteToStream(out);
+        chapters->GetItem(i)->WriteToStream(out, m_regional);
     out.endElement();
     for (int i = m_document.IndexOf(chapters) + 1; i < m_document.ItemCount(); ++i)
-        m_document.GetItem(i)->WriteToStream(out);
+        m_document.GetItem(i)->WriteToStream(out, m_regional);
     out.endElement();
     m_file->commit();
 }

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "RegionalSettings.h"
+
 #include <QString>
 #include <memory>
 
@@ -18,9 +20,10 @@ class XmlStreamFile;
 class EstimateStreamWriter
 {
 public:
-    // Starts fileName. Throws Exception naming the file when it cannot be written, and the model's
-    // writing errors (a name XML does not allow).
-    EstimateStreamWriter(TXML_Estimate_Document &document, const QString &fileName);
+    // Starts fileName, whose numbers and dates are written under regional. Throws Exception naming the
+    // file when it cannot be written, and the model's writing errors (a name XML does not allow).
+    EstimateStreamWriter(TXML_Estimate_Document &document, const QString &fileName,
+                         const RegionalSettings &regional = regionalSettings());
     ~EstimateStreamWriter();
     EstimateStreamWriter(const EstimateStreamWriter &) = delete;
     EstimateStreamWriter &operator=(const EstimateStreamWriter &) = delete;
@@ -36,6 +39,7 @@ public:
 private:
     TXML_Estimate_Document &m_document;
     QString m_fileName;
+    RegionalSettings m_regional;
     // Null when the document is written whole.
     std::unique_ptr<XmlStreamFile> m_file;
     // Declared after the file, which it writes into: it stops first.

@@ -86,7 +86,7 @@ private:
 
 } // namespace
 
-void TXML_Estimate_Position::ConvertToCommonFormat(TQv_Element *Dest)
+void TXML_Estimate_Position::ConvertToCommonFormat(TQv_Element *Dest, const RegionalSettings &regional)
 {
     using namespace PositionAttr;
     Dest->SetAttribute(BaseElementAttr::Caption, GetAttribute(Caption));
@@ -111,13 +111,13 @@ void TXML_Estimate_Position::ConvertToCommonFormat(TQv_Element *Dest)
 
     if (const TXML_Estimate_Item *price = pricedRecord(*this)) {
         if (!isEmptyValue(price->GetAttribute(PriceAttr::Value)))
-            Dest->AddInternalCost(cstPrice, price->GetAttribute(PriceAttr::Value), true);
+            Dest->AddInternalCost(cstPrice, price->GetAttribute(PriceAttr::Value), true, regional);
         else
-            Dest->AddInternalCost(cstPZ, price->GetAttribute(PriceAttr::PZ), true);
+            Dest->AddInternalCost(cstPZ, price->GetAttribute(PriceAttr::PZ), true, regional);
         const std::pair<TQv_Cost, int> parts[] = {
             {cstOZ, PriceAttr::OZ}, {cstEM, PriceAttr::EM}, {cstZM, PriceAttr::ZM}, {cstMT, PriceAttr::MT}};
         for (const auto &[cost, attribute] : parts)
-            Dest->AddInternalCost(cost, price->GetAttribute(attribute), true);
+            Dest->AddInternalCost(cost, price->GetAttribute(attribute), true, regional);
     }
 
     const TXML_Estimate_Container *resources = Containers(ecResources, true);
@@ -138,14 +138,14 @@ void TXML_Estimate_Position::ConvertToCommonFormat(TQv_Element *Dest)
         auto *lineOutlay = Dest->AddInternalContainer(listKind)->AddItem(std::make_unique<TQv_Outlay>(document, nullptr));
         auto *resource = static_cast<TQv_Element *>(
             lineOutlay->AppendInternalItem(std::make_unique<TQv_Element>(document, lineOutlay)));
-        line->ConvertToCommonFormat(resource);
+        line->ConvertToCommonFormat(resource, regional);
         resource->SetKind(resourceKind);
 
         if (resourceKind == ekWorker || resourceKind == ekMachinist) {
             const TQv_Cost labour = resourceKind == ekWorker ? cstTZ : cstTZM;
             const TQV_Item *sum = Dest->GetInternalCost(labour);
             const double before = sum ? VarToFloatDef(sum->GetAttribute(0), 0) : 0;
-            Dest->AddInternalCost(labour, Variant(before + VarToFloatDef(lineOutlay->GetCount(), 0)), true);
+            Dest->AddInternalCost(labour, Variant(before + VarToFloatDef(lineOutlay->GetCount(), 0)), true, regional);
         }
         lineOutlay->Options().reset();
         if (resourceKind == ekMaterial && !resource->GetInternalCost(cstPrice))
@@ -154,7 +154,7 @@ void TXML_Estimate_Position::ConvertToCommonFormat(TQv_Element *Dest)
 }
 
 void TXML_Estimate_Document::ConvertToCommonFormat(std::vector<std::unique_ptr<TQv_Document>> &Dest,
-                                                   TQv_XMLBaseDocumentType BaseDataType)
+                                                   TQv_XMLBaseDocumentType BaseDataType, const RegionalSettings &regional)
 {
     std::vector<TXML_Estimate_Position *> positions;
     FChapters->EnumPositions(positions);
@@ -219,7 +219,7 @@ void TXML_Estimate_Document::ConvertToCommonFormat(std::vector<std::unique_ptr<T
             }
         }
 
-        position->ConvertToCommonFormat(target->AddItem(std::make_unique<TQv_Element>(current, nullptr)));
+        position->ConvertToCommonFormat(target->AddItem(std::make_unique<TQv_Element>(current, nullptr)), regional);
 
         if (FOnPositionConvert) {
             bool breakConvert = false;

@@ -510,19 +510,19 @@ std::vector<std::unique_ptr<TXML_Estimate_Item>> TXML_Estimate_Container::LowerL
     return former;
 }
 
-XmlNode TXML_Estimate_Container::WriteToNode(XmlNode ParentNode)
+XmlNode TXML_Estimate_Container::WriteToNode(XmlNode ParentNode, const RegionalSettings &regional)
 {
-    const XmlNode node = TXML_Estimate_Item::WriteToNode(ParentNode);
+    const XmlNode node = TXML_Estimate_Item::WriteToNode(ParentNode, regional);
     if (Enabled())
         for (const auto &child : FItems)
-            child->WriteToNode(node);
+            child->WriteToNode(node, regional);
     return node;
 }
 
-void TXML_Estimate_Container::WriteChildrenToStream(XmlStreamWriter &out)
+void TXML_Estimate_Container::WriteChildrenToStream(XmlStreamWriter &out, const RegionalSettings &regional)
 {
     for (const auto &child : FItems)
-        child->WriteToStream(out);
+        child->WriteToStream(out, regional);
 }
 
 bool TXML_Estimate_Container::readElement(XmlReader &reader, int depth)

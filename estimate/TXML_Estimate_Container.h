@@ -145,7 +145,7 @@ public:
     std::vector<std::unique_ptr<TXML_Estimate_Item>> LowerLevel();
 
     // The item's element, then every enabled child inside it.
-    XmlNode WriteToNode(XmlNode ParentNode) override;
+    XmlNode WriteToNode(XmlNode ParentNode, const RegionalSettings &regional = regionalSettings()) override;
 
     TXML_Estimate_Container *asContainer() override { return this; }
     const TXML_Estimate_Container *asContainer() const override { return this; }
@@ -168,7 +168,7 @@ protected:
     std::vector<std::unique_ptr<TXML_Estimate_Item>> TakeAll();
 
 private:
-    void WriteChildrenToStream(XmlStreamWriter &out) override;
+    void WriteChildrenToStream(XmlStreamWriter &out, const RegionalSettings &regional) override;
     // Reads the children up to the container's end element.
     void readChildren(XmlReader &reader, int depth);
     using Compare = int (*)(const TXML_Estimate_Item *, const TXML_Estimate_Item *);

@@ -3,6 +3,7 @@
 #include "EstimateMessages.h"
 #include "EstimateStreamWriter.h"
 #include "Exception.h"
+#include "RegionalSettings.h"
 #include "XmlDocument.h"
 #include "XmlFileReader.h"
 
@@ -69,20 +70,20 @@ TXML_Estimate_Document::TXML_Estimate_Document(TXML_Estimate_Document *aDocument
     }
 }
 
-void TXML_Estimate_Document::WriteToXML(const QString &FileName)
+void TXML_Estimate_Document::WriteToXML(const QString &FileName, const RegionalSettings &regional)
 {
     if (!isValidXmlName(Name()))
         throw Exception(Name().isEmpty() ? EstimateMessages::noNodeName() : EstimateMessages::invalidXmlName(Name()));
     // A disabled document saves its empty root, and a nested document needs the tree (see above).
     if (!Enabled() || holdsNestedDocument(*this)) {
         XmlDocument tree(XmlEncoding::Utf8, Name());
-        WriteToNode(tree.documentElement());
+        WriteToNode(tree.documentElement(), regional);
         tree.saveToFile(FileName);
         return;
     }
     // Streamed element by element: a tree of a large estimate would cost as much memory again as
     // the estimate itself. The bytes are those of WriteToNode and a save.
-    XmlStreamWriter::writeFile(FileName, XmlEncoding::Utf8, [this](XmlStreamWriter &out) { WriteToStream(out); });
+    XmlStreamWriter::writeFile(FileName, XmlEncoding::Utf8, [&](XmlStreamWriter &out) { WriteToStream(out, regional); });
 }
 
 bool TXML_Estimate_Document::CanWriteWhileFilling() const
@@ -91,9 +92,10 @@ bool TXML_Estimate_Document::CanWriteWhileFilling() const
 }
 
 void TXML_Estimate_Document::WriteToXMLWhileFilling(const QString &FileName,
-                                                    const std::function<void(const ChapterFlush &flush)> &fill)
+                                                    const std::function<void(const ChapterFlush &flush)> &fill,
+                                                    const RegionalSettings &regional)
 {
-    EstimateStreamWriter writer(*this, FileName);
+    EstimateStreamWriter writer(*this, FileName, regional);
     fill([&writer](TXML_Estimate_Item *lastFinished) { writer.chapterFinished(lastFinished); });
     writer.finish();
 }

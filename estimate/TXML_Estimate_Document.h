@@ -46,10 +46,11 @@ public:
     const TPositionConvertEvent &OnPositionConvert() const { return FOnPositionConvert; }
     void SetOnPositionConvert(TPositionConvertEvent handler) { FOnPositionConvert = std::move(handler); }
 
-    // Writes the whole tree as an estimate XML file in UTF-8, replacing FileName whole or not at all.
-    // Throws the model's writing errors and the file's save error; the tree is left as it was, except
-    // that composed "Options" texts stay.
-    void WriteToXML(const QString &FileName);
+    // Writes the whole tree as an estimate XML file in UTF-8, replacing FileName whole or not at all,
+    // its numbers and dates under regional (the process's settings by default). Throws the model's
+    // writing errors and the file's save error; the tree is left as it was, except that composed
+    // "Options" texts stay.
+    void WriteToXML(const QString &FileName, const RegionalSettings &regional = regionalSettings());
     // Whether the file can be written while the chapters are still being made (EstimateStreamWriter):
     // the document and its chapter list are enabled and no nested document stands in the tree.
     bool CanWriteWhileFilling() const;
@@ -57,8 +58,9 @@ public:
     // and freed.
     using ChapterFlush = std::function<void(TXML_Estimate_Item *lastFinished)>;
     // Writes the file through an EstimateStreamWriter while fill makes the chapters and flushes those
-    // it has finished. An exception from fill leaves any existing file untouched.
-    void WriteToXMLWhileFilling(const QString &FileName, const std::function<void(const ChapterFlush &flush)> &fill);
+    // it has finished, under regional. An exception from fill leaves any existing file untouched.
+    void WriteToXMLWhileFilling(const QString &FileName, const std::function<void(const ChapterFlush &flush)> &fill,
+                                const RegionalSettings &regional = regionalSettings());
     // Replaces the chapter list's children with the chapters of an estimate XML file. A file that is
     // missing, not well-formed, or whose root lacks the estimate "DocumentType" is refused with
     // "Содержание файла не распознано " + line feed + FileName; on any error the model is unchanged.
@@ -75,7 +77,9 @@ public:
     // "Code", split at "-" and "."), with chapters from the code for rates; codes of fewer than three
     // parts are left out. Appends the documents it makes to Dest (the caller owns them) or adds to those
     // already there. OnPositionConvert reports each converted position and can stop the conversion.
-    void ConvertToCommonFormat(std::vector<std::unique_ptr<TQv_Document>> &Dest, TQv_XMLBaseDocumentType BaseDataType);
+    // Costs made text are made under regional (the process's settings by default).
+    void ConvertToCommonFormat(std::vector<std::unique_ptr<TQv_Document>> &Dest, TQv_XMLBaseDocumentType BaseDataType,
+                               const RegionalSettings &regional = regionalSettings());
 
     bool isDocument() const override { return true; }
 

@@ -175,20 +175,20 @@ void TXML_Estimate_Item::prepareWrite(bool asElement)
 }
 
 template <typename F>
-void TXML_Estimate_Item::forEachWrittenAttribute(F &&write) const
+void TXML_Estimate_Item::forEachWrittenAttribute(const RegionalSettings &regional, F &&write) const
 {
     // Numbers, most of what an estimate holds, and plain texts are written without a copy.
     GeneralNumberText number;
     QString made;
     for (const TAttributeValue &slot : FAttributes) {
-        QStringView text = NumberAttributeText(slot.Value(), number);
+        QStringView text = NumberAttributeText(slot.Value(), number, regional);
         if (text.isNull() || HasForbiddenControls(text))
-            text = WrittenAttributeText(slot.Value(), made);
+            text = WrittenAttributeText(slot.Value(), made, regional);
         write(FAttrNames->utf8(slot.Index), text);
     }
 }
 
-XmlNode TXML_Estimate_Item::WriteToNode(XmlNode ParentNode)
+XmlNode TXML_Estimate_Item::WriteToNode(XmlNode ParentNode, const RegionalSettings &regional)
 {
     if (!FEnabled)
         return ParentNode;
@@ -196,26 +196,26 @@ XmlNode TXML_Estimate_Item::WriteToNode(XmlNode ParentNode)
         throw Exception(EstimateMessages::noParentNode());
     prepareWrite(!isDocument());
     XmlNode element = isDocument() ? ParentNode : ParentNode.appendElement(FNameUtf8.constData());
-    forEachWrittenAttribute([&element](const QByteArray &name, QStringView text) {
+    forEachWrittenAttribute(regional, [&element](const QByteArray &name, QStringView text) {
         element.setAttribute(name.constData(), text.toString());
     });
     return element;
 }
 
-void TXML_Estimate_Item::WriteToStream(XmlStreamWriter &out)
+void TXML_Estimate_Item::WriteToStream(XmlStreamWriter &out, const RegionalSettings &regional)
 {
     if (!FEnabled)
         return;
-    WriteStartToStream(out);
-    WriteChildrenToStream(out);
+    WriteStartToStream(out, regional);
+    WriteChildrenToStream(out, regional);
     out.endElement();
 }
 
-void TXML_Estimate_Item::WriteStartToStream(XmlStreamWriter &out)
+void TXML_Estimate_Item::WriteStartToStream(XmlStreamWriter &out, const RegionalSettings &regional)
 {
     prepareWrite(true);
     out.startElement(FNameUtf8);
-    forEachWrittenAttribute([&out](const QByteArray &name, QStringView text) { out.attribute(name, text); });
+    forEachWrittenAttribute(regional, [&out](const QByteArray &name, QStringView text) { out.attribute(name, text); });
 }
 
 XmlNode TXML_Estimate_Item::ReadFromNode(XmlNode Node)

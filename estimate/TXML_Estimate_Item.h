@@ -90,17 +90,18 @@ public:
     void SetEstimate(TXML_Estimate_Document *value) { FQv_Estimate = value; }
 
     // Writes the item as a new last child element of ParentNode (the document writes onto ParentNode
-    // itself) and returns that element; returns ParentNode when the item is disabled. An unassigned
-    // "Options" attribute is first composed from the set, named flags and keeps that text.
+    // itself) and returns that element; returns ParentNode when the item is disabled. Numbers and dates
+    // are written under regional (the process's settings by default). An unassigned "Options"
+    // attribute is first composed from the set, named flags and keeps that text.
     // Throws "Не определен родительский узел" for a null ParentNode, "Не определено имя узла" for an
     // empty Name, and an error naming the name when it is not a valid XML name.
-    virtual XmlNode WriteToNode(XmlNode ParentNode);
+    virtual XmlNode WriteToNode(XmlNode ParentNode, const RegionalSettings &regional = regionalSettings());
     // Writes the item (a container with its children) as the next element of out, exactly as
     // WriteToNode and a save would; nothing for a disabled item. Throws as WriteToNode does.
-    void WriteToStream(XmlStreamWriter &out);
+    void WriteToStream(XmlStreamWriter &out, const RegionalSettings &regional);
     // Opens the item's element with its attributes on out: WriteToStream without the children and
     // the end tag, for a writer that adds the children as they are made. Throws as WriteToNode does.
-    void WriteStartToStream(XmlStreamWriter &out);
+    void WriteStartToStream(XmlStreamWriter &out, const RegionalSettings &regional);
     // Reads every attribute from Node when Node's name equals Name (an absent one becomes Unassigned;
     // a present one is stored as read, as 8-bit text with every character kept; "Options" also sets
     // the flags) and returns Node; returns a null node, reading nothing, when the names differ.
@@ -137,12 +138,12 @@ private:
     void ReadOptions(const QString &text);
     void ComposeOptions(int index);
     // Writes the children of a container; items have none.
-    virtual void WriteChildrenToStream(XmlStreamWriter &) {}
+    virtual void WriteChildrenToStream(XmlStreamWriter &, const RegionalSettings &) {}
     // Checks the names about to be written and composes unassigned "Options".
     void prepareWrite(bool asElement);
     // Calls write(UTF-8 name, text) for every attribute that is written, in index order.
     template <typename F>
-    void forEachWrittenAttribute(F &&write) const;
+    void forEachWrittenAttribute(const RegionalSettings &regional, F &&write) const;
 
     SparseValues FAttributes;
     TNames FAttrNames;

@@ -46,8 +46,9 @@ public:
     // Fills Dest, an element already placed in a price-base document, from the position: caption, number
     // (a position's broken to the element's own part), units, comment, a labour line's work class, the
     // outlay count when Dest is an outlay's resource, the costs of the base price (else the current
-    // one), and an outlay for each labour, machine and material line.
-    void ConvertToCommonFormat(TQv_Element *Dest);
+    // one), and an outlay for each labour, machine and material line. Costs made text are made under
+    // regional.
+    void ConvertToCommonFormat(TQv_Element *Dest, const RegionalSettings &regional = regionalSettings());
 
     TXML_Estimate_Position *asPosition() override { return this; }
     const TXML_Estimate_Position *asPosition() const override { return this; }

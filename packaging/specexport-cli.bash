@@ -31,8 +31,8 @@ _specexport_cli_options()
                 --exclude-write --machine-prefix --material-prefix --decimal-separator $talk ;;
         'pricebase to-price-list') echo --out --zone --base-to-current --prefix-groups --decimal-separator $talk ;;
         'pricebase from-price-list') echo --out-dir --convert-base-price --decimal-separator $talk ;;
-        'estimate from-pricebase') echo --out --base-price-level --zone --work-kinds $talk ;;
-        'estimate to-pricebase') echo --out-dir --type $talk ;;
+        'estimate from-pricebase') echo --out --base-price-level --zone --work-kinds --decimal-separator $talk ;;
+        'estimate to-pricebase') echo --out-dir --type --decimal-separator $talk ;;
     esac
 }
 

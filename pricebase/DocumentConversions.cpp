@@ -12,20 +12,20 @@
 
 using namespace PriceBaseText;
 
-Variant CostValueForZone(const TQV_Item *Item, TQv_Cost CostType, int ZoneIndex)
+Variant CostValueForZone(const TQV_Item *Item, TQv_Cost CostType, int ZoneIndex, const RegionalSettings &regional)
 {
     const TQV_Item *cost = Item ? Item->GetInternalCost(CostType) : nullptr;
     if (!cost || ZoneIndex < 0)
         return Variant();
     try {
-        const QStringList entries = SplitZones(Clean(cost->GetAttribute(0)));
+        const QStringList entries = SplitZones(Clean(cost->GetAttribute(0), regional));
         if (entries.isEmpty())
             return Variant();
         const QString &entry = ZoneIndex < entries.size() ? entries[ZoneIndex] : entries.last();
-        const double value = VarToFloatDef(Variant(entry), 0);
+        const double value = VarToFloatDef(Variant(entry), 0, regional);
         if (value == 0)
             return Variant();
-        return Variant(formatGeneralNumber(value));
+        return Variant(formatGeneralNumber(value, regional.decimalSeparator));
     } catch (const Exception &) {
         return Variant();
     }
@@ -36,7 +36,7 @@ namespace {
 // An element of price-base data turned into a price-list line in place: the price-list layout, the
 // number it was listed with as "Code", the zone's prices, and no costs or outlays any more.
 void makePriceLine(TQv_Element *element, const QString &code, int ZoneIndex, bool BasePriceToCurrPrice,
-                   TQv_XMLBaseDocumentType base)
+                   TQv_XMLBaseDocumentType base, const RegionalSettings &regional)
 {
     const TVariantArray values = element->GetAttributeValues();
     const auto old = [&](const char16_t *name) {
@@ -48,16 +48,16 @@ void makePriceLine(TQv_Element *element, const QString &code, int ZoneIndex, boo
     const TQV_Item *massProperty = element->GetInternalProperty(ipMass);
     const Variant mass = massProperty && massProperty->AttributeCount() > 0 ? massProperty->GetAttribute(0) : Variant();
 
-    Variant priceCE = CostValueForZone(element, cstPrice, ZoneIndex);
+    Variant priceCE = CostValueForZone(element, cstPrice, ZoneIndex, regional);
     if (base == bdtCargo && priceCE.isUnassigned())
-        priceCE = CostValueForZone(element, cstEM, ZoneIndex);
+        priceCE = CostValueForZone(element, cstEM, ZoneIndex, regional);
     Variant priceCT;
     if (element->GetInternalCost(cstZM))
-        priceCT = CostValueForZone(element, cstZM, ZoneIndex);
+        priceCT = CostValueForZone(element, cstZM, ZoneIndex, regional);
     else if (element->GetInternalCost(cstWSP) && !BasePriceToCurrPrice)
-        priceCT = CostValueForZone(element, cstWSP, ZoneIndex);
+        priceCT = CostValueForZone(element, cstWSP, ZoneIndex, regional);
     else
-        priceCT = CostValueForZone(element, BasePriceToCurrPrice ? cstPriceBT : cstPriceCT, ZoneIndex);
+        priceCT = CostValueForZone(element, BasePriceToCurrPrice ? cstPriceBT : cstPriceCT, ZoneIndex, regional);
 
     element->Clear();
     element->InitAttributes(PriceBaseLayouts::PriceElement());
@@ -76,10 +76,10 @@ void makePriceLine(TQv_Element *element, const QString &code, int ZoneIndex, boo
 
 } // namespace
 
-bool TQv_Document::ConvertToQVPrice(int ZoneIndex, bool BasePriceToCurrPrice)
+bool TQv_Document::ConvertToQVPrice(int ZoneIndex, bool BasePriceToCurrPrice, const RegionalSettings &regional)
 {
-    const TQv_XMLBaseDocumentType base = FBaseDataType;
-    if (FDocumentType != xdtBaseData
+    const TQv_XMLBaseDocumentType base = FState.BaseDataType;
+    if (FState.DocumentType != xdtBaseData
         || (base != bdtMachine && base != bdtMaterial && base != bdtWorkerScale && base != bdtCargo))
         throw Exception(PriceBaseMessages::operationImpossible());
 
@@ -101,7 +101,7 @@ bool TQv_Document::ConvertToQVPrice(int ZoneIndex, bool BasePriceToCurrPrice)
     NumberList elements;
     Chapters()->EnumElementNumbers(elements, false, false, false);
     for (const NumberEntry &entry : elements)
-        makePriceLine(entry.Object->asElement(), entry.Number, ZoneIndex, BasePriceToCurrPrice, base);
+        makePriceLine(entry.Object->asElement(), entry.Number, ZoneIndex, BasePriceToCurrPrice, base, regional);
 
     std::vector<TQV_ItemContainer *> folders;
     Chapters()->EnumContainers(folders, true);
@@ -120,14 +120,15 @@ bool TQv_Document::ConvertToQVPrice(int ZoneIndex, bool BasePriceToCurrPrice)
     for (auto it = tops.rbegin(); it != tops.rend(); ++it)
         target->Add(std::move(*it));
 
-    FDocumentTypeInitialized = false;
+    FState.DocumentTypeInitialized = false;
     SetDocumentType(xdtQvPrice);
     return true;
 }
 
-bool TQv_Document::ConvertToCommonFormat(std::vector<std::unique_ptr<TQv_Document>> &DestList, bool ConvertBasePrice)
+bool TQv_Document::ConvertToCommonFormat(std::vector<std::unique_ptr<TQv_Document>> &DestList, bool ConvertBasePrice,
+                                         const RegionalSettings &regional)
 {
-    if (FDocumentType != xdtQvPrice)
+    if (FState.DocumentType != xdtQvPrice)
         throw Exception(PriceBaseMessages::operationImpossible());
     struct Part
     {
@@ -156,7 +157,7 @@ bool TQv_Document::ConvertToCommonFormat(std::vector<std::unique_ptr<TQv_Documen
             chapter->SetAttribute(ChapterAttr::Caption, Variant(part.caption));
             into = chapter;
         }
-        part.source->CopyTreeTo(into, ConvertBasePrice);
+        part.source->CopyTreeTo(into, ConvertBasePrice, regional);
         DestList.push_back(std::move(document));
     }
     return result;
@@ -168,11 +169,11 @@ void TQv_Document::LoadObjects(const TQv_Document *Source)
         return;
     InitAttributes(Source->AttributeNames());
     SetAttributeValues(Source->GetAttributeValues());
-    FXMLRowCount = Source->FXMLRowCount;
-    FDocumentType = Source->FDocumentType;
-    FBaseDataType = Source->FBaseDataType;
-    FNameDelimiter = Source->FNameDelimiter;
-    FDocumentTypeInitialized = true;
+    FState.XMLRowCount = Source->FState.XMLRowCount;
+    FState.DocumentType = Source->FState.DocumentType;
+    FState.BaseDataType = Source->FState.BaseDataType;
+    FState.NameDelimiter = Source->FState.NameDelimiter;
+    FState.DocumentTypeInitialized = true;
 
     // The code lists refer to items of the containers about to go.
     for (TCodeList &list : FCodeLists)

@@ -29,6 +29,13 @@ inline QString unknownDocumentType(const QString &fileName)
     return QStringLiteral("Неизвестный тип документа \n") + fileName;
 }
 inline QString incompatibleDocumentTypes() { return QStringLiteral("Несовместимые типы документов"); }
+// Appending price-base data of another type than the document's.
+inline QString incompatibleBaseDataTypes(const QString &documentFile, const QString &documentType,
+                                         const QString &appendedFile, const QString &appendedType)
+{
+    return QStringLiteral("Несовместимые типы документов: в %1 данные типа %2, а в %3 - типа %4")
+        .arg(documentFile, documentType, appendedFile, appendedType);
+}
 inline QString incompatibleDocumentType() { return QStringLiteral("Несовместимый тип документа"); }
 inline QString unknownTag(const QString &name) { return QStringLiteral("Неизвестный тэг %1").arg(name); }
 // A position outside a value list (zone lists, child lists).

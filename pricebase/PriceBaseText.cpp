@@ -7,9 +7,21 @@
 
 namespace PriceBaseText {
 
-QString Clean(const Variant &value)
+const TextNormalisation &ItemNormalisation()
 {
-    return VarToCleanStr(value, true, true);
+    static const TextNormalisation rules{TCharSet().addRange(0, 17).addRange(20, 26).add(30).add(31).add(160),
+                                          TCharSet{150, 173}};
+    return rules;
+}
+
+Variant StoredText(QString text, bool normalise)
+{
+    return normalise ? NormalisedText(std::move(text), ItemNormalisation()) : Variant::ansiText(std::move(text));
+}
+
+QString Clean(const Variant &value, const RegionalSettings &regional)
+{
+    return VarToCleanStr(value, true, true, regional);
 }
 
 QStringList SplitZones(const QString &text)

@@ -3,10 +3,12 @@
 #include "AttributeText.h"
 #include "CommonUtils.h"
 #include "Exception.h"
+#include "NumberFront.h"
 #include "PriceBaseLayouts.h"
 #include "PriceBaseMessages.h"
 #include "PriceBaseSettings.h"
 #include "PriceBaseText.h"
+#include "ReadContext.h"
 #include "RegionalSettings.h"
 #include "TQV_ItemContainer.h"
 #include "TQv_Chapter.h"
@@ -15,30 +17,11 @@
 #include "TQv_Outlay.h"
 #include "XmlNodeReader.h"
 
-#include <QHash>
-#include <QVarLengthArray>
 #include <algorithm>
-#include <array>
-#include <cstring>
 
 using namespace PriceBaseText;
 
 namespace {
-
-// Controls 0-17, 20-26, 30, 31 and the no-break space become spaces (18, 19 and 27-29 stay); the two
-// 8-bit dash codes become a plain hyphen.
-const TextNormalisation &priceBaseNormalisation()
-{
-    static const TextNormalisation rules{TCharSet().addRange(0, 17).addRange(20, 26).add(30).add(31).add(160),
-                                          TCharSet{150, 173}};
-    return rules;
-}
-
-// A text read from a file as an item stores it: of the 8-bit kind, normalised unless on a detail.
-Variant storedText(QString text, bool normalise)
-{
-    return normalise ? NormalisedText(std::move(text), priceBaseNormalisation()) : Variant::ansiText(std::move(text));
-}
 
 // Asked for every internal item written: comparing with the few short names is cheaper than hashing.
 bool isCostName(const QString &name)
@@ -48,21 +31,6 @@ bool isCostName(const QString &name)
             return true;
     return false;
 }
-
-// Counts the items being read on this thread: every level is a recursive call, so a hostile file
-// must not be able to nest deeper than the stack allows.
-thread_local int readDepth = 0;
-
-struct ReadDepthGuard
-{
-    explicit ReadDepthGuard(const XmlReader &reader)
-    {
-        if (readDepth >= TQV_Item::kMaxReadDepth)
-            throw Exception(PriceBaseMessages::nestingTooDeep(TQV_Item::kMaxReadDepth, reader.nameText()));
-        ++readDepth;
-    }
-    ~ReadDepthGuard() { --readDepth; }
-};
 
 // A copy of the element that reader stands on, attributes and child elements (items read nothing
 // else), for a child that several internal items are read from; the reader stands on its end after.
@@ -96,129 +64,6 @@ std::unique_ptr<XmlDocument> copyElement(XmlReader &reader)
     }
     return copy;
 }
-
-} // namespace
-
-// Shares the attribute values read while a document is read: a value whose bytes were met before is
-// handed back as the value made of them then, neither decoded nor normalised again, and every item
-// holding it holds one copy. An attribute whose values seldom repeat (prices, most captions) is looked
-// up only for one value in kSample, which would cost more than it saves otherwise; the sampled values
-// tell when its values start to repeat.
-class ReadSharing
-{
-public:
-    // The value of the reader's attribute as an item stores it (see storedText).
-    Variant value(const XmlReader &reader, int attribute, const NameTable *table, int index, bool normalise)
-    {
-        Statistics &s = m_statistics[(std::uintptr_t(table) / alignof(NameTable) + std::uintptr_t(index) * 31)
-                                     % m_statistics.size()];
-        if (s.table != table || s.index != index)
-            s = Statistics{table, index};
-        if (s.tries >= kTrial && s.hits * 8 < s.tries && ++s.passed % kSample != 0)
-            return storedText(reader.attributeValue(attribute), normalise);
-        std::string_view bytes;
-        XmlEncoding encoding = XmlEncoding::Utf8;
-        QString decoded;
-        const bool raw = reader.attributeBytes(attribute, bytes, encoding);
-        if (!raw) {
-            // Values with references are told apart by their text.
-            decoded = reader.attributeValue(attribute);
-            bytes = std::string_view(reinterpret_cast<const char *>(decoded.constData()),
-                                     std::size_t(decoded.size()) * sizeof(QChar));
-        }
-        // The recent values count most.
-        if (++s.tries == 4 * kTrial) {
-            s.tries /= 2;
-            s.hits /= 2;
-        }
-        if (bytes.size() > kLongest)
-            return storedText(raw ? reader.attributeValue(attribute) : std::move(decoded), normalise);
-        const unsigned key = (raw ? unsigned(encoding) + 1 : 0) * 2 + unsigned(normalise);
-        const std::uint64_t hash = hashOf(bytes, key);
-        Entry &entry = m_entries[(hash >> 40) & (kEntries - 1)];
-        if (entry.hash == hash && entry.key == key && std::string_view(entry.bytes) == bytes) {
-            ++s.hits;
-            return entry.value;
-        }
-        // One value per entry: a value that collides replaces the one kept. A decoded text is copied,
-        // not moved: bytes lies in it until the entry keeps them.
-        Variant value = storedText(raw ? reader.attributeValue(attribute) : decoded, normalise);
-        entry.hash = hash;
-        entry.key = key;
-        entry.bytes.assign(bytes);
-        entry.value = value;
-        return value;
-    }
-
-private:
-    // Values are short: eight bytes at a time with a multiply, the last ones in loads of fixed size
-    // (bytes copied one by one into a word would make the load of the word wait for them). A value
-    // that collides only misses the entry, so a hostile file gains nothing from collisions.
-    static std::uint64_t hashOf(std::string_view bytes, unsigned key)
-    {
-        constexpr std::uint64_t k1 = 0x9E3779B97F4A7C15ull, k2 = 0xFF51AFD7ED558CCDull;
-        const auto word = [](const char *at) {
-            std::uint64_t w;
-            std::memcpy(&w, at, 8);
-            return w;
-        };
-        const auto half = [](const char *at) {
-            std::uint32_t w;
-            std::memcpy(&w, at, 4);
-            return std::uint64_t(w);
-        };
-        const char *p = bytes.data();
-        const std::size_t n = bytes.size();
-        std::uint64_t h = (n << 8 | key) * k1;
-        std::size_t i = 0;
-        for (; i + 8 <= n; i += 8) {
-            h = (h ^ word(p + i)) * k2;
-            h ^= h >> 29;
-        }
-        if (i < n) {
-            std::uint64_t last;
-            if (n >= 8)
-                last = word(p + n - 8);
-            else if (n >= 4)
-                last = half(p) | half(p + n - 4) << 32;
-            else
-                last = std::uint64_t(std::uint8_t(p[0])) | std::uint64_t(std::uint8_t(p[n / 2])) << 8
-                    | std::uint64_t(std::uint8_t(p[n - 1])) << 16;
-            h = (h ^ last) * k2;
-        }
-        h ^= h >> 32;
-        return h * k1;
-    }
-
-    static constexpr unsigned kTrial = 256;
-    static constexpr unsigned kSample = 64;
-    static constexpr std::size_t kLongest = 512;
-    static constexpr std::size_t kEntries = 4096;
-    struct Statistics
-    {
-        const NameTable *table = nullptr;
-        int index = -1;
-        unsigned tries = 0;
-        unsigned hits = 0;
-        unsigned passed = 0;
-    };
-    // A value with the bytes it was made from and how: their encoding (0 for a decoded text's UTF-16)
-    // and whether it was normalised.
-    struct Entry
-    {
-        std::uint64_t hash = 0;
-        unsigned key = 0;
-        std::string bytes;
-        Variant value;
-    };
-    std::array<Statistics, 256> m_statistics{};
-    std::vector<Entry> m_entries = std::vector<Entry>(kEntries);
-};
-
-namespace {
-
-// The sharing of the document read on this thread, or null.
-thread_local ReadSharing *readSharing = nullptr;
 
 } // namespace
 
@@ -314,7 +159,7 @@ void TQV_Item::SetAttribute(int Index, const Variant &Value)
 {
     const Variant::Kind kind = Value.kind();
     if (ClassKind() != TQvClass::Detail && (kind == Variant::Kind::OleText || kind == Variant::Kind::AnsiText))
-        StoreAttribute(Index, NormalisedText(Value, priceBaseNormalisation()));
+        StoreAttribute(Index, NormalisedText(Value, ItemNormalisation()));
     else
         StoreAttribute(Index, Value);
 }
@@ -444,38 +289,39 @@ TQV_Item *valueItem(TQV_Item *owner, TInternalItems &items, const QString &name)
     return owner->AppendInternalItem(std::move(item));
 }
 
-void storeValue(TQV_Item *item, const Variant &value, bool rewrite)
+void storeValue(TQV_Item *item, const Variant &value, bool rewrite, const RegionalSettings &regional)
 {
     if (rewrite) {
         item->SetAttribute(0, value);
         return;
     }
-    QString current = Clean(item->GetAttribute(0));
+    QString current = Clean(item->GetAttribute(0), regional);
     if (current.isEmpty())
         current = QStringLiteral("0");
-    item->SetAttribute(0, Variant(current + QLatin1Char(' ') + Clean(value)));
+    item->SetAttribute(0, Variant(current + QLatin1Char(' ') + Clean(value, regional)));
 }
 
 } // namespace
 
-TQV_Item *TQV_Item::AddInternalCost(TQv_Cost aCostType, const Variant &aValue, bool RewriteValue)
+TQV_Item *TQV_Item::AddInternalCost(TQv_Cost aCostType, const Variant &aValue, bool RewriteValue,
+                                    const RegionalSettings &regional)
 {
     TQV_Item *cost = valueItem(this, FInternalItems, CostName(aCostType));
     if (!CostIsRounded(aCostType)) {
-        storeValue(cost, aValue, RewriteValue);
+        storeValue(cost, aValue, RewriteValue, regional);
         return cost;
     }
-    QStringList pieces = SplitZones(Clean(aValue));
+    QStringList pieces = SplitZones(Clean(aValue, regional));
     for (QString &piece : pieces)
-        piece = formatGeneralNumber(RoundToDigits(VarToFloatDef(Variant(piece), 0), 2));
-    storeValue(cost, Variant(JoinZones(pieces)), RewriteValue);
+        piece = formatGeneralNumber(RoundToDigits(VarToFloatDef(Variant(piece), 0, regional), 2), regional.decimalSeparator);
+    storeValue(cost, Variant(JoinZones(pieces)), RewriteValue, regional);
     return cost;
 }
 
 TQV_Item *TQV_Item::AddInternalProperty(TQv_Item_Property aPropertyType, const Variant &aValue, bool RewriteValue)
 {
     TQV_Item *property = valueItem(this, FInternalItems, PropertyName(aPropertyType));
-    storeValue(property, aValue, RewriteValue);
+    storeValue(property, aValue, RewriteValue, regionalSettings());
     return property;
 }
 
@@ -707,7 +553,7 @@ void TQV_Item::ReportProgress(int stepCount) const
         progress(stepCount, FQv_Document->XMLRowCount());
 }
 
-TQV_Item::TWrittenAttributes TQV_Item::WrittenAttributes(bool MakePrefixGroup) const
+TQV_Item::TWrittenAttributes TQV_Item::WrittenAttributes(bool MakePrefixGroup, const RegionalSettings &regional) const
 {
     const PriceBaseSettings &settings = priceBaseSettings();
     const TQv_XMLDocumentType type = DocumentType();
@@ -720,7 +566,8 @@ TQV_Item::TWrittenAttributes TQV_Item::WrittenAttributes(bool MakePrefixGroup) c
                 continue;
             if (container->ContainerType() == cntMachineList) {
                 prefix = settings.MachinePrefix;
-                const QString code = AttributeText(1);
+                const Variant *value = FindValue(1);
+                const QString code = value ? ::AttributeText(*value, regional) : QString();
                 if (code.size() >= 4 && code[3] == QLatin1Char('-'))
                     prefix.clear();
             } else if (container->ContainerType() == cntMaterialList) {
@@ -740,8 +587,8 @@ TQV_Item::TWrittenAttributes TQV_Item::WrittenAttributes(bool MakePrefixGroup) c
         if (excluded(index))
             return {};
         if (index != 1 || prefix.isEmpty())
-            return WrittenAttributeText(value, made);
-        made = ::AttributeText(value);
+            return WrittenAttributeText(value, made, regional);
+        made = ::AttributeText(value, regional);
         if (!made.isEmpty() && !made.contains(prefix))
             made.prepend(prefix);
         made = WithoutForbiddenControls(std::move(made));
@@ -769,13 +616,14 @@ TQV_Item::TWrittenAttributes TQV_Item::WrittenAttributes(bool MakePrefixGroup) c
     return written;
 }
 
-bool TQV_Item::SkipsInternalItem(const TQV_Item &item) const
+bool TQV_Item::SkipsInternalItem(const TQV_Item &item, const RegionalSettings &regional) const
 {
     return DocumentZoneCount() <= 1 && isCostName(item.FName) && item.AttributeCount() > 0
-        && VarToFloatDef(item.GetAttribute(0), 0) == 0;
+        && VarToFloatDef(item.GetAttribute(0), 0, regional) == 0;
 }
 
-XmlNode TQV_Item::WriteToNode(XmlNode ParentNode, bool CheckAttributes, bool MakePrefixGroup)
+XmlNode TQV_Item::WriteToNode(XmlNode ParentNode, bool CheckAttributes, bool MakePrefixGroup,
+                              const RegionalSettings &regional)
 {
     if (!FEnabled)
         return ParentNode;
@@ -783,7 +631,7 @@ XmlNode TQV_Item::WriteToNode(XmlNode ParentNode, bool CheckAttributes, bool Mak
         throw Exception(PriceBaseMessages::noParentNode());
     if (!isDocument() && !isValidXmlName(FName))
         throw Exception(PriceBaseMessages::invalidXmlName(FName));
-    const TWrittenAttributes written = WrittenAttributes(MakePrefixGroup);
+    const TWrittenAttributes written = WrittenAttributes(MakePrefixGroup, regional);
     XmlNode result = ParentNode;
     if (written.empty() && CheckAttributes && ClassKind() != TQvClass::Outlay)
         return result;
@@ -794,16 +642,17 @@ XmlNode TQV_Item::WriteToNode(XmlNode ParentNode, bool CheckAttributes, bool Mak
         result = element;
     if (!priceBaseSettings().WriteStructureOnly && result != ParentNode)
         for (const auto &item : FInternalItems)
-            if (!SkipsInternalItem(*item))
-                item->WriteToNode(result, CheckAttributes, false);
+            if (!SkipsInternalItem(*item, regional))
+                item->WriteToNode(result, CheckAttributes, false, regional);
     return result;
 }
 
-bool TQV_Item::StartStreamElement(XmlStreamWriter &out, bool CheckAttributes, bool MakePrefixGroup)
+bool TQV_Item::StartStreamElement(XmlStreamWriter &out, bool CheckAttributes, bool MakePrefixGroup,
+                                  const RegionalSettings &regional)
 {
     if (!isValidXmlName(FName))
         throw Exception(PriceBaseMessages::invalidXmlName(FName));
-    const TWrittenAttributes written = WrittenAttributes(MakePrefixGroup);
+    const TWrittenAttributes written = WrittenAttributes(MakePrefixGroup, regional);
     if (written.empty() && CheckAttributes && ClassKind() != TQvClass::Outlay)
         return false;
     out.startElement(FName);
@@ -811,25 +660,16 @@ bool TQV_Item::StartStreamElement(XmlStreamWriter &out, bool CheckAttributes, bo
         out.attribute(FAttrNames->utf8(attribute.Index), attribute.Text);
     if (!priceBaseSettings().WriteStructureOnly)
         for (const auto &item : FInternalItems)
-            if (!SkipsInternalItem(*item))
-                item->WriteToStream(out, CheckAttributes, false);
+            if (!SkipsInternalItem(*item, regional))
+                item->WriteToStream(out, CheckAttributes, false, regional);
     return true;
 }
 
-void TQV_Item::WriteToStream(XmlStreamWriter &out, bool CheckAttributes, bool MakePrefixGroup)
+void TQV_Item::WriteToStream(XmlStreamWriter &out, bool CheckAttributes, bool MakePrefixGroup,
+                             const RegionalSettings &regional)
 {
-    if (FEnabled && StartStreamElement(out, CheckAttributes, MakePrefixGroup))
+    if (FEnabled && StartStreamElement(out, CheckAttributes, MakePrefixGroup, regional))
         out.endElement();
-}
-
-TQV_Item::SharedReading::SharedReading() : m_sharing(std::make_unique<ReadSharing>()), m_previous(readSharing)
-{
-    readSharing = m_sharing.get();
-}
-
-TQV_Item::SharedReading::~SharedReading()
-{
-    readSharing = m_previous;
 }
 
 bool TQV_Item::NameMatches(const XmlReader &reader) const
@@ -851,7 +691,8 @@ int TQV_Item::ReadAttributes(XmlNode Node)
         FAttributes.clear();
         return 0;
     }
-    return ReadElementAttributes(reader);
+    ReadContext context;
+    return ReadElementAttributes(reader, context);
 }
 
 int TQV_Item::ReadChildNodes(XmlNode Node, TCodeList *CodeList, bool TreeOnly, bool SynchronizeFolders)
@@ -859,7 +700,8 @@ int TQV_Item::ReadChildNodes(XmlNode Node, TCodeList *CodeList, bool TreeOnly, b
     XmlNodeReader reader(Node, QString());
     if (reader.next() != XmlReader::Node::StartElement)
         return 0;
-    return ReadElementChildren(reader, CodeList, TreeOnly, SynchronizeFolders);
+    ReadContext context;
+    return ReadElementChildren(reader, context, CodeList, TreeOnly, SynchronizeFolders);
 }
 
 XmlNode TQV_Item::ReadFromNode(XmlNode Node, bool ReadSubitems, TCodeList *CodeList, bool TreeOnly,
@@ -868,8 +710,9 @@ XmlNode TQV_Item::ReadFromNode(XmlNode Node, bool ReadSubitems, TCodeList *CodeL
     if (Node.isNull())
         throw Exception(PriceBaseMessages::noParentNode());
     XmlNodeReader reader(Node, QString());
+    ReadContext context;
     if (reader.next() == XmlReader::Node::StartElement)
-        return ReadElement(reader, ReadSubitems, CodeList, TreeOnly, SynchronizeFolders) ? Node : XmlNode();
+        return ReadElement(reader, context, ReadSubitems, CodeList, TreeOnly, SynchronizeFolders) ? Node : XmlNode();
     // A node that is no element has no name to match.
     if (ExcludedFromReading())
         return Node;
@@ -877,22 +720,12 @@ XmlNode TQV_Item::ReadFromNode(XmlNode Node, bool ReadSubitems, TCodeList *CodeL
     return XmlNode();
 }
 
-namespace {
-
-Variant readValue(const XmlReader &reader, int attribute, const NameTable *table, int index, bool normalise)
+Variant TQV_Item::ReadAttributeValue(const XmlReader &reader, ReadContext &context, int attribute, int Index) const
 {
-    return readSharing ? readSharing->value(reader, attribute, table, index, normalise)
-                       : storedText(reader.attributeValue(attribute), normalise);
+    return context.value(reader, attribute, FAttrNames.get(), Index, ClassKind() != TQvClass::Detail);
 }
 
-} // namespace
-
-Variant TQV_Item::ReadAttributeValue(const XmlReader &reader, int attribute, int Index) const
-{
-    return readValue(reader, attribute, FAttrNames.get(), Index, ClassKind() != TQvClass::Detail);
-}
-
-int TQV_Item::ReadElementAttributes(const XmlReader &reader)
+int TQV_Item::ReadElementAttributes(const XmlReader &reader, ReadContext &context)
 {
     FAttributes.clear();
     if (!FAttrNames)
@@ -919,7 +752,7 @@ int TQV_Item::ReadElementAttributes(const XmlReader &reader)
                 from = i + 1 < names ? i + 1 : 0;
             // Read values are of the 8-bit kind, so they are normalised as SetAttribute does; every
             // character is kept.
-            StoreAttribute(i, readValue(reader, a, FAttrNames.get(), i, normalise));
+            StoreAttribute(i, context.value(reader, a, FAttrNames.get(), i, normalise));
             ++count;
             break;
         }
@@ -927,7 +760,8 @@ int TQV_Item::ReadElementAttributes(const XmlReader &reader)
     return count;
 }
 
-int TQV_Item::ReadElementChildren(XmlReader &reader, TCodeList *CodeList, bool TreeOnly, bool SynchronizeFolders)
+int TQV_Item::ReadElementChildren(XmlReader &reader, ReadContext &context, TCodeList *CodeList, bool TreeOnly,
+                                  bool SynchronizeFolders)
 {
     int count = 0;
     const TQv_XMLDocumentType type = DocumentType();
@@ -955,25 +789,25 @@ int TQV_Item::ReadElementChildren(XmlReader &reader, TCodeList *CodeList, bool T
         if (cost) {
             ++count;
             valueItem(this, FInternalItems, CostName(TQv_Cost(kinds->Cost)))
-                ->ReadElement(source(), false, CodeList, TreeOnly, SynchronizeFolders);
+                ->ReadElement(source(), context, false, CodeList, TreeOnly, SynchronizeFolders);
         }
         if (property) {
             ++count;
             valueItem(this, FInternalItems, PropertyName(TQv_Item_Property(kinds->Property)))
-                ->ReadElement(source(), false, CodeList, TreeOnly, SynchronizeFolders);
+                ->ReadElement(source(), context, false, CodeList, TreeOnly, SynchronizeFolders);
         }
         for (TQv_Container kind : kinds->Containers) {
             ++count;
-            AddInternalContainer(kind)->ReadElement(source(), true, CodeList, TreeOnly, SynchronizeFolders);
+            AddInternalContainer(kind)->ReadElement(source(), context, true, CodeList, TreeOnly, SynchronizeFolders);
         }
     }
     return count;
 }
 
-bool TQV_Item::ReadElement(XmlReader &reader, bool ReadSubitems, TCodeList *CodeList, bool TreeOnly,
-                           bool SynchronizeFolders)
+bool TQV_Item::ReadElement(XmlReader &reader, ReadContext &context, bool ReadSubitems, TCodeList *CodeList,
+                           bool TreeOnly, bool SynchronizeFolders)
 {
-    const ReadDepthGuard guard(reader);
+    const ReadContext::Level level(context, reader);
     if (ExcludedFromReading()) {
         reader.skipElement();
         return true;
@@ -981,9 +815,9 @@ bool TQV_Item::ReadElement(XmlReader &reader, bool ReadSubitems, TCodeList *Code
     const bool matches = NameMatches(reader);
     int step = 1;
     if (matches) {
-        step = ReadElementAttributes(reader);
+        step = ReadElementAttributes(reader, context);
         if (ReadSubitems)
-            step += ReadElementChildren(reader, CodeList, TreeOnly, SynchronizeFolders);
+            step += ReadElementChildren(reader, context, CodeList, TreeOnly, SynchronizeFolders);
     }
     if (!matches || !ReadSubitems)
         reader.skipElement();
@@ -993,96 +827,13 @@ bool TQV_Item::ReadElement(XmlReader &reader, bool ReadSubitems, TCodeList *Code
 
 // ---- numbers and captions ----
 
-namespace {
-
-// Joins the parts of a full number at the end of a text: the first character of the joined parts
-// goes when it is '-' or '.', and every run of delimiters becomes one delimiter.
-class NumberJoiner
-{
-public:
-    NumberJoiner(QString &out, qsizetype joinFrom, QChar delimiter, bool started)
-        : m_out(out), m_joinFrom(joinFrom), m_delimiter(delimiter), m_started(started)
-    {
-    }
-
-    void add(QStringView part)
-    {
-        const qsizetype at = m_out.size();
-        m_out.resize(at + part.size());
-        QChar *const joinStart = m_out.data() + m_joinFrom;
-        QChar *to = m_out.data() + at;
-        const QChar D = m_delimiter;
-        for (const QChar c : part) {
-            if (!m_started) {
-                m_started = true;
-                if (c == QLatin1Char('-') || c == QLatin1Char('.'))
-                    continue;
-            }
-            if (!D.isNull() && c == D && to != joinStart && to[-1] == D)
-                continue;
-            *to++ = c;
-        }
-        m_out.truncate(to - m_out.data());
-    }
-    void addDelimiter()
-    {
-        if (!m_delimiter.isNull())
-            add(QStringView(&m_delimiter, 1));
-    }
-    bool started() const { return m_started; }
-
-private:
-    QString &m_out;
-    qsizetype m_joinFrom;
-    QChar m_delimiter;
-    bool m_started;
-};
-
-} // namespace
-
 QString TQV_Item::PrefixNumber(const QString &ShortNumber) const
 {
     if (!FQv_Document || FQv_Document->GetDocumentType() != xdtBaseData)
         return ShortNumber;
     QString result;
-    JoinNumber(result, PrefixFront({}, FQv_Document->NameDelimiter()), ShortNumber);
+    joinNumber(result, prefixFront(*this, {}, FQv_Document->NameDelimiter()), ShortNumber);
     return result;
-}
-
-NumberFront TQV_Item::PrefixFront(QStringView Lead, QChar Delimiter) const
-{
-    NumberFront front;
-    front.Text = Lead.toString();
-    front.JoinFrom = Lead.size();
-    front.Delimiter = Delimiter;
-    if (!FQv_Document || FQv_Document->GetDocumentType() != xdtBaseData)
-        return front;
-    // The prefixes, innermost first.
-    QVarLengthArray<QString, 8> prefixes;
-    for (const TQV_Item *p = FParent; p && p->asContainer(); p = p->FParent) {
-        const TQv_Chapter *chapter = p->asChapter();
-        if (chapter && chapter->AttributeText(ChapterAttr::NumberFormative) == QLatin1String("Yes"))
-            prefixes.append(chapter->AttributeText(ChapterAttr::Number));
-    }
-    if (!isDocument()) {
-        const TQv_Element *element = asElement();
-        if (!(element && !element->AttributeText(BaseElementAttr::Kind).isEmpty()))
-            prefixes.append(FQv_Document->AttributeText(BaseDocumentAttr::Number));
-    }
-    NumberJoiner joiner(front.Text, front.JoinFrom, front.Delimiter, false);
-    for (qsizetype i = prefixes.size() - 1; i >= 0; --i) {
-        joiner.add(prefixes[i]);
-        joiner.addDelimiter();
-    }
-    front.Started = joiner.started();
-    return front;
-}
-
-void TQV_Item::JoinNumber(QString &out, const NumberFront &Front, QStringView ShortNumber)
-{
-    out.resize(0);
-    out.append(Front.Text);
-    NumberJoiner(out, Front.JoinFrom, Front.Delimiter, Front.Started).add(ShortNumber);
 }
 
 QString TQV_Item::PrefixCaption(const QString &Caption, bool DisabledChapters, bool DeleteDelim)
@@ -1154,6 +905,19 @@ QStringList splitAtDashAndDot(const QString &text, Qt::SplitBehavior behavior)
     return parts;
 }
 
+// Whether text begins with the whole groups of number: the number of a document or chapter is cut off
+// an element's number only where a group ends, so that "1" is no front of "10-1". Without a delimiter
+// the groups run together and a plain front is all there is to go by.
+bool startsWithGroups(const QString &text, const QString &number, QChar delimiter)
+{
+    if (number.isEmpty() || !text.startsWith(number))
+        return false;
+    if (text.size() == number.size() || delimiter.isNull())
+        return true;
+    const QChar next = text[number.size()];
+    return next == u'-' || next == u'.' || next == delimiter;
+}
+
 } // namespace
 
 QString TQV_Item::BreakNumberText(const QString &Text)
@@ -1208,7 +972,7 @@ QString TQV_Item::BreakNumberText(const QString &Text)
     };
     if (FQv_Document && FQv_Document->GetDocumentType() == xdtBaseData) {
         const QString number = WithoutLeadingZeros(FQv_Document->AttributeText(BaseDocumentAttr::Number));
-        if (!number.isEmpty() && t.startsWith(number))
+        if (startsWithGroups(t, number, D))
             t.remove(0, number.size());
         dropLeadingMark();
     }
@@ -1219,7 +983,7 @@ QString TQV_Item::BreakNumberText(const QString &Text)
         while (number.contains(QLatin1String("-0")))
             number.replace(QLatin1String("-0"), QLatin1String("-"));
         number = WithoutLeadingZeros(number);
-        if (!number.isEmpty() && t.startsWith(number)) {
+        if (startsWithGroups(t, number, D)) {
             t.remove(0, number.size());
             (*it)->SetAttribute(ChapterAttr::NumberFormative, Variant(u"Yes"));
         }

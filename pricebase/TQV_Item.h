@@ -18,7 +18,7 @@
 
 class TQV_Item;
 class TQV_ItemContainer;
-class ReadSharing;
+class ReadContext;
 class TCodeList;
 class TQv_Chapter;
 class TQv_Document;
@@ -38,17 +38,6 @@ struct NumberEntry
     TQV_Item *Object = nullptr;
 };
 using NumberList = std::vector<NumberEntry>;
-
-// What a full number starts with (a lead, then the numbers of the number-forming chapters and of the
-// document, joined) and how a short number joins it. The elements read into one container share it:
-// nothing read into a container changes the numbers of its chapters or of its document.
-struct NumberFront
-{
-    QString Text;
-    qsizetype JoinFrom = 0; // where the joined numbers start in Text
-    QChar Delimiter;
-    bool Started = false; // whether the joined numbers' first character was seen (a leading '-' or '.' goes)
-};
 
 // One object of a price-base document: named attribute values (the names come from a table shared by
 // every item of a class and document type), an ordered list of owned internal items (costs,
@@ -145,8 +134,10 @@ public:
     std::unique_ptr<TQV_Item> DeleteInternalItem(TQV_Item *aItem, bool FreeObject);
 
     // The cost item of a kind (the last one when several), created when missing; its "Value"
-    // rewritten, or the value appended as a further zone value.
-    TQV_Item *AddInternalCost(TQv_Cost aCostType, const Variant &aValue, bool RewriteValue);
+    // rewritten, or the value appended as a further zone value. Numbers made text (the rounded kinds,
+    // an appended value) are made under regional, the process's settings by default.
+    TQV_Item *AddInternalCost(TQv_Cost aCostType, const Variant &aValue, bool RewriteValue,
+                              const RegionalSettings &regional = regionalSettings());
     // The cost item with aValue at position ZoneIndex of a "general z1 .. zN" list of ZoneCount zones.
     // Throws the list index error for a ZoneIndex outside the list; nothing is stored then.
     TQV_Item *AddInternalCostEx(TQv_Cost aCostType, const Variant &aValue, int ZoneCount, int ZoneIndex,
@@ -181,11 +172,14 @@ public:
 
     // ---- XML ----
     // Writes the item as a new child element of ParentNode (a document onto ParentNode itself) and
-    // returns the node its children belong under; ParentNode when nothing was attached.
-    virtual XmlNode WriteToNode(XmlNode ParentNode, bool CheckAttributes, bool MakePrefixGroup);
+    // returns the node its children belong under; ParentNode when nothing was attached. Numbers and
+    // dates are written under regional, the process's settings by default.
+    virtual XmlNode WriteToNode(XmlNode ParentNode, bool CheckAttributes, bool MakePrefixGroup,
+                                const RegionalSettings &regional = regionalSettings());
     // Writes the item with everything below it as the next element of out, exactly as WriteToNode and a
     // save of the DOM would; nothing for a disabled item.
-    virtual void WriteToStream(XmlStreamWriter &out, bool CheckAttributes, bool MakePrefixGroup);
+    virtual void WriteToStream(XmlStreamWriter &out, bool CheckAttributes, bool MakePrefixGroup,
+                               const RegionalSettings &regional);
     // Reading is written once, against XmlReader (a file read forward or a built tree); these three
     // read a node of a tree through it.
     // Sets every attribute from Node (absent ones Unassigned); returns how many were present.
@@ -200,24 +194,22 @@ public:
                          bool SynchronizeFolders);
     static constexpr int kMaxReadDepth = 256;
 
-    // The same from the start element that reader stands on. ReadElement and ReadElementChildren read
-    // through the element's end, where the reader stands afterwards; ReadElement answers false when the
-    // element's name is not Name (the element is passed over then).
-    virtual bool ReadElement(XmlReader &reader, bool ReadSubitems, TCodeList *CodeList, bool TreeOnly,
-                             bool SynchronizeFolders);
-    int ReadElementAttributes(const XmlReader &reader);
+    // The same from the start element that reader stands on, as part of the read that context is for
+    // (a document's or one of the three above). ReadElement and ReadElementChildren read through the
+    // element's end, where the reader stands afterwards; ReadElement answers false when the element's
+    // name is not Name (the element is passed over then).
+    virtual bool ReadElement(XmlReader &reader, ReadContext &context, bool ReadSubitems, TCodeList *CodeList,
+                             bool TreeOnly, bool SynchronizeFolders);
+    int ReadElementAttributes(const XmlReader &reader, ReadContext &context);
     // The value that reading stores at Index from the reader's attribute: normalised unless on a
-    // detail, and shared with equal values read before while a document is read.
-    Variant ReadAttributeValue(const XmlReader &reader, int attribute, int Index) const;
-    virtual int ReadElementChildren(XmlReader &reader, TCodeList *CodeList, bool TreeOnly, bool SynchronizeFolders);
+    // detail, and shared with equal values read before when the read shares them.
+    Variant ReadAttributeValue(const XmlReader &reader, ReadContext &context, int attribute, int Index) const;
+    virtual int ReadElementChildren(XmlReader &reader, ReadContext &context, TCodeList *CodeList, bool TreeOnly,
+                                    bool SynchronizeFolders);
 
     // ---- numbers and captions ----
     // The short number with the numbers of the number-forming chapters and the document in front.
     QString PrefixNumber(const QString &ShortNumber) const;
-    // The front of PrefixNumber after Lead, joined by Delimiter in place of the document's.
-    NumberFront PrefixFront(QStringView Lead, QChar Delimiter) const;
-    // Front's text with ShortNumber joined to it, made in out (reusing its room).
-    static void JoinNumber(QString &out, const NumberFront &Front, QStringView ShortNumber);
     // The caption with the captions of the title-forming chapters in front.
     QString PrefixCaption(const QString &Caption, bool DisabledChapters, bool DeleteDelim);
     // A number, or a caption that starts with one, as groups joined by the document's delimiter.
@@ -237,27 +229,15 @@ protected:
     };
     // The attributes that writing puts out, with the code prefix where it applies.
     using TWrittenAttributes = QVarLengthArray<TWrittenAttribute, 16>;
-    TWrittenAttributes WrittenAttributes(bool MakePrefixGroup) const;
+    TWrittenAttributes WrittenAttributes(bool MakePrefixGroup, const RegionalSettings &regional) const;
     // Whether writing leaves out an internal item (a zero cost in a document of at most one zone).
-    bool SkipsInternalItem(const TQV_Item &item) const;
+    bool SkipsInternalItem(const TQV_Item &item, const RegionalSettings &regional) const;
     // Streams the item's own element (start, attributes, internal items) and returns whether one was
     // started; the caller writes what goes inside and ends it.
-    bool StartStreamElement(XmlStreamWriter &out, bool CheckAttributes, bool MakePrefixGroup);
+    bool StartStreamElement(XmlStreamWriter &out, bool CheckAttributes, bool MakePrefixGroup,
+                            const RegionalSettings &regional);
     // Reports a reading step to the progress callback.
     void ReportProgress(int stepCount) const;
-    // While one lives, equal attribute values read on this thread share one copy (a document's read).
-    class SharedReading
-    {
-    public:
-        SharedReading();
-        ~SharedReading();
-        SharedReading(const SharedReading &) = delete;
-        SharedReading &operator=(const SharedReading &) = delete;
-
-    private:
-        std::unique_ptr<ReadSharing> m_sharing;
-        ReadSharing *m_previous;
-    };
     // Whether the element the reader stands on is named Name.
     bool NameMatches(const XmlReader &reader) const;
     // Whether this is a container of a kind that its document does not read.

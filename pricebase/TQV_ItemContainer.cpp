@@ -7,6 +7,7 @@
 #include "PriceBaseMessages.h"
 #include "PriceBaseSettings.h"
 #include "PriceBaseText.h"
+#include "ReadContext.h"
 #include "RegionalSettings.h"
 #include "TCodeList.h"
 #include "TQv_Chapter.h"
@@ -289,17 +290,17 @@ void TQV_ItemContainer::MoveDetailsToElements(const TQV_ItemContainer *Details)
     }
 }
 
-void TQV_ItemContainer::CopyTreeTo(TQV_ItemContainer *Dest, bool ConvertBasePrice) const
+void TQV_ItemContainer::CopyTreeTo(TQV_ItemContainer *Dest, bool ConvertBasePrice, const RegionalSettings &regional) const
 {
     for (const auto &item : FItems) {
         if (const TQv_Chapter *chapter = item->asChapter()) {
             auto copy = std::make_unique<TQv_Chapter>(Dest->Document(), nullptr);
             TQv_Chapter *added = Dest->AddItem(std::move(copy));
             added->SetAttribute(ChapterAttr::Caption, chapter->GetAttribute(ChapterAttr::Caption));
-            chapter->CopyTreeTo(added, ConvertBasePrice);
+            chapter->CopyTreeTo(added, ConvertBasePrice, regional);
         } else if (item->asElement()) {
             TQv_Element *added = Dest->AddItem(std::make_unique<TQv_Element>(Dest->Document(), nullptr));
-            added->AssignFromPriceElement(item.get(), ConvertBasePrice);
+            added->AssignFromPriceElement(item.get(), ConvertBasePrice, regional);
         }
     }
 }
@@ -348,9 +349,10 @@ void TQV_ItemContainer::Assign(const TQV_Item *Source, bool ClearSubitems)
     }
 }
 
-XmlNode TQV_ItemContainer::WriteToNode(XmlNode ParentNode, bool CheckAttributes, bool MakePrefixGroup)
+XmlNode TQV_ItemContainer::WriteToNode(XmlNode ParentNode, bool CheckAttributes, bool MakePrefixGroup,
+                                       const RegionalSettings &regional)
 {
-    return WriteContainer(ParentNode, CheckAttributes, MakePrefixGroup);
+    return WriteContainer(ParentNode, CheckAttributes, MakePrefixGroup, regional);
 }
 
 bool TQV_ItemContainer::PrepareWrite()
@@ -376,15 +378,16 @@ const QString kPrefixedGroup = QStringLiteral("Ресурсы с префикcо
 
 } // namespace
 
-XmlNode TQV_ItemContainer::WriteContainer(XmlNode ParentNode, bool CheckAttributes, bool MakePrefixGroup)
+XmlNode TQV_ItemContainer::WriteContainer(XmlNode ParentNode, bool CheckAttributes, bool MakePrefixGroup,
+                                          const RegionalSettings &regional)
 {
     if (!PrepareWrite())
         return XmlNode();
     const bool checkOwn = asChapter() && DocumentType() == xdtBaseData && AttributeText(ChapterAttr::GUID).isEmpty();
-    const XmlNode node = TQV_Item::WriteToNode(ParentNode, checkOwn, false);
+    const XmlNode node = TQV_Item::WriteToNode(ParentNode, checkOwn, false, regional);
     const auto writeChildren = [&](XmlNode into, bool prefixGroup) {
         for (const auto &item : FItems)
-            item->WriteToNode(into, CheckAttributes, prefixGroup);
+            item->WriteToNode(into, CheckAttributes, prefixGroup, regional);
     };
     if (PrefixGroupWritten(MakePrefixGroup)) {
         XmlNode plain = XmlNode(node).appendElement("Folder");
@@ -399,16 +402,17 @@ XmlNode TQV_ItemContainer::WriteContainer(XmlNode ParentNode, bool CheckAttribut
     return node;
 }
 
-bool TQV_ItemContainer::StreamContainer(XmlStreamWriter &out, bool CheckAttributes, bool MakePrefixGroup)
+bool TQV_ItemContainer::StreamContainer(XmlStreamWriter &out, bool CheckAttributes, bool MakePrefixGroup,
+                                        const RegionalSettings &regional)
 {
     if (!PrepareWrite())
         return false;
     const bool checkOwn = asChapter() && DocumentType() == xdtBaseData && AttributeText(ChapterAttr::GUID).isEmpty();
     const long long before = out.elementCount();
-    const bool opened = StartStreamElement(out, checkOwn, false);
+    const bool opened = StartStreamElement(out, checkOwn, false, regional);
     const auto writeChildren = [&](bool prefixGroup) {
         for (const auto &item : FItems)
-            item->WriteToStream(out, CheckAttributes, prefixGroup);
+            item->WriteToStream(out, CheckAttributes, prefixGroup, regional);
     };
     if (PrefixGroupWritten(MakePrefixGroup)) {
         for (const auto &[caption, prefixGroup] : {std::pair{&kUnprefixedGroup, false}, std::pair{&kPrefixedGroup, true}}) {
@@ -425,12 +429,14 @@ bool TQV_ItemContainer::StreamContainer(XmlStreamWriter &out, bool CheckAttribut
     return opened && out.elementCount() - before > 1;
 }
 
-void TQV_ItemContainer::WriteToStream(XmlStreamWriter &out, bool CheckAttributes, bool MakePrefixGroup)
+void TQV_ItemContainer::WriteToStream(XmlStreamWriter &out, bool CheckAttributes, bool MakePrefixGroup,
+                                      const RegionalSettings &regional)
 {
-    StreamContainer(out, CheckAttributes, MakePrefixGroup);
+    StreamContainer(out, CheckAttributes, MakePrefixGroup, regional);
 }
 
-int TQV_ItemContainer::ReadElementChildren(XmlReader &reader, TCodeList *CodeList, bool TreeOnly, bool SynchronizeFolders)
+int TQV_ItemContainer::ReadElementChildren(XmlReader &reader, ReadContext &context, TCodeList *CodeList, bool TreeOnly,
+                                           bool SynchronizeFolders)
 {
     TQv_Document *document = Document();
     if (document && document->ExcludeRead().contains(FContainerType)) {
@@ -447,7 +453,7 @@ int TQV_ItemContainer::ReadElementChildren(XmlReader &reader, TCodeList *CodeLis
     const std::string_view elementName(elementNames[type].constData(), std::size_t(elementNames[type].size()));
     int count = 0;
     QString key; // the code key of each element, made in the same room
-    std::optional<NumberFront> numberFront; // the front of those keys, made for the first
+    const ReadContext::CodeKeys keys(context);
     while (reader.nextChildElement()) {
         const std::string_view name = reader.name();
 
@@ -477,7 +483,7 @@ int TQV_ItemContainer::ReadElementChildren(XmlReader &reader, TCodeList *CodeLis
             if (!target)
                 target = AddItem(CreateContainer(kind));
             target->FCheckItemsCode = FCheckItemsCode;
-            target->ReadElement(reader, true, CodeList, TreeOnly, SynchronizeFolders);
+            target->ReadElement(reader, context, true, CodeList, TreeOnly, SynchronizeFolders);
             continue;
         }
 
@@ -486,7 +492,7 @@ int TQV_ItemContainer::ReadElementChildren(XmlReader &reader, TCodeList *CodeLis
             auto element = std::make_unique<TQv_Element>(document, this);
             if (name != elementName)
                 element->SetName(reader.nameText());
-            element->ReadElement(reader, true, CodeList, TreeOnly, SynchronizeFolders);
+            element->ReadElement(reader, context, true, CodeList, TreeOnly, SynchronizeFolders);
             if (FCheckItemsCode && CodeList) {
                 if (type == xdtQvPrice) {
                     key.resize(0);
@@ -494,7 +500,7 @@ int TQV_ItemContainer::ReadElementChildren(XmlReader &reader, TCodeList *CodeLis
                     key.append(QLatin1Char(' '));
                     key.append(element->AttributeText(PriceElementAttr::WorkClass));
                 } else {
-                    element->MakeNumber(key, false, true, &numberFront);
+                    context.makeCodeKey(*element, key);
                 }
                 if (!key.isEmpty()) {
                     if (TQV_Item *earlier = CodeList->AddOrFind(key, element.get())) {
@@ -512,13 +518,13 @@ int TQV_ItemContainer::ReadElementChildren(XmlReader &reader, TCodeList *CodeLis
             TQv_Detail *detail = NewDetail(reader.nameText());
             if (zone)
                 detail->InitAttributes(PriceBaseLayouts::Zone());
-            detail->ReadElement(reader, false, CodeList, TreeOnly, SynchronizeFolders);
+            detail->ReadElement(reader, context, false, CodeList, TreeOnly, SynchronizeFolders);
             continue;
         }
 
         if (name == "Outlay" && !TreeOnly) {
             auto outlay = std::make_unique<TQv_Outlay>(document, this);
-            outlay->ReadElement(reader, true, CodeList, TreeOnly, SynchronizeFolders);
+            outlay->ReadElement(reader, context, true, CodeList, TreeOnly, SynchronizeFolders);
             Add(std::move(outlay));
             continue;
         }
@@ -619,8 +625,7 @@ void TQV_ItemContainer::GlueElementCaptions(bool DisabledChapters, bool SetTitle
         if (TQV_ItemContainer *container = item->asContainer())
             container->GlueElementCaptions(DisabledChapters, SetTitleFormativeFalse, DeleteDelim);
         else if (TQv_Element *element = item->asElement())
-            element->SetAttribute(DocumentType() == xdtIndex ? int(IndexElementAttr::Caption) : 0,
-                                  Variant(element->FullCaption(DisabledChapters, DeleteDelim)));
+            element->SetAttribute(element->CaptionAttribute(), Variant(element->FullCaption(DisabledChapters, DeleteDelim)));
     }
     if (SetTitleFormativeFalse && asChapter())
         SetAttribute(ChapterAttr::TitleFormative, Variant());
@@ -640,12 +645,20 @@ QString groupCaption(const QString &caption, const QString &own)
     return caption.left(colon + 1);
 }
 
+// The attribute an item's caption is in: the glued and the broken captions are the same attribute.
+int captionAttribute(const TQV_Item &item)
+{
+    const TQv_Element *element = item.asElement();
+    return element ? element->CaptionAttribute() : 0;
+}
+
 void stripGroupCaption(TQV_Item *item, const QString &group)
 {
-    QString caption = item->AttributeText(0).mid(group.size()).trimmed();
+    const int index = captionAttribute(*item);
+    QString caption = item->AttributeText(index).mid(group.size()).trimmed();
     if (caption.startsWith(QLatin1Char(':')))
         caption.remove(0, 1);
-    item->SetAttribute(0, Variant(caption));
+    item->SetAttribute(index, Variant(caption));
 }
 
 } // namespace
@@ -700,7 +713,7 @@ void TQV_ItemContainer::BreakElementCaptions()
                 container->BreakElementCaptions();
             continue;
         }
-        const QString K = groupCaption(item->AttributeText(0), own);
+        const QString K = groupCaption(item->AttributeText(captionAttribute(*item)), own);
         if (K != G) {
             if (!G.isEmpty()) {
                 MakeGroup(S, i - 1, G, i);

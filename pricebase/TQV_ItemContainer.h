@@ -80,8 +80,9 @@ public:
     // Copies Details (or, for null, each chapter's own factor, works and note lists, which leave the
     // chapters) into the elements below, after the details they already have.
     void MoveDetailsToElements(const TQV_ItemContainer *Details);
-    // Copies chapters (caption only) and elements (from price-list elements) into Dest.
-    void CopyTreeTo(TQV_ItemContainer *Dest, bool ConvertBasePrice) const;
+    // Copies chapters (caption only) and elements (from price-list elements) into Dest; prices are
+    // made text under regional, the process's settings by default.
+    void CopyTreeTo(TQV_ItemContainer *Dest, bool ConvertBasePrice, const RegionalSettings &regional = regionalSettings()) const;
 
     // ---- numbers and captions ----
     void EnumElementNumbers(NumberList &Dest, bool ShortValue, bool IncludeDocName, bool SortList) const;
@@ -109,17 +110,20 @@ public:
     // Source must be a container ("Объекты несовместимого типа"); children are copied after (or,
     // with ClearSubitems, instead of) the present ones.
     void Assign(const TQV_Item *Source, bool ClearSubitems) override;
-    XmlNode WriteToNode(XmlNode ParentNode, bool CheckAttributes, bool MakePrefixGroup) override;
-    void WriteToStream(XmlStreamWriter &out, bool CheckAttributes, bool MakePrefixGroup) override;
+    XmlNode WriteToNode(XmlNode ParentNode, bool CheckAttributes, bool MakePrefixGroup,
+                        const RegionalSettings &regional = regionalSettings()) override;
+    void WriteToStream(XmlStreamWriter &out, bool CheckAttributes, bool MakePrefixGroup,
+                       const RegionalSettings &regional) override;
     // WriteToStream that tells whether the container's own element was written with something inside.
-    bool StreamContainer(XmlStreamWriter &out, bool CheckAttributes, bool MakePrefixGroup);
+    bool StreamContainer(XmlStreamWriter &out, bool CheckAttributes, bool MakePrefixGroup, const RegionalSettings &regional);
     // The children read as containers are counted; elements, details and outlays are not.
-    int ReadElementChildren(XmlReader &reader, TCodeList *CodeList, bool TreeOnly, bool SynchronizeFolders) override;
+    int ReadElementChildren(XmlReader &reader, ReadContext &context, TCodeList *CodeList, bool TreeOnly,
+                            bool SynchronizeFolders) override;
 
 protected:
     std::unique_ptr<TQV_Item> MakeSameClass(TQv_Document *aDocument) const override;
     // The container writing, with CheckAttributes for the container's own element.
-    XmlNode WriteContainer(XmlNode ParentNode, bool CheckAttributes, bool MakePrefixGroup);
+    XmlNode WriteContainer(XmlNode ParentNode, bool CheckAttributes, bool MakePrefixGroup, const RegionalSettings &regional);
     const TInternalItems &Items() const { return FItems; }
 
 private:

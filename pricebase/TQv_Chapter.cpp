@@ -80,14 +80,14 @@ bool TQv_Chapter::HasEnabledElements() const
     return false;
 }
 
-bool TQv_Chapter::ReadElement(XmlReader &reader, bool ReadSubitems, TCodeList *CodeList, bool TreeOnly,
-                              bool SynchronizeFolders)
+bool TQv_Chapter::ReadElement(XmlReader &reader, ReadContext &context, bool ReadSubitems, TCodeList *CodeList,
+                              bool TreeOnly, bool SynchronizeFolders)
 {
     if (ExcludedFromReading()) {
         reader.skipElement();
         return true;
     }
-    const bool result = TQV_ItemContainer::ReadElement(reader, ReadSubitems, CodeList, TreeOnly, SynchronizeFolders);
+    const bool result = TQV_ItemContainer::ReadElement(reader, context, ReadSubitems, CodeList, TreeOnly, SynchronizeFolders);
     if (DocumentType() == xdtBaseData) {
         const QString type = AttributeText(ChapterAttr::Type);
         for (TQv_ChapterType t : {ctChapter, ctSubChapter, ctTable, ctSharedTitle})
@@ -113,15 +113,17 @@ bool TQv_Chapter::PrepareChapterWrite()
     return true;
 }
 
-XmlNode TQv_Chapter::WriteToNode(XmlNode ParentNode, bool CheckAttributes, bool MakePrefixGroup)
+XmlNode TQv_Chapter::WriteToNode(XmlNode ParentNode, bool CheckAttributes, bool MakePrefixGroup,
+                                 const RegionalSettings &regional)
 {
-    return PrepareChapterWrite() ? WriteContainer(ParentNode, CheckAttributes, MakePrefixGroup) : XmlNode();
+    return PrepareChapterWrite() ? WriteContainer(ParentNode, CheckAttributes, MakePrefixGroup, regional) : XmlNode();
 }
 
-void TQv_Chapter::WriteToStream(XmlStreamWriter &out, bool CheckAttributes, bool MakePrefixGroup)
+void TQv_Chapter::WriteToStream(XmlStreamWriter &out, bool CheckAttributes, bool MakePrefixGroup,
+                                const RegionalSettings &regional)
 {
     if (PrepareChapterWrite())
-        StreamContainer(out, CheckAttributes, MakePrefixGroup);
+        StreamContainer(out, CheckAttributes, MakePrefixGroup, regional);
 }
 
 void TQv_Chapter::Assign(const TQV_Item *Source, bool ClearSubitems)

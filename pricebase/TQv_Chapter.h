@@ -28,10 +28,12 @@ public:
     // Whether an enabled element stands below (in this chapter or its chapters).
     bool HasEnabledElements() const;
 
-    bool ReadElement(XmlReader &reader, bool ReadSubitems, TCodeList *CodeList, bool TreeOnly,
+    bool ReadElement(XmlReader &reader, ReadContext &context, bool ReadSubitems, TCodeList *CodeList, bool TreeOnly,
                      bool SynchronizeFolders) override;
-    XmlNode WriteToNode(XmlNode ParentNode, bool CheckAttributes, bool MakePrefixGroup) override;
-    void WriteToStream(XmlStreamWriter &out, bool CheckAttributes, bool MakePrefixGroup) override;
+    XmlNode WriteToNode(XmlNode ParentNode, bool CheckAttributes, bool MakePrefixGroup,
+                        const RegionalSettings &regional = regionalSettings()) override;
+    void WriteToStream(XmlStreamWriter &out, bool CheckAttributes, bool MakePrefixGroup,
+                       const RegionalSettings &regional) override;
     // Source must be a chapter ("Объекты несовместимого типа").
     void Assign(const TQV_Item *Source, bool ClearSubitems) override;
 

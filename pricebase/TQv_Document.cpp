@@ -6,6 +6,7 @@
 #include "PriceBaseMessages.h"
 #include "PriceBaseSettings.h"
 #include "PriceBaseText.h"
+#include "ReadContext.h"
 #include "TQv_Element.h"
 #include "XmlFileReader.h"
 #include "XmlNodeCounter.h"
@@ -43,7 +44,7 @@ void TQv_Document::MakeTops()
 
 std::unique_ptr<TQV_ItemContainer> TQv_Document::MakeTop(TQv_Container kind)
 {
-    auto container = std::make_unique<TQV_ItemContainer>(ContainerName(kind, FDocumentType), this, nullptr);
+    auto container = std::make_unique<TQV_ItemContainer>(ContainerName(kind, FState.DocumentType), this, nullptr);
     container->SetContainerType(kind);
     return container;
 }
@@ -71,7 +72,7 @@ std::unique_ptr<TQV_Item> TQv_Document::MakeSameClass(TQv_Document *) const
 
 void TQv_Document::LayOut(TQv_XMLDocumentType Value)
 {
-    FDocumentType = Value;
+    FState.DocumentType = Value;
     InitAttributes(PriceBaseLayouts::Document(Value));
     if (Value == xdtQvPrice)
         StoreAttribute(PriceDocumentAttr::DocumentType, Variant(PriceListDescriptor().DocTypeGUID));
@@ -79,12 +80,12 @@ void TQv_Document::LayOut(TQv_XMLDocumentType Value)
         StoreAttribute(PriceDocumentAttr::DocumentType, Variant(IndexDescriptor().DocTypeGUID));
     else
         WriteBaseDataType();
-    FDocumentTypeInitialized = true;
+    FState.DocumentTypeInitialized = true;
 }
 
 void TQv_Document::WriteBaseDataType()
 {
-    const TDocTypeDescriptor &descriptor = BaseDataDescriptor(FBaseDataType);
+    const TDocTypeDescriptor &descriptor = BaseDataDescriptor(FState.BaseDataType);
     StoreAttribute(BaseDocumentAttr::DocumentType, Variant(descriptor.DocTypeGUID));
     StoreAttribute(BaseDocumentAttr::Type, descriptor.Name.isEmpty() ? Variant() : Variant(descriptor.Name));
     StoreAttribute(BaseDocumentAttr::TypeName, descriptor.Prefix.isEmpty() ? Variant() : Variant(descriptor.Prefix));
@@ -92,7 +93,7 @@ void TQv_Document::WriteBaseDataType()
 
 void TQv_Document::SetDocumentType(TQv_XMLDocumentType Value)
 {
-    if (FDocumentTypeInitialized)
+    if (FState.DocumentTypeInitialized)
         return;
     LayOut(Value);
 }
@@ -104,11 +105,11 @@ void TQv_Document::SetNewDocumentType(TQv_XMLDocumentType Value)
 
 void TQv_Document::SetBaseDataType(TQv_XMLBaseDocumentType Value)
 {
-    if (Value == FBaseDataType)
+    if (Value == FState.BaseDataType)
         return;
-    FBaseDataType = Value;
+    FState.BaseDataType = Value;
     // Only the price-base data layout has "Type" and "TypeName"; other layouts keep theirs.
-    if (FDocumentType == xdtBaseData)
+    if (FState.DocumentType == xdtBaseData)
         WriteBaseDataType();
 }
 
@@ -123,7 +124,7 @@ std::vector<std::unique_ptr<TQV_Item>> TQv_Document::Clear()
     const TVariantArray values = GetAttributeValues();
     std::vector<std::unique_ptr<TQV_Item>> kept = TQV_Item::Clear();
     SetAttributeValues(values);
-    FXMLFileName.clear();
+    FState.XMLFileName.clear();
     return kept;
 }
 
@@ -139,19 +140,19 @@ void TQv_Document::PrepareCodeList()
 {
     for (TCodeList &list : FCodeLists)
         list.Clear();
-    FCodeListsPrepared = true;
+    FState.CodeListsPrepared = true;
 }
 
 void TQv_Document::FreeCodeList()
 {
     for (TCodeList &list : FCodeLists)
         list.Clear();
-    FCodeListsPrepared = false;
+    FState.CodeListsPrepared = false;
 }
 
 TCodeList *TQv_Document::CodeList(TQv_Container kind)
 {
-    return FCodeListsPrepared ? &FCodeLists[kind] : nullptr;
+    return FState.CodeListsPrepared ? &FCodeLists[kind] : nullptr;
 }
 
 int TQv_Document::CountNodes(XmlNode Node)
@@ -224,64 +225,12 @@ constexpr int kCountedWhileRead = -1;
 
 } // namespace
 
-// What a read may change, kept so that a refused file leaves the document as it was.
-class TQv_Document::ReadUndo
-{
-public:
-    ReadUndo(TQv_Document &document, const std::vector<TQV_ItemContainer *> &filled, bool fillsCodeLists)
-        : m_document(document), m_names(document.AttributeNames()), m_values(document.GetAttributeValues()),
-          m_type(document.FDocumentType), m_baseType(document.FBaseDataType),
-          m_latch(document.FDocumentTypeInitialized), m_rowCount(document.FXMLRowCount), m_fillsCodeLists(fillsCodeLists)
-    {
-        for (TQV_ItemContainer *container : filled)
-            m_containers.push_back({container, container->Name(), container->GetAttributeValues(), container->CheckItemsCode()});
-    }
-
-    // The containers were empty and so were the code lists (ReadCanBeUndone).
-    void restore()
-    {
-        if (m_fillsCodeLists && m_document.FCodeListsPrepared)
-            for (TCodeList &list : m_document.FCodeLists)
-                list.Clear();
-        for (const Container &kept : m_containers) {
-            kept.container->Clear();
-            kept.container->SetAttributeValues(kept.values);
-            kept.container->SetName(kept.name);
-            kept.container->SetCheckItemsCode(kept.checkItemsCode);
-        }
-        m_document.InitAttributes(m_names);
-        m_document.SetAttributeValues(m_values);
-        m_document.FDocumentType = m_type;
-        m_document.FBaseDataType = m_baseType;
-        m_document.FDocumentTypeInitialized = m_latch;
-        m_document.FXMLRowCount = m_rowCount;
-    }
-
-private:
-    struct Container
-    {
-        TQV_ItemContainer *container;
-        QString name;
-        TVariantArray values;
-        bool checkItemsCode;
-    };
-    TQv_Document &m_document;
-    TNames m_names;
-    TVariantArray m_values;
-    TQv_XMLDocumentType m_type;
-    TQv_XMLBaseDocumentType m_baseType;
-    bool m_latch;
-    int m_rowCount;
-    bool m_fillsCodeLists;
-    std::vector<Container> m_containers;
-};
-
 bool TQv_Document::ReadCanBeUndone(const std::vector<TQV_ItemContainer *> &Filled, bool FillsCodeLists) const
 {
     for (const TQV_ItemContainer *container : Filled)
         if (container->ItemsCount() > 0 || container->InternalItemCount() > 0)
             return false;
-    if (FillsCodeLists && FCodeListsPrepared)
+    if (FillsCodeLists && FState.CodeListsPrepared)
         for (const TCodeList &list : FCodeLists)
             if (list.Count() > 0)
                 return false;
@@ -289,22 +238,22 @@ bool TQv_Document::ReadCanBeUndone(const std::vector<TQV_ItemContainer *> &Fille
 }
 
 void TQv_Document::ReadCheckedFile(const QString &FileName, bool Undoable, const std::vector<TQV_ItemContainer *> &Filled,
-                                   bool FillsCodeLists, const std::function<void(XmlReader &, int)> &Build)
+                                   bool FillsCodeLists, const std::function<void(XmlReader &, ReadContext &, int)> &Build)
 {
     const QFileInfo file(FileName);
     if (!file.isFile())
         throw Exception(QStringLiteral("Файл «%1» не найден").arg(FileName));
-    std::optional<ReadUndo> undo;
+    ReadContext context(ReadContext::Values::Shared);
     std::optional<int> nodes;
     if (Undoable && file.size() >= kOnePassFrom && ReadCanBeUndone(Filled, FillsCodeLists)) {
-        undo.emplace(*this, Filled, FillsCodeLists);
+        context.keepUndo(*this, Filled, FillsCodeLists);
         // Only progress reports need the count before the build; without them the reader counts.
         nodes = priceBaseSettings().Progress ? UncheckedNodeCount(FileName) : std::optional<int>(kCountedWhileRead);
     }
     if (!nodes) {
         const int checked = CheckedNodeCount(FileName);
         XmlFileReader reader(FileName);
-        Build(reader, checked);
+        Build(reader, context, checked);
         FinishReading(FileName);
         return;
     }
@@ -312,7 +261,7 @@ void TQv_Document::ReadCheckedFile(const QString &FileName, bool Undoable, const
     // One pass: the reader that the document is built from reads on to the end after the build, which
     // checks the rest of the file (a stopped read too, so that a damaged file is refused as ever).
     const auto refuse = [&](const Exception &error) {
-        undo->restore();
+        context.undo();
         RefuseFile(FileName, error);
     };
     std::optional<XmlFileReader> fileReader;
@@ -324,7 +273,7 @@ void TQv_Document::ReadCheckedFile(const QString &FileName, bool Undoable, const
     XmlFileReader &reader = *fileReader;
     std::optional<Exception> buildError;
     try {
-        Build(reader, *nodes);
+        Build(reader, context, *nodes);
     } catch (const Exception &error) {
         if (reader.refused())
             refuse(error);
@@ -336,8 +285,8 @@ void TQv_Document::ReadCheckedFile(const QString &FileName, bool Undoable, const
     } catch (const Exception &error) {
         refuse(error);
     }
-    if (FXMLRowCount == kCountedWhileRead)
-        FXMLRowCount = NodeCountOf(reader.nodesRead());
+    if (FState.XMLRowCount == kCountedWhileRead)
+        FState.XMLRowCount = NodeCountOf(reader.nodesRead());
     if (buildError)
         throw *buildError;
     FinishReading(FileName);
@@ -346,23 +295,24 @@ void TQv_Document::ReadCheckedFile(const QString &FileName, bool Undoable, const
 void TQv_Document::FinishReading(const QString &FileName)
 {
     StopReading().store(false);
-    FXMLFileName = FileName;
+    FState.XMLFileName = FileName;
 }
 
-void TQv_Document::IdentifyType(const XmlReader &root, const QString &FileName, bool AppendData)
+TQv_Document::RootType TQv_Document::TypeOfRoot(const XmlReader &root, const QString &FileName, bool AppendData)
 {
+    RootType named;
     const QString type = root.attribute("DocumentType");
     if (type == PriceListDescriptor().DocTypeGUID) {
-        SetDocumentType(xdtQvPrice);
+        named.document = xdtQvPrice;
     } else if (type == IndexDescriptor().DocTypeGUID) {
-        SetDocumentType(xdtIndex);
+        named.document = xdtIndex;
     } else if (type == BaseDataDescriptor(bdtMachine).DocTypeGUID || type == LegacyBaseDataGUID()) {
-        SetDocumentType(xdtBaseData);
+        named.document = xdtBaseData;
         if (root.hasAttribute("Type")) {
             const QString baseType = root.attribute("Type");
             for (int b = 0; b < kBaseDataTypeCount; ++b)
                 if (baseType == BaseDataDescriptor(TQv_XMLBaseDocumentType(b)).Name.trimmed()) {
-                    SetBaseDataType(TQv_XMLBaseDocumentType(b));
+                    named.base = TQv_XMLBaseDocumentType(b);
                     break;
                 }
         } else if (AppendData) {
@@ -371,12 +321,29 @@ void TQv_Document::IdentifyType(const XmlReader &root, const QString &FileName, 
     } else {
         throw Exception(PriceBaseMessages::unknownXmlDocumentType(FileName));
     }
+    return named;
 }
 
-bool TQv_Document::ReadRootAttributes(const XmlReader &root)
+void TQv_Document::CheckAppendable(const RootType &appended, const QString &FileName) const
+{
+    if (appended.document != FState.DocumentType)
+        throw Exception(PriceBaseMessages::incompatibleDocumentTypes());
+    if (appended.document == xdtBaseData && appended.base && *appended.base != FState.BaseDataType)
+        throw Exception(PriceBaseMessages::incompatibleBaseDataTypes(FState.XMLFileName, BaseDataDescriptor(FState.BaseDataType).Name.trimmed(),
+                                                                     FileName, BaseDataDescriptor(*appended.base).Name.trimmed()));
+}
+
+void TQv_Document::IdentifyType(const RootType &type)
+{
+    SetDocumentType(type.document);
+    if (type.document == xdtBaseData && type.base)
+        SetBaseDataType(*type.base);
+}
+
+bool TQv_Document::ReadRootAttributes(const XmlReader &root, ReadContext &context)
 {
     const bool taken = NameMatches(root);
-    ReportProgress(taken ? ReadElementAttributes(root) : 1);
+    ReportProgress(taken ? ReadElementAttributes(root, context) : 1);
     return taken;
 }
 
@@ -386,8 +353,8 @@ void TQv_Document::ReadFromXML(const QString &FileName, bool AppendData, bool Ch
     // Appended files are checked before they are read: what was there before cannot be told from what they add.
     ReadCheckedFile(FileName, !AppendData,
                     {Chapters(), Workers(), Mechanics(), Machines(), Materials(), ResourceBulletin(), IndexAddOnTypes(), Zones()},
-                    true, [&](XmlReader &reader, int nodes) {
-                        ReadDocument(reader, nodes, FileName, AppendData, CheckCodes, SynchronizeFolders, TreeOnly);
+                    true, [&](XmlReader &reader, ReadContext &context, int nodes) {
+                        ReadDocument(reader, context, nodes, FileName, AppendData, CheckCodes, SynchronizeFolders, TreeOnly);
                     });
 }
 
@@ -397,31 +364,31 @@ void TQv_Document::ReadFromXmlDocument(const XmlDocument &xml, const QString &Fi
     const XmlNode root = xml.documentElement();
     const int nodes = root.isNull() ? 0 : CountNodes(root);
     XmlNodeReader reader(root, FileName);
-    ReadDocument(reader, nodes, FileName, AppendData, CheckCodes, SynchronizeFolders, TreeOnly);
+    ReadContext context(ReadContext::Values::Shared);
+    ReadDocument(reader, context, nodes, FileName, AppendData, CheckCodes, SynchronizeFolders, TreeOnly);
     FinishReading(FileName);
 }
 
-void TQv_Document::ReadDocument(XmlReader &reader, int NodeCount, const QString &FileName, bool AppendData,
-                                bool CheckCodes, bool SynchronizeFolders, bool TreeOnly)
+void TQv_Document::ReadDocument(XmlReader &reader, ReadContext &context, int NodeCount, const QString &FileName,
+                                bool AppendData, bool CheckCodes, bool SynchronizeFolders, bool TreeOnly)
 {
-    FXMLRowCount = 0;
-    FDocumentTypeInitialized = false;
-    const TQv_XMLDocumentType previous = FDocumentType;
     if (!reader.nextChildElement() || !reader.hasAttribute("DocumentType"))
         throw Exception(PriceBaseMessages::fileNotRecognised(FileName));
-    IdentifyType(reader, FileName, AppendData);
-    if (AppendData && FDocumentType != previous)
-        throw Exception(PriceBaseMessages::incompatibleDocumentTypes());
-    FXMLRowCount = NodeCount;
-    const SharedReading sharing;
+    const RootType named = TypeOfRoot(reader, FileName, AppendData);
+    // A refused append leaves the document as it was: the type is checked before it is laid out anew.
+    if (AppendData)
+        CheckAppendable(named, FileName);
+    FState.DocumentTypeInitialized = false;
+    IdentifyType(named);
+    FState.XMLRowCount = NodeCount;
 
     const TVariantArray values = GetAttributeValues();
-    const bool taken = ReadRootAttributes(reader);
+    const bool taken = ReadRootAttributes(reader, context);
     if (AppendData)
         SetAttributeValues(values);
 
     // Code checking without prepared lists uses lists made for this read.
-    const bool ownLists = CheckCodes && !FCodeListsPrepared;
+    const bool ownLists = CheckCodes && !FState.CodeListsPrepared;
     if (ownLists)
         PrepareCodeList();
     struct ListsGuard
@@ -436,7 +403,7 @@ void TQv_Document::ReadDocument(XmlReader &reader, int NodeCount, const QString 
     } guard{this, ownLists};
 
     while (taken && reader.nextChildElement()) {
-        const TKindsNamed *kinds = KindsNamed(reader.name(), FDocumentType);
+        const TKindsNamed *kinds = KindsNamed(reader.name(), FState.DocumentType);
         const int kind = kinds && !kinds->Containers.empty() ? int(kinds->Containers.front()) : -1;
         TQV_ItemContainer *target = nullptr;
         switch (kind) {
@@ -455,7 +422,7 @@ void TQv_Document::ReadDocument(XmlReader &reader, int NodeCount, const QString 
         if (target) {
             target->SetCheckItemsCode(kind == cntZoneList || CheckCodes);
             target->SetName(reader.nameText());
-            target->ReadElement(reader, true, CodeList(TQv_Container(kind)), TreeOnly, SynchronizeFolders);
+            target->ReadElement(reader, context, true, CodeList(TQv_Container(kind)), TreeOnly, SynchronizeFolders);
         } else {
             reader.skipElement();
         }
@@ -466,9 +433,9 @@ void TQv_Document::ReadDocument(XmlReader &reader, int NodeCount, const QString 
 
 void TQv_Document::ReadResourceBulletin(const QString &FileName)
 {
-    FXMLRowCount = 0;
-    FDocumentTypeInitialized = false;
-    ReadCheckedFile(FileName, true, {ResourceBulletin()}, false, [&](XmlReader &reader, int nodes) {
+    FState.XMLRowCount = 0;
+    FState.DocumentTypeInitialized = false;
+    ReadCheckedFile(FileName, true, {ResourceBulletin()}, false, [&](XmlReader &reader, ReadContext &context, int nodes) {
         if (!reader.nextChildElement() || !reader.hasAttribute("DocumentType"))
             throw Exception(PriceBaseMessages::fileNotRecognised(FileName));
         const QString type = reader.attribute("DocumentType");
@@ -476,16 +443,15 @@ void TQv_Document::ReadResourceBulletin(const QString &FileName)
             throw Exception(PriceBaseMessages::incompatibleDocumentType());
         if (type != BaseDataDescriptor(bdtMachine).DocTypeGUID && type != LegacyBaseDataGUID())
             throw Exception(PriceBaseMessages::unknownXmlDocumentType(FileName));
-        IdentifyType(reader, FileName, false);
-        FXMLRowCount = nodes;
-        const SharedReading sharing;
-        ReadRootAttributes(reader);
-        const QString &bulletinName = ContainerName(cntResourceBulletin, FDocumentType);
+        IdentifyType(TypeOfRoot(reader, FileName, false));
+        FState.XMLRowCount = nodes;
+        ReadRootAttributes(reader, context);
+        const QString &bulletinName = ContainerName(cntResourceBulletin, FState.DocumentType);
         while (reader.nextChildElement()) {
             if (QAnyStringView::equal(QUtf8StringView(reader.name().data(), qsizetype(reader.name().size())), bulletinName)) {
                 ResourceBulletin()->SetCheckItemsCode(false);
                 ResourceBulletin()->SetName(bulletinName);
-                ResourceBulletin()->ReadElement(reader, true, CodeList(cntResourceBulletin), false, false);
+                ResourceBulletin()->ReadElement(reader, context, true, CodeList(cntResourceBulletin), false, false);
             } else {
                 reader.skipElement();
             }
@@ -501,22 +467,23 @@ std::vector<std::pair<TQV_ItemContainer *, bool>> TQv_Document::WrittenTops(bool
             {Mechanics(), false},       {Materials(), MakePrefixGroup}, {Machines(), MakePrefixGroup}};
 }
 
-std::unique_ptr<XmlDocument> TQv_Document::WriteToXmlDocument(bool MakePrefixGroup, bool SaveEmpty)
+std::unique_ptr<XmlDocument> TQv_Document::WriteToXmlDocument(bool MakePrefixGroup, bool SaveEmpty,
+                                                              const RegionalSettings &regional)
 {
-    if (FDocumentType == xdtBaseData)
+    if (FState.DocumentType == xdtBaseData)
         SetAttribute(BaseDocumentAttr::GUID, Variant(NewGUIDString()));
     auto xml = std::make_unique<XmlDocument>(XmlEncoding::Windows1251, Name().isEmpty() ? QStringLiteral("Document") : Name());
     const XmlNode root = xml->documentElement();
-    WriteToNode(root, true, false);
-    if (FDocumentType == xdtBaseData && !priceBaseSettings().WriteStructureOnly) {
-        Zones()->WriteToNode(root, false, false);
-        ResourceBulletin()->WriteToNode(root, false, false);
+    WriteToNode(root, true, false, regional);
+    if (FState.DocumentType == xdtBaseData && !priceBaseSettings().WriteStructureOnly) {
+        Zones()->WriteToNode(root, false, false, regional);
+        ResourceBulletin()->WriteToNode(root, false, false, regional);
     }
     bool content = false;
     for (const auto &[container, prefixGroup] : WrittenTops(MakePrefixGroup)) {
         if (container->ItemsCount() == 0)
             continue;
-        const XmlNode node = container->WriteToNode(root, true, prefixGroup);
+        const XmlNode node = container->WriteToNode(root, true, prefixGroup, regional);
         if (!node.isNull() && node != root && node.hasChildNodes())
             content = true;
     }
@@ -525,19 +492,19 @@ std::unique_ptr<XmlDocument> TQv_Document::WriteToXmlDocument(bool MakePrefixGro
     return xml;
 }
 
-bool TQv_Document::StreamDocument(XmlStreamWriter &out, bool MakePrefixGroup)
+bool TQv_Document::StreamDocument(XmlStreamWriter &out, bool MakePrefixGroup, const RegionalSettings &regional)
 {
     out.startElement(Name().isEmpty() ? QStringLiteral("Document") : Name());
     if (Enabled())
-        for (const TWrittenAttribute &attribute : WrittenAttributes(false))
+        for (const TWrittenAttribute &attribute : WrittenAttributes(false, regional))
             out.attribute(AttributeNames()->utf8(attribute.Index), attribute.Text);
-    if (FDocumentType == xdtBaseData && !priceBaseSettings().WriteStructureOnly) {
-        Zones()->WriteToStream(out, false, false);
-        ResourceBulletin()->WriteToStream(out, false, false);
+    if (FState.DocumentType == xdtBaseData && !priceBaseSettings().WriteStructureOnly) {
+        Zones()->WriteToStream(out, false, false, regional);
+        ResourceBulletin()->WriteToStream(out, false, false, regional);
     }
     bool content = false;
     for (const auto &[container, prefixGroup] : WrittenTops(MakePrefixGroup))
-        if (container->ItemsCount() > 0 && container->StreamContainer(out, true, prefixGroup))
+        if (container->ItemsCount() > 0 && container->StreamContainer(out, true, prefixGroup, regional))
             content = true;
     out.endElement();
     return content;
@@ -552,30 +519,30 @@ struct NothingToWrite
 
 } // namespace
 
-bool TQv_Document::WriteToXML(const QString &FileName, bool MakePrefixGroup, bool SaveEmpty)
+bool TQv_Document::WriteToXML(const QString &FileName, bool MakePrefixGroup, bool SaveEmpty, const RegionalSettings &regional)
 {
-    if (FDocumentType == xdtBaseData)
+    if (FState.DocumentType == xdtBaseData)
         SetAttribute(BaseDocumentAttr::GUID, Variant(NewGUIDString()));
     // Streamed: a large document is not built a second time as a DOM tree.
     try {
         XmlStreamWriter::writeFile(FileName, XmlEncoding::Windows1251, [&](XmlStreamWriter &out) {
-            if (!StreamDocument(out, MakePrefixGroup) && !SaveEmpty)
+            if (!StreamDocument(out, MakePrefixGroup, regional) && !SaveEmpty)
                 throw NothingToWrite();
         });
     } catch (const NothingToWrite &) {
         return false;
     }
-    FXMLFileName = FileName;
+    FState.XMLFileName = FileName;
     return true;
 }
 
-QByteArray TQv_Document::WriteToBytes(bool MakePrefixGroup, bool SaveEmpty)
+QByteArray TQv_Document::WriteToBytes(bool MakePrefixGroup, bool SaveEmpty, const RegionalSettings &regional)
 {
-    if (FDocumentType == xdtBaseData)
+    if (FState.DocumentType == xdtBaseData)
         SetAttribute(BaseDocumentAttr::GUID, Variant(NewGUIDString()));
     QByteArray bytes;
     XmlStreamWriter out(XmlEncoding::Windows1251, [&bytes](QByteArrayView piece) { bytes.append(piece); });
-    const bool content = StreamDocument(out, MakePrefixGroup);
+    const bool content = StreamDocument(out, MakePrefixGroup, regional);
     out.finish();
     return content || SaveEmpty ? bytes : QByteArray();
 }

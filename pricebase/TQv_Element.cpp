@@ -2,6 +2,7 @@
 
 #include "CommonUtils.h"
 #include "Exception.h"
+#include "NumberFront.h"
 #include "PriceBaseLayouts.h"
 #include "PriceBaseMessages.h"
 #include "PriceBaseText.h"
@@ -57,51 +58,9 @@ void TQv_Element::SetKind(TQv_Element_Kind Value)
 QString TQv_Element::Number(bool ShortValue, bool IncludeDocName) const
 {
     QString result;
-    MakeNumber(result, ShortValue, IncludeDocName);
+    std::optional<NumberFront> front;
+    makeElementNumber(*this, result, ShortValue, IncludeDocName, front);
     return result;
-}
-
-void TQv_Element::MakeNumber(QString &out, bool ShortValue, bool IncludeDocName, std::optional<NumberFront> *Front) const
-{
-    const TQv_XMLDocumentType type = DocumentType();
-    if (type == xdtQvPrice) {
-        out = AttributeText(PriceElementAttr::Code);
-        return;
-    }
-    if (type == xdtIndex) {
-        out = AttributeText(IndexElementAttr::Code);
-        return;
-    }
-    const QString number = AttributeText(BaseElementAttr::Number);
-    const TQv_Document *document = Document();
-    if (!ShortValue && GetAttribute(BaseElementAttr::Kind).isUnassigned() && document) {
-        std::optional<NumberFront> own;
-        std::optional<NumberFront> &front = Front ? *Front : own;
-        if (!front) {
-            QChar delimiter = document->NameDelimiter();
-            const QString typeName = document->AttributeText(BaseDocumentAttr::TypeName);
-            const TQv_XMLBaseDocumentType base = document->BaseDataType();
-            if (base == bdtMachine && !typeName.contains(QLatin1Char('.')))
-                delimiter = QChar(0);
-            QString lead;
-            if (IncludeDocName) {
-                bool direct = false;
-                if (base == bdtMachine || base == bdtMaterial || delimiter.isNull())
-                    direct = true;
-                else if (base == bdtERs || base == bdtRows || base == bdtESNs)
-                    direct = !document->AttributeText(BaseDocumentAttr::Number).isEmpty();
-                else
-                    direct = typeName.indexOf(QLatin1Char('.')) == typeName.size() - 1 || typeName.isEmpty();
-                lead = direct ? typeName : typeName + QLatin1Char('-');
-            }
-            front = PrefixFront(lead, delimiter);
-        }
-        JoinNumber(out, *front, number);
-    } else {
-        out = number;
-    }
-    static const TCharSet blanksAndDash = TCharSet().addRange(0, 32).add(u'-');
-    TrimCharsInPlace(out, blanksAndDash);
 }
 
 void TQv_Element::BreakNumber()
@@ -116,8 +75,12 @@ void TQv_Element::BreakNumber()
 
 QString TQv_Element::FullCaption(bool DisabledChapters, bool DeleteDelim)
 {
-    const int index = DocumentType() == xdtIndex ? int(IndexElementAttr::Caption) : 0;
-    return PrefixCaption(AttributeText(index), DisabledChapters, DeleteDelim);
+    return PrefixCaption(AttributeText(CaptionAttribute()), DisabledChapters, DeleteDelim);
+}
+
+int TQv_Element::CaptionAttribute() const
+{
+    return DocumentType() == xdtIndex ? int(IndexElementAttr::Caption) : 0;
 }
 
 bool TQv_Element::OutlayExists(const QString &ResourceCode, TQv_Element_Kind ResourceKind) const
@@ -164,7 +127,7 @@ NumberList TQv_Element::EnumOutlayNumbers(const TQv_Container_Set &CNTs) const
     return list;
 }
 
-void TQv_Element::AssignFromPriceElement(const TQV_Item *Source, bool ConvertBasePrice)
+void TQv_Element::AssignFromPriceElement(const TQV_Item *Source, bool ConvertBasePrice, const RegionalSettings &regional)
 {
     const auto source = [Source](int index) {
         return index < Source->AttributeCount() ? Source->GetAttribute(index) : Variant();
@@ -184,16 +147,18 @@ void TQv_Element::AssignFromPriceElement(const TQV_Item *Source, bool ConvertBas
         second = first + 1;
     }
     if (!source(first).isEmptyOrNull())
-        AddInternalCost(cstPrice, source(first), true);
+        AddInternalCost(cstPrice, source(first), true, regional);
     if (!source(second).isEmptyOrNull())
-        AddInternalCost(Document() && Document()->BaseDataType() == bdtMachine ? cstZM : cstWSP, source(second), true);
+        AddInternalCost(Document() && Document()->BaseDataType() == bdtMachine ? cstZM : cstWSP, source(second), true,
+                        regional);
     if (!source(PriceElementAttr::Mass).isEmptyOrNull())
         AddInternalProperty(ipMass, source(PriceElementAttr::Mass), true);
 }
 
-bool TQv_Element::ReadElement(XmlReader &reader, bool ReadSubitems, TCodeList *CodeList, bool, bool)
+bool TQv_Element::ReadElement(XmlReader &reader, ReadContext &context, bool ReadSubitems, TCodeList *CodeList, bool,
+                              bool)
 {
-    const bool result = TQV_Item::ReadElement(reader, ReadSubitems, CodeList, false, false);
+    const bool result = TQV_Item::ReadElement(reader, context, ReadSubitems, CodeList, false, false);
     const bool data = DocumentType() == xdtBaseData;
     for (const TQV_Item *p = Parent(); p && p->asContainer(); p = p->Parent()) {
         const TQv_Chapter *chapter = p->asChapter();

@@ -4,8 +4,6 @@
 
 #include <QStringList>
 
-#include <optional>
-
 // One line of a base: a rate, a resource, a price-list line or an index row by document type; inside
 // an outlay the reference to the resource consumed.
 class TQv_Element : public TQV_Item
@@ -27,23 +25,23 @@ public:
     // The number: "Code" in price lists and index documents; in price-base data "Number" with the
     // numbers of chapters and document in front unless ShortValue or the element is a resource reference.
     QString Number(bool ShortValue, bool IncludeDocName) const;
-    // Number made in out, reusing its room (the code key of every row read with its codes checked).
-    // Front, when given, holds the front of the full numbers of the elements beside this one (made
-    // with the same IncludeDocName), or is empty and is given this element's.
-    void MakeNumber(QString &out, bool ShortValue, bool IncludeDocName, std::optional<NumberFront> *Front = nullptr) const;
     // The number through BreakNumberText, stored back; the number is then marked checked.
     void BreakNumber();
     // "Caption" with the title-forming chapters' captions in front.
     QString FullCaption(bool DisabledChapters, bool DeleteDelim);
+    // The index of "Caption": 1 in index documents (after "Code"), 0 in the others.
+    int CaptionAttribute() const;
     // Whether an outlay of the resource kind consumes the resource ResourceCode.
     bool OutlayExists(const QString &ResourceCode, TQv_Element_Kind ResourceKind) const;
     // The numbers of the resources of the element's outlays in the resource lists named in CNTs.
     NumberList EnumOutlayNumbers(const TQv_Container_Set &CNTs) const;
     void EnumOutlayNumbers(NumberList &Dest, const TQv_Container_Set &CNTs) const;
-    // Fills this price-base data element from a price-list element.
-    void AssignFromPriceElement(const TQV_Item *Source, bool ConvertBasePrice);
+    // Fills this price-base data element from a price-list element; prices are made text under
+    // regional, the process's settings by default.
+    void AssignFromPriceElement(const TQV_Item *Source, bool ConvertBasePrice,
+                                const RegionalSettings &regional = regionalSettings());
 
-    bool ReadElement(XmlReader &reader, bool ReadSubitems, TCodeList *CodeList, bool TreeOnly,
+    bool ReadElement(XmlReader &reader, ReadContext &context, bool ReadSubitems, TCodeList *CodeList, bool TreeOnly,
                      bool SynchronizeFolders) override;
     // Source must be an element ("Объекты несовместимого типа").
     void Assign(const TQV_Item *Source, bool ClearSubitems) override;

@@ -158,21 +158,23 @@ void TQv_Outlay::Compact()
     }
 }
 
-XmlNode TQv_Outlay::WriteToNode(XmlNode ParentNode, bool CheckAttributes, bool MakePrefixGroup)
+XmlNode TQv_Outlay::WriteToNode(XmlNode ParentNode, bool CheckAttributes, bool MakePrefixGroup,
+                                const RegionalSettings &regional)
 {
     Compact();
-    return TQV_Item::WriteToNode(ParentNode, CheckAttributes, MakePrefixGroup);
+    return TQV_Item::WriteToNode(ParentNode, CheckAttributes, MakePrefixGroup, regional);
 }
 
-void TQv_Outlay::WriteToStream(XmlStreamWriter &out, bool CheckAttributes, bool MakePrefixGroup)
+void TQv_Outlay::WriteToStream(XmlStreamWriter &out, bool CheckAttributes, bool MakePrefixGroup,
+                               const RegionalSettings &regional)
 {
     Compact();
-    TQV_Item::WriteToStream(out, CheckAttributes, MakePrefixGroup);
+    TQV_Item::WriteToStream(out, CheckAttributes, MakePrefixGroup, regional);
 }
 
-bool TQv_Outlay::ReadElement(XmlReader &reader, bool ReadSubitems, TCodeList *CodeList, bool, bool)
+bool TQv_Outlay::ReadElement(XmlReader &reader, ReadContext &context, bool ReadSubitems, TCodeList *CodeList, bool, bool)
 {
-    const bool result = TQV_Item::ReadElement(reader, ReadSubitems, CodeList, false, false);
+    const bool result = TQV_Item::ReadElement(reader, context, ReadSubitems, CodeList, false, false);
     FOptions.reset();
     // Most outlays have no attributes: no option to take from them.
     if (!HasAttributeValues())
@@ -192,7 +194,7 @@ bool TQv_Outlay::ReadElement(XmlReader &reader, bool ReadSubitems, TCodeList *Co
     return result;
 }
 
-int TQv_Outlay::ReadElementChildren(XmlReader &reader, TCodeList *CodeList, bool, bool)
+int TQv_Outlay::ReadElementChildren(XmlReader &reader, ReadContext &context, TCodeList *CodeList, bool, bool)
 {
     // An outlay just made (as every outlay read from a file is) holds a new count item already.
     const TQV_Item *count = CountItem();
@@ -213,7 +215,7 @@ int TQv_Outlay::ReadElementChildren(XmlReader &reader, TCodeList *CodeList, bool
         if (name == "Resource") {
             ++result;
             auto resource = std::make_unique<TQv_Element>(kResource, Document(), this);
-            resource->ReadElement(reader, true, CodeList, false, false);
+            resource->ReadElement(reader, context, true, CodeList, false, false);
             const QString kind = resource->AttributeText(BaseElementAttr::Kind);
             if (DocumentType() == xdtBaseData && resource->AttributeText(BaseElementAttr::Number).isEmpty()) {
                 if (kind == QLatin1String("Worker"))
@@ -230,7 +232,7 @@ int TQv_Outlay::ReadElementChildren(XmlReader &reader, TCodeList *CodeList, bool
             // Counts repeat: the value is shared as the items' own attributes are. Normalising keeps
             // every "П", so a count without one cannot mark the outlay as project.
             TQV_Item *count = CountItem();
-            Variant read = count->ReadAttributeValue(reader, value, 0);
+            Variant read = count->ReadAttributeValue(reader, context, value, 0);
             if (read.isText() && !read.asText().contains(QChar(0x041F)))
                 count->StoreAttribute(0, std::move(read));
             else

@@ -36,10 +36,13 @@ public:
     // In the compact form, indexes 1 to 7 answer the option text when the option is in "Options".
     Variant GetAttribute(int Index) const override;
     TQV_Item *AppendInternalItem(std::unique_ptr<TQV_Item> aItem) override;
-    XmlNode WriteToNode(XmlNode ParentNode, bool CheckAttributes, bool MakePrefixGroup) override;
-    void WriteToStream(XmlStreamWriter &out, bool CheckAttributes, bool MakePrefixGroup) override;
-    int ReadElementChildren(XmlReader &reader, TCodeList *CodeList, bool TreeOnly, bool SynchronizeFolders) override;
-    bool ReadElement(XmlReader &reader, bool ReadSubitems, TCodeList *CodeList, bool TreeOnly,
+    XmlNode WriteToNode(XmlNode ParentNode, bool CheckAttributes, bool MakePrefixGroup,
+                        const RegionalSettings &regional = regionalSettings()) override;
+    void WriteToStream(XmlStreamWriter &out, bool CheckAttributes, bool MakePrefixGroup,
+                       const RegionalSettings &regional) override;
+    int ReadElementChildren(XmlReader &reader, ReadContext &context, TCodeList *CodeList, bool TreeOnly,
+                            bool SynchronizeFolders) override;
+    bool ReadElement(XmlReader &reader, ReadContext &context, bool ReadSubitems, TCodeList *CodeList, bool TreeOnly,
                      bool SynchronizeFolders) override;
     void Assign(const TQV_Item *Source, bool ClearSubitems) override;
 

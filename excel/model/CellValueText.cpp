@@ -40,9 +40,9 @@ bool IsEmptyCellValue(const Variant &value)
     }
 }
 
-QString CleanCellText(const Variant &value)
+QString CleanCellText(const Variant &value, const RegionalSettings &regional)
 {
     if (value.isText() && isAlreadyClean(value.asText()))
         return value.asText();
-    return VarToCleanStr(value, true, true);
+    return VarToCleanStr(value, true, true, regional);
 }

@@ -9,5 +9,5 @@
 
 // True when the value is Unassigned or its cleaned text (VarToCleanStr, both trims) is empty.
 bool IsEmptyCellValue(const Variant &value);
-// VarToCleanStr(value, true, true); a text that cleaning would not change is shared, not copied.
-QString CleanCellText(const Variant &value);
+// VarToCleanStr(value, true, true, regional); a text that cleaning would not change is shared, not copied.
+QString CleanCellText(const Variant &value, const RegionalSettings &regional = regionalSettings());

@@ -8,11 +8,11 @@ TExcelRow::TExcelRow(int rowIndex, int valueCount)
 {
 }
 
-Variant TExcelRow::CellText(int ColIndex) const
+Variant TExcelRow::CellText(int ColIndex, const RegionalSettings &regional) const
 {
     if (ColIndex < 0 || size_t(ColIndex) >= FValues.size())
         return Variant(QString());
-    return Variant(CleanCellText(FValues[size_t(ColIndex)]));
+    return Variant(CleanCellText(FValues[size_t(ColIndex)], regional));
 }
 
 int TExcelRow::FiledValuesCount(PIntegerArray FilledColumnIndexes) const

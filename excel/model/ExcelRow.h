@@ -20,8 +20,9 @@ public:
     const TVariantArray &Values() const { return FValues; }
     TVariantArray &Values() { return FValues; }
 
-    // A text value holding the cleaned text of entry ColIndex; empty text outside the values.
-    Variant CellText(int ColIndex) const;
+    // A text value holding the cleaned text of entry ColIndex (numbers and dates as regional writes
+    // them, the process's by default); empty text outside the values.
+    Variant CellText(int ColIndex, const RegionalSettings &regional = regionalSettings()) const;
     // The number of non-empty values; FilledColumnIndexes, when given, is emptied and then receives
     // their 0-based indexes in ascending order.
     int FiledValuesCount(PIntegerArray FilledColumnIndexes = nullptr) const;

@@ -1,3 +1,4 @@
+#include "AnsiCodec.h"
 #include "CliTestSupport.h"
 
 #include <QTemporaryDir>
@@ -378,6 +379,51 @@ TEST(Cli, PricebaseFailuresExitWith1AndLeaveTheOutput)
                               QStringLiteral("--exclude-read=WorkerList"), QStringLiteral("--save-empty"), QStringLiteral("--out"), out});
     EXPECT_EQ(saved.exitCode, 0) << saved.err.toStdString();
     EXPECT_FALSE(readAll(out).contains("<Machines"));
+}
+
+TEST(Cli, PricebaseBulletinAddsRowsAndKeepsTheDocument)
+{
+    using namespace Qt::StringLiterals;
+    // The bulletin's rows join the document's bulletin; the document keeps its own root attributes,
+    // type and lines. A document without a bulletin is refused, naming both files.
+    QTemporaryDir dir;
+    const QString out = dir.filePath(QStringLiteral("out.xml"));
+    struct Case
+    {
+        const char *file;
+        const char *bulletin;
+        QStringList kept;
+        QString refusal;
+    };
+    const Case cases[] = {
+        {"machines.xml", "rates.xml",
+         {u" Type=\"Machines\""_s, u"TypeName=\"СЦЭМ\""_s, u"Comment=\"Машины\""_s,
+          u"<ResourceBulletin><Row Caption=\"Бюллетень\" Number=\"1-100\"><Price"_s, u"<Row Caption=\"Кран\""_s}, QString()},
+        {"rates.xml", "rates.xml",
+         {u"TypeName=\"ТЕР\""_s, u" Type=\"ERs\""_s, u"</Row><Row Caption=\"Бюллетень\" Number=\"1-100\"><Price"_s}, QString()},
+        {"price.xml", "rates.xml", {},
+         u"Бюллетень ресурсов «%1» добавляется только к данным нормативной базы, а «%2» - прайс-лист"_s.arg(
+             priceBaseFile("rates.xml"), priceBaseFile("price.xml"))},
+        {"index.xml", "rates.xml", {},
+         u"Бюллетень ресурсов «%1» добавляется только к данным нормативной базы, а «%2» - индексы"_s.arg(
+             priceBaseFile("rates.xml"), priceBaseFile("index.xml"))},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.file);
+        QFile::remove(out);
+        const Result r = run({QStringLiteral("pricebase"), QStringLiteral("rewrite"), priceBaseFile(c.file),
+                              QStringLiteral("--bulletin"), priceBaseFile(c.bulletin), QStringLiteral("--out"), out});
+        if (!c.refusal.isEmpty()) {
+            EXPECT_EQ(r.exitCode, 1);
+            EXPECT_EQ(r.err, QStringLiteral("specexport-cli: ") + c.refusal + QLatin1Char('\n'));
+            EXPECT_FALSE(QFile::exists(out));
+            continue;
+        }
+        ASSERT_EQ(r.exitCode, 0) << r.err.toStdString();
+        const QString written = Cp1251::toUnicode(readAll(out));
+        for (const QString &text : c.kept)
+            EXPECT_TRUE(written.contains(text)) << text.toStdString() << "\n" << written.toStdString();
+    }
 }
 
 TEST(Cli, PricebaseRewriteAppliesItsSwitches)

@@ -147,6 +147,43 @@ TEST(EstimateCli, ToPricebaseWritesOneFilePerCollection)
     EXPECT_TRUE(written.contains("Number=\"1-3-5\""));
 }
 
+TEST(EstimateCli, BothCommandsWriteNumbersWithTheDecimalSeparatorGiven)
+{
+    QTemporaryDir dir;
+    const QString out = dir.filePath(QStringLiteral("estimate.xml"));
+    const QString made = dir.filePath(QStringLiteral("ТЕР01.xml"));
+    struct Case
+    {
+        QStringList arguments;
+        QString file;
+        QStringList written;
+    };
+    const Case cases[] = {
+        {{QStringLiteral("from-pricebase"), rates, QStringLiteral("--out"), out, QStringLiteral("--decimal-separator"), QStringLiteral(",")},
+         out, {QStringLiteral("PZ=\"120,5\""), QStringLiteral("PriceCurr=\"120,5\"")}},
+        {{QStringLiteral("from-pricebase"), rates, QStringLiteral("--out"), out, QStringLiteral("--decimal-separator=.")},
+         out, {QStringLiteral("PZ=\"120.5\""), QStringLiteral("PriceCurr=\"120.5\"")}},
+        {{QStringLiteral("to-pricebase"), positions, QStringLiteral("--out-dir"), dir.path(), QStringLiteral("--type"),
+          QStringLiteral("ERs"), QStringLiteral("--decimal-separator"), QStringLiteral(",")},
+         made, {QStringLiteral("Value=\"1234,56\""), QStringLiteral("WorkClass=\"3,5\"")}},
+        {{QStringLiteral("to-pricebase"), positions, QStringLiteral("--out-dir"), dir.path(), QStringLiteral("--type"),
+          QStringLiteral("ERs"), QStringLiteral("--decimal-separator"), QStringLiteral(".")},
+         made, {QStringLiteral("Value=\"1234.56\""), QStringLiteral("WorkClass=\"3.5\"")}},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.arguments.join(QLatin1Char(' ')).toStdString());
+        const Result r = runEstimate(c.arguments);
+        ASSERT_EQ(r.exitCode, 0) << r.err.toStdString();
+        const QString written = QString::fromLatin1(readAll(c.file)); // the texts looked for are ASCII
+        for (const QString &text : c.written)
+            EXPECT_TRUE(written.contains(text)) << text.toStdString();
+    }
+    const Result wrong = runEstimate({QStringLiteral("from-pricebase"), rates, QStringLiteral("--out"), out,
+                                      QStringLiteral("--decimal-separator"), QStringLiteral("ab")});
+    EXPECT_EQ(wrong.exitCode, 2);
+    EXPECT_TRUE(wrong.err.contains(QStringLiteral("--decimal-separator: допустимы «,» и «.»"))) << wrong.err.toStdString();
+}
+
 TEST(EstimateCli, ToPricebaseNamesStayInsideTheFolder)
 {
     QTemporaryDir root;

@@ -424,9 +424,13 @@ TEST(ExportRun, TheDecimalSeparatorComesWithTheRequest)
     EXPECT_EQ(request.decimalSeparator, QLatin1Char(','));
     request.decimalSeparator = QLatin1Char('.');
     bool processFlag = false;
-    ExportRun(request).execute(processFlag);
+    // The process keeps its own separator, also while the run lasts (its chapters are written meanwhile).
+    int changedWhileRunning = 0;
+    ExportHooks hooks;
+    hooks.processEvents = [&] { changedWhileRunning += regionalSettings().decimalSeparator != QLatin1Char(','); };
+    ExportRun(request, hooks).execute(processFlag);
     EXPECT_TRUE(readAll(output).contains("PZ=\"1234.56\""));
-    // The process keeps its own separator.
+    EXPECT_EQ(changedWhileRunning, 0);
     EXPECT_EQ(regionalSettings().decimalSeparator, QLatin1Char(','));
 }
 

@@ -5,6 +5,7 @@
 
 #include <QTemporaryDir>
 #include <functional>
+#include <thread>
 
 namespace {
 
@@ -192,6 +193,44 @@ TEST(EstimateDocument, ChaptersWrittenWhileFillingGiveTheSameFile)
                   QStringLiteral("Не определено имя узла"));
         EXPECT_EQ(fileBytes(f.path("filled.xml")), fileBytes(f.path("whole.xml")));
     }
+}
+
+TEST(EstimateDocument, WritesOnSeveralThreadsKeepTheirOwnSettings)
+{
+    // Two exports at once, each writing its chapters on a thread of its own as the run does: each file
+    // has the numbers of its own settings, and the process's settings stay as they were.
+    FileFixture f;
+    const RegionalSettings comma = RegionalSettings::russian();
+    const RegionalSettings point = RegionalSettings::withDecimalSeparator(QLatin1Char('.'));
+    const auto write = [](const QString &path, const RegionalSettings &regional) {
+        TXML_Estimate_Document document;
+        fillLikeTheExport(document);
+        document.WriteToXMLWhileFilling(path, [&](const TXML_Estimate_Document::ChapterFlush &flush) {
+            flush(document.Chapters()->GetItem(0));
+        }, regional);
+    };
+    std::vector<std::pair<const char *, const RegionalSettings *>> runs{{"comma", &comma}, {"point", &point}};
+    std::vector<std::thread> threads;
+    for (const auto &[name, regional] : runs) {
+        threads.emplace_back([&, name, regional] {
+            for (int round = 0; round < 20; ++round)
+                write(f.path(name) + QString::number(round), *regional);
+        });
+    }
+    for (std::thread &thread : threads)
+        thread.join();
+    const QByteArray expected = fileBytes(testData("exported_small.xml"));
+    QByteArray withPoints = expected;
+    // The numbers held as numbers; "Quantity" of the position is a text and stays.
+    withPoints.replace("PZ=\"1234,56\" OZ=\"100,5\"", "PZ=\"1234.56\" OZ=\"100.5\"")
+        .replace("Quantity=\"2,5\"", "Quantity=\"2.5\"")
+        .replace("Value=\"10,25\"", "Value=\"10.25\"");
+    ASSERT_EQ(withPoints.count(','), expected.count(',') - 4);
+    for (int round = 0; round < 20; ++round) {
+        EXPECT_EQ(fileBytes(f.path("comma") + QString::number(round)), expected) << round;
+        EXPECT_EQ(fileBytes(f.path("point") + QString::number(round)), withPoints) << round;
+    }
+    EXPECT_EQ(regionalSettings().decimalSeparator, QLatin1Char(','));
 }
 
 TEST(EstimateDocument, DocumentAttributesInCatalogueOrder)

@@ -187,6 +187,18 @@ TEST(PriceBaseContainer, ReadingMergesCodesAndChapters)
     EXPECT_EQ(a->GetItem(0)->InternalItemCount(), 1);
     EXPECT_EQ(codes.Count(), 3);
 
+    // A chapter read again, found by its caption, takes the attributes of that node: the keys of the
+    // rows read into it then are made without the number it had before.
+    TQV_ItemContainer twice(u"Chapters"_s, doc.get(), nullptr);
+    twice.SetContainerType(cntChapters);
+    twice.SetCheckItemsCode(true);
+    TCodeList twiceCodes;
+    ParsedXml again(u"<Chapters><Chapter Caption=\"C\" Number=\"5\" NumberFormative=\"Yes\"><Row Number=\"1\"/></Chapter>"
+                    "<Chapter Caption=\"C\"><Row Number=\"1\"/></Chapter></Chapters>"_s);
+    twice.ReadFromNode(again.root(), true, &twiceCodes, false, false);
+    ASSERT_EQ(twice.ItemsCount(), 1);
+    EXPECT_EQ(twice.GetItem(0)->asContainer()->ItemsCount(), 2);
+
     // A price list matches chapters by caption when the node has no number.
     auto price = makeDocument(xdtQvPrice);
     TQV_ItemContainer machines(u"Machines"_s, price.get(), nullptr);

@@ -2,6 +2,8 @@
 
 #include "AnsiCodec.h"
 
+#include <thread>
+
 namespace {
 
 std::unique_ptr<TQv_Document> resources(const QString &type, const QString &chapters)
@@ -211,4 +213,46 @@ TEST(PriceBaseConversion, GluedSharedTitlesAreEmptiedWhenDisabledChaptersAreAske
         EXPECT_TRUE(title->Enabled());
         EXPECT_EQ(title->AttributeText(ChapterAttr::Caption), disabledChapters ? QString() : u"Трубы:"_s);
     }
+}
+
+TEST(PriceBaseConversion, ConversionsOnSeveralThreadsMakeNumbersWithTheirOwnSettings)
+{
+    // Each conversion passes its settings down; none is set for the process, so conversions running
+    // at once keep theirs. A third separator shows that the written costs are also read back with the
+    // conversion's own (a cost that does not read as a number is not written).
+    struct Case { QChar separator; QString priceLine; QString dataCost; };
+    const Case cases[] = {
+        {QLatin1Char(','), u"PriceCE=\"120,5\" PriceCT=\"30\""_s, u"<Price Value=\"120,5\"/>"_s},
+        {QLatin1Char('.'), u"PriceCE=\"120.5\" PriceCT=\"30\""_s, u"<Price Value=\"120.5\"/>"_s},
+        {QLatin1Char(';'), u"PriceCE=\"120;5\" PriceCT=\"30\""_s, u"<Price Value=\"120;5\"/>"_s},
+    };
+    const QChar processSeparator = regionalSettings().decimalSeparator;
+    std::vector<QString> failures(std::size(cases));
+    std::vector<std::thread> threads;
+    for (std::size_t i = 0; i < std::size(cases); ++i) {
+        threads.emplace_back([&, i] {
+            const Case &c = cases[i];
+            const RegionalSettings regional = RegionalSettings::withDecimalSeparator(c.separator);
+            for (int round = 0; round < 20 && failures[i].isEmpty(); ++round) {
+                auto data = resources(u"Machines"_s, u"<Row Caption=\"Кран\" Number=\"1\"><Price Value=\"100 120.5\"/>"
+                                                      "<ZM Value=\"0 30\"/></Row>"_s);
+                data->ConvertToQVPrice(1, false, regional);
+                const QString price = Cp1251::toUnicode(data->WriteToBytes(false, true, regional));
+                if (!price.contains(c.priceLine))
+                    failures[i] = price;
+
+                auto list = priceList(u"<Machines><Elem Caption=\"Кран\" Code=\"1\" PriceCE=\"120,5\"/></Machines>"_s);
+                std::vector<std::unique_ptr<TQv_Document>> documents;
+                list->ConvertToCommonFormat(documents, false, regional);
+                const QString split = Cp1251::toUnicode(documents.at(0)->WriteToBytes(false, true, regional));
+                if (!split.contains(c.dataCost))
+                    failures[i] = split;
+            }
+        });
+    }
+    for (std::thread &thread : threads)
+        thread.join();
+    for (std::size_t i = 0; i < std::size(cases); ++i)
+        EXPECT_EQ(failures[i], QString()) << "separator " << QString(cases[i].separator).toStdString();
+    EXPECT_EQ(regionalSettings().decimalSeparator, processSeparator);
 }

@@ -279,6 +279,40 @@ TEST(PriceBaseDocument, AppendingChecksTypesAndKeepsLaidOutAttributes)
     EXPECT_EQ(bulletin.Chapters()->ItemsCount(), 0);
 }
 
+TEST(PriceBaseDocument, RefusedAppendLeavesTheDocumentAsItWas)
+{
+    // The appended file's type is checked before the document is laid out for it; price-base data of
+    // another base-data type is refused, naming both files.
+    struct Case
+    {
+        const char *document;
+        const char *appended;
+        QString message;
+    };
+    const Case cases[] = {
+        {"price.xml", "machines.xml", u"Несовместимые типы документов"_s},
+        {"machines.xml", "price.xml", u"Несовместимые типы документов"_s},
+        {"machines.xml", "materials-zones.xml",
+         u"Несовместимые типы документов: в %1 данные типа Machines, а в %2 - типа Materials"_s.arg(
+             pricebaseData("machines.xml"), pricebaseData("materials-zones.xml"))},
+        {"materials-zones.xml", "machines.xml",
+         u"Несовместимые типы документов: в %1 данные типа Materials, а в %2 - типа Machines"_s.arg(
+             pricebaseData("materials-zones.xml"), pricebaseData("machines.xml"))},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(std::string(c.document) + " + " + c.appended);
+        TQv_Document doc;
+        doc.ReadFromXML(pricebaseData(c.document), false, false, false, false);
+        const TQv_XMLDocumentType type = doc.GetDocumentType();
+        const TQv_XMLBaseDocumentType baseType = doc.BaseDataType();
+        const TVariantArray attributes = doc.GetAttributeValues();
+        EXPECT_EQ(errorOf([&] { doc.ReadFromXML(pricebaseData(c.appended), true, false, false, false); }), c.message);
+        EXPECT_EQ(doc.GetDocumentType(), type);
+        EXPECT_EQ(doc.BaseDataType(), baseType);
+        EXPECT_EQ(doc.GetAttributeValues(), attributes);
+    }
+}
+
 TEST(PriceBaseDocument, WritingEmptyDocumentsAndSwitches)
 {
     TempFiles files;
@@ -348,15 +382,26 @@ QByteArray largeMaterialsFile(const QByteArray &early = {}, const QByteArray &la
     return bytes + "</Document>";
 }
 
-// What a read may change in a document, as one text.
+// What a read may change in a document, as one text: what it writes, what it holds besides, and what
+// reading sets on the top-level containers.
 QString documentState(TQv_Document &doc)
 {
-    return QString::fromUtf8(withoutGuids(doc.WriteToBytes(false, true)))
-        + u" type %1 base %2 latch %3 rows %4 file %5"_s.arg(doc.GetDocumentType())
+    QString state = QString::fromUtf8(withoutGuids(doc.WriteToBytes(false, true)))
+        + u" type %1 base %2 latch %3 rows %4 file %5 delimiter %6 lists %7 excluded"_s.arg(doc.GetDocumentType())
               .arg(doc.BaseDataType())
               .arg(doc.DocumentTypeInitialized())
               .arg(doc.XMLRowCount())
-              .arg(doc.XMLFileName());
+              .arg(doc.XMLFileName())
+              .arg(doc.NameDelimiter())
+              .arg(doc.CodeListsPrepared());
+    for (int kind = 0; kind < kContainerKindCount; ++kind) {
+        if (doc.ExcludeRead().contains(TQv_Container(kind)))
+            state += u" %1"_s.arg(kind);
+        if (const TQV_ItemContainer *top = doc.TopContainer(TQv_Container(kind)))
+            state += u" [%1 %2 %3 %4]"_s.arg(top->Name()).arg(top->CheckItemsCode()).arg(top->ItemsCount())
+                         .arg(top->InternalItemCount());
+    }
+    return state;
 }
 
 TEST(PriceBaseDocument, LargeFileRefusedWhileItIsReadLeavesTheDocumentAsItWas)
@@ -382,6 +427,10 @@ TEST(PriceBaseDocument, LargeFileRefusedWhileItIsReadLeavesTheDocumentAsItWas)
         doc.ReadFromXML(pricebaseData("rates.xml"), false, true, false, false);
         doc.Clear(); // attributes, type and row count stay; the containers are empty
         doc.PrepareCodeList();
+        doc.SetNameDelimiter(QLatin1Char('.'));
+        doc.SetExcludeRead({cntIndexAddOnTypes});
+        doc.Chapters()->SetName(u"Named before"_s);
+        doc.Chapters()->SetCheckItemsCode(false);
         const QString before = documentState(doc);
         std::vector<int> rows;
         PriceBaseSettings s;

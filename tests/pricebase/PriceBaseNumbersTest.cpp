@@ -1,5 +1,7 @@
 #include "PriceBaseTestSupport.h"
 
+#include "ReadContext.h"
+
 namespace {
 
 // A data document numbered docNumber with chapters nested by numbers (outer first), the innermost
@@ -88,6 +90,36 @@ TEST(PriceBaseNumbers, BreakNumberText)
     EXPECT_EQ(chapter3->GetAttribute(ChapterAttr::NumberFormative), Variant(u"Yes"));
 }
 
+TEST(PriceBaseNumbers, BreakNumberTextCutsOnlyWholeLeadingGroups)
+{
+    // A document or chapter number comes off an element number only as whole groups: "1" is no front
+    // of "10". Full codes lose their document and chapter parts as before.
+    struct Case
+    {
+        const char16_t *docNumber;
+        std::initializer_list<const char16_t *> chapters;
+        const char16_t *text;
+        const char16_t *broken;
+    };
+    const Case cases[] = {
+        {u"01", {}, u"10-1", u"10-1"},
+        {u"01", {u"1"}, u"1-10", u"10"},
+        {u"01", {u"1"}, u"1-2", u"2"},
+        {u"", {u"1"}, u"10-2", u"10-2"},
+        {u"01", {u"3"}, u"01-3-02", u"2"},
+        {u"01", {u"1"}, u"1-1-10", u"10"},
+        {u"", {u"2-01"}, u"2.1.7", u"7"},
+        {u"1", {}, u"1", u"1"},
+    };
+    for (const Case &c : cases) {
+        NumberedTree tree(QString::fromUtf16(c.docNumber), c.chapters, false);
+        EXPECT_EQ(tree.element->BreakNumberText(QString::fromUtf16(c.text)), QString::fromUtf16(c.broken))
+            << QString::fromUtf16(c.docNumber).toStdString() << " " << QString::fromUtf16(c.text).toStdString();
+    }
+    NumberedTree table(u"01"_s, {u"5"}, false);
+    EXPECT_EQ(table.doc->Chapters()->GetItem(0)->BreakNumberText(u"Таблица 10-1"_s), u"10-1"_s);
+}
+
 TEST(PriceBaseNumbers, ElementAndChapterNumbers)
 {
     // Machines named without a "." join the parts and the name without delimiters.
@@ -144,12 +176,13 @@ TEST(PriceBaseNumbers, KeysMadeWithASharedFrontAreTheNumbers)
         tree.doc->SetAttribute(BaseDocumentAttr::TypeName, Variant(u"ТЕР"));
         tree.doc->SetNameDelimiter(c.delimiter);
         TQV_ItemContainer *container = tree.element->Parent()->asContainer();
-        std::optional<NumberFront> front;
+        ReadContext context;
+        const ReadContext::CodeKeys keys(context);
         QString key = u"an earlier, longer key"_s;
         for (const char16_t *shortNumber : shortNumbers) {
             TQv_Element *element = container->AddItem(std::make_unique<TQv_Element>(tree.doc.get(), nullptr));
             element->SetAttribute(BaseElementAttr::Number, Variant(shortNumber));
-            element->MakeNumber(key, false, true, &front);
+            context.makeCodeKey(*element, key);
             EXPECT_EQ(key, element->Number(false, true))
                 << QString::fromUtf16(c.docNumber).toStdString() << " / " << QString::fromUtf16(shortNumber).toStdString();
         }
@@ -225,6 +258,35 @@ TEST(PriceBaseNumbers, CaptionsGlueAndBreak)
     EXPECT_TRUE(titled.Enabled());
     ASSERT_EQ(titled.ItemsCount(), 2);
     EXPECT_EQ(text(titled.GetItem(0)->GetAttribute(0)), u"Ду 50"_s);
+}
+
+TEST(PriceBaseNumbers, IndexCaptionsBreakAndGlueInCaption)
+{
+    // In index documents the caption follows the code: breaking and gluing both work on "Caption",
+    // and the codes stay as they are.
+    auto index = makeDocument(xdtIndex);
+    TQv_Chapter folder(index.get(), nullptr);
+    const struct { const char16_t *code, *caption; } rows[] = {{u"1", u"Трубы: Ду 50"}, {u"2", u"Трубы: Ду 80"}, {u"3", u"Кран"}};
+    for (const auto &r : rows) {
+        TQV_Item *e = folder.AddItem(std::make_unique<TQv_Element>(index.get(), nullptr));
+        e->SetAttribute(IndexElementAttr::Code, Variant(r.code));
+        e->SetAttribute(IndexElementAttr::Caption, Variant(r.caption));
+    }
+    folder.BreakElementCaptions();
+    ASSERT_EQ(folder.ItemsCount(), 2);
+    TQV_ItemContainer *group = folder.GetItem(0)->asContainer();
+    ASSERT_NE(group, nullptr);
+    EXPECT_EQ(text(group->GetAttribute(0)), u"Трубы:"_s);
+    const struct { const TQV_Item *item; const char16_t *code, *caption; } broken[] = {
+        {group->GetItem(0), u"1", u"Ду 50"}, {group->GetItem(1), u"2", u"Ду 80"}, {folder.GetItem(1), u"3", u"Кран"}};
+    for (const auto &b : broken) {
+        EXPECT_EQ(text(b.item->GetAttribute(IndexElementAttr::Code)), QString::fromUtf16(b.code));
+        EXPECT_EQ(text(b.item->GetAttribute(IndexElementAttr::Caption)), QString::fromUtf16(b.caption));
+    }
+
+    folder.GlueElementCaptions(false, false, false);
+    EXPECT_EQ(text(group->GetItem(0)->GetAttribute(IndexElementAttr::Caption)), u"Трубы: Ду 50"_s);
+    EXPECT_EQ(text(group->GetItem(0)->GetAttribute(IndexElementAttr::Code)), u"1"_s);
 }
 
 TEST(PriceBaseNumbers, EnumAndIndexByUnit)
