@@ -809,7 +809,7 @@ private Q_SLOTS:
         child<QComboBox>(*w, "ComboBox1")->setCurrentIndex(0); // Смета
         child<QLineEdit>(*w, "edFirstRow")->setText(QStringLiteral("3"));
         PreviewModel *model = w->previewModel();
-        QTRY_COMPARE(model->data(model->index(0, 0)).toString(), QStringLiteral("пропущена"));
+        QTRY_COMPARE(model->data(model->index(0, 0)).toString(), QStringLiteral("пропущена: до первой строки данных"));
         QCOMPARE(model->rowCount(), 18);
         QCOMPARE(model->columnCount(), 1 + 18); // the class, then A to R
         QCOMPARE(model->headerData(6, Qt::Horizontal).toString(), QStringLiteral("F\nНаименование"));
