@@ -8,6 +8,7 @@
 #include "FileNames.h"
 #include "MainMenu.h"
 #include "MappingProposal.h"
+#include "PreviewModel.h"
 #include "PreviewPane.h"
 #include "ProblemsPanel.h"
 #include "ProblemsWatcher.h"
@@ -15,6 +16,7 @@
 #include "RunReportDialog.h"
 #include "SheetHead.h"
 #include "SheetList.h"
+#include "SheetSnapshot.h"
 #include "TypedKeys.h"
 
 #include <QAction>
@@ -68,7 +70,12 @@ bool isWorkbookFileName(const QString &fileName)
 } // namespace
 
 TForm1::TForm1(const QString &settingsFileName, QWidget *parent)
-    : QMainWindow(parent), m_settings(settingsFileName)
+    : TForm1(settingsFileName, &SheetSnapshot::read, parent)
+{
+}
+
+TForm1::TForm1(const QString &settingsFileName, SheetCache::Reader sheetReader, QWidget *parent)
+    : QMainWindow(parent), m_settings(settingsFileName), m_sheets(std::move(sheetReader))
 {
     setWindowTitle(QStringLiteral("Экспорт спецификации из Excel в XML QV"));
     setObjectName(QStringLiteral("Form1"));
@@ -84,11 +91,7 @@ TForm1::TForm1(const QString &settingsFileName, QWidget *parent)
     ActionList2Update();
 }
 
-TForm1::~TForm1()
-{
-    // The checks read the sheet cache, which goes before the window's children do.
-    m_problemsWatcher->stop();
-}
+TForm1::~TForm1() = default;
 
 void TForm1::createMenu()
 {
@@ -147,11 +150,11 @@ void TForm1::createControls()
     layout->addWidget(ProgressBar1);
 
     // The preview beside the controls: what each row of the chosen sheet becomes.
-    m_previewPane = new PreviewPane(*grbColumns, m_sheets, this);
+    m_previewPane = new PreviewPane(*grbColumns, m_sheetLoader, this);
     m_previewPane->setRequestSource([this] { return currentRequest(); });
     // Above it, what looks wrong under the settings, checked on a worker shortly after each change.
     m_problemsPanel = new ProblemsPanel(this);
-    m_problemsWatcher = new ProblemsWatcher(m_sheets, this);
+    m_problemsWatcher = new ProblemsWatcher(this);
     m_checkTimer = new QTimer(this);
     m_checkTimer->setSingleShot(true);
     m_checkTimer->setInterval(30);
@@ -248,7 +251,7 @@ QGroupBox *TForm1::createExcelParams(QWidget *parent)
 
 void TForm1::createRunController()
 {
-    m_run = new RunController(ProcessFlag, m_sheets, ProgressBar1, StatusBar, this);
+    m_run = new RunController(ProcessFlag, m_sheetLoader, ProgressBar1, StatusBar, this);
 }
 
 // Tab moves as the eye reads: the workbook fields, the two radio groups, the column grid down each of
@@ -327,6 +330,7 @@ void TForm1::connectControls()
     connect(grbColumns, &ColumnGrid::editChanged, this, &TForm1::settingsChanged);
     connect(ComboBox1, &QComboBox::currentTextChanged, this, &TForm1::settingsChanged);
     connect(m_checkTimer, &QTimer::timeout, this, &TForm1::checkSheet);
+    connect(m_previewPane, &PreviewPane::sheetShown, this, &TForm1::checkSheet);
     connect(m_problemsWatcher, &ProblemsWatcher::checked, m_problemsPanel, &ProblemsPanel::showCheck);
     connect(m_problemsPanel, &ProblemsPanel::columnSetChosen, this, &TForm1::applyColumnSet);
     connect(m_problemsPanel, &ProblemsPanel::cellChosen, m_previewPane, [this](int row, int) { m_previewPane->showRow(row); });
@@ -421,6 +425,7 @@ void TForm1::closeEvent(QCloseEvent *event)
         m_settingsWritten = true;
         FormDestroy();
     }
+    m_previewPane->clear(); // a sheet still being read is not wanted any more
     event->accept();
 }
 
@@ -486,6 +491,11 @@ PreviewModel *TForm1::previewModel() const
 QTableView *TForm1::preview() const
 {
     return m_previewPane->table();
+}
+
+bool TForm1::isPreviewLoading() const
+{
+    return m_previewPane->isLoading();
 }
 
 int TForm1::priceLevelIndex() const
@@ -628,7 +638,7 @@ QString TForm1::proposedOutputFileName() const
 void TForm1::Edit1Change()
 {
     m_previewPane->clear();
-    m_sheets.clear();
+    m_sheetLoader.releaseSheets();
     ComboBox1->clear();
     ComboBox1->setCurrentIndex(-1);
     Edit1->setToolTip(Edit1->text());
@@ -789,16 +799,18 @@ void TForm1::columnsEditedByHand()
 
 void TForm1::checkSheet()
 {
-    const QString sheetName = ComboBox1->currentText();
-    if (sheetName.isEmpty() || !QFileInfo(workbookFileName()).isFile()) {
+    // The sheet is checked once the preview has read it (and never read twice).
+    std::shared_ptr<const SheetSnapshot> sheet = previewModel()->sharedSheet();
+    if (!sheet) {
         m_problemsWatcher->stop();
         m_problemsPanel->clear();
         return;
     }
+    const QString sheetName = ComboBox1->currentText();
     std::optional<ColumnSet> remembered;
     if (const ColumnSet *set = m_settings.columnSets().rememberedFor(workbookKey(), sheetName))
         remembered = *set;
-    m_problemsWatcher->check(currentRequest(), currentSettings(), remembered);
+    m_problemsWatcher->check(std::move(sheet), currentRequest(), currentSettings(), remembered);
 }
 
 void TForm1::showColumnSet(const ExportSettings &settings)
@@ -833,7 +845,12 @@ void TForm1::actDetectColumnsExecute()
     const QString sheetName = ComboBox1->currentText();
     MappingProposal proposal;
     try {
-        proposal = proposeMapping(readSheetHead(workbookFileName(), sheetName, proposalRowCount), dataTypeIndex());
+        // The sheet the preview shows (merges known, as the offer in the problems list saw it), else
+        // only the top of it read now.
+        const SheetSnapshot *shown = previewModel()->sheet();
+        const SheetHead head = shown ? sheetHeadOf(*shown, proposalRowCount)
+                                     : readSheetHead(workbookFileName(), sheetName, proposalRowCount);
+        proposal = proposeMapping(head, dataTypeIndex());
     } catch (const Exception &e) {
         showMessage(e.message());
         return;

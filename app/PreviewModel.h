@@ -27,6 +27,7 @@ public:
     // Classifies the rows again under request; the rows and cells stay.
     void setRequest(const ExportRequest &request);
     const SheetSnapshot *sheet() const { return m_sheet.get(); }
+    const std::shared_ptr<const SheetSnapshot> &sharedSheet() const { return m_sheet; }
     // The class of the row at list index.
     const RowClass &rowClass(int row) const;
 

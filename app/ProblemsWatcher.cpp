@@ -2,29 +2,26 @@
 
 #include "Exception.h"
 #include "MappingProposal.h"
-#include "SheetCache.h"
 #include "SheetHead.h"
+#include "SheetSnapshot.h"
 
 #include <QFutureWatcher>
 #include <QtConcurrent/QtConcurrentRun>
 
 namespace {
 
-SheetCheck checkSheet(SheetCache &sheets, const ExportRequest &request, const ExportSettings &settings,
+SheetCheck checkSheet(const SheetSnapshot &sheet, const ExportRequest &request, const ExportSettings &settings,
                       const std::optional<ColumnSet> &remembered, const std::atomic<bool> &cancel)
 {
     SheetCheck result;
     try {
-        const std::shared_ptr<const SheetSnapshot> sheet = sheets.sheet(request.workbookFileName, request.sheetName, &cancel);
-        if (!sheet)
-            return result;
-        result.problems = findSheetProblems(*sheet, request, &cancel);
+        result.problems = findSheetProblems(sheet, request, &cancel);
         if (remembered) {
             // What the user chose for this sheet before goes ahead of any guess from its headers.
             if (columnSetChanges(*remembered, settings))
                 result.remembered = remembered;
         } else {
-            const MappingProposal proposal = proposeMapping(sheetHeadOf(*sheet, proposalRowCount), settings.dataTypeIndex);
+            const MappingProposal proposal = proposeMapping(sheetHeadOf(sheet, proposalRowCount), settings.dataTypeIndex);
             if (proposalDiffers(proposal, settings))
                 result.proposal = proposalColumnSet(proposal);
         }
@@ -36,7 +33,7 @@ SheetCheck checkSheet(SheetCache &sheets, const ExportRequest &request, const Ex
 
 } // namespace
 
-ProblemsWatcher::ProblemsWatcher(SheetCache &sheets, QObject *parent) : QObject(parent), m_sheets(sheets)
+ProblemsWatcher::ProblemsWatcher(QObject *parent) : QObject(parent)
 {
 }
 
@@ -45,8 +42,8 @@ ProblemsWatcher::~ProblemsWatcher()
     stop();
 }
 
-void ProblemsWatcher::check(const ExportRequest &request, const ExportSettings &settings,
-                            const std::optional<ColumnSet> &remembered)
+void ProblemsWatcher::check(std::shared_ptr<const SheetSnapshot> sheet, const ExportRequest &request,
+                            const ExportSettings &settings, const std::optional<ColumnSet> &remembered)
 {
     if (m_cancel)
         m_cancel->store(true);
@@ -63,9 +60,8 @@ void ProblemsWatcher::check(const ExportRequest &request, const ExportSettings &
         m_pending = false;
         Q_EMIT checked(watcher->result());
     });
-    SheetCache *sheets = &m_sheets;
-    const QFuture<SheetCheck> future = QtConcurrent::run([sheets, request, settings, remembered, cancel] {
-        return checkSheet(*sheets, request, settings, remembered, *cancel);
+    const QFuture<SheetCheck> future = QtConcurrent::run([sheet = std::move(sheet), request, settings, remembered, cancel] {
+        return checkSheet(*sheet, request, settings, remembered, *cancel);
     });
     m_running << future;
     watcher->setFuture(future);

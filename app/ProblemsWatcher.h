@@ -11,7 +11,7 @@
 #include <memory>
 #include <optional>
 
-class SheetCache;
+class SheetSnapshot;
 
 // What a check of the chosen sheet under the window's settings found.
 struct SheetCheck
@@ -27,19 +27,19 @@ struct SheetCheck
     QString error;
 };
 
-// Checks the chosen sheet on a worker thread after each change of the settings: the problems list, and
-// the column sets worth offering. A newer check cancels the one under way, whose result is dropped.
+// Checks the sheet the preview shows on a worker thread after each change of the settings: the problems
+// list, and the column sets worth offering. A newer check cancels the one under way, whose result is
+// dropped.
 class ProblemsWatcher : public QObject
 {
     Q_OBJECT
 public:
-    // sheets: where the sheet is taken (shared with the preview and the run); it must outlive the checks,
-    // which stop() ends.
-    explicit ProblemsWatcher(SheetCache &sheets, QObject *parent = nullptr);
+    explicit ProblemsWatcher(QObject *parent = nullptr);
     ~ProblemsWatcher() override;
 
-    // Starts a check of the request's sheet; remembered is the set last used for it, if any.
-    void check(const ExportRequest &request, const ExportSettings &settings, const std::optional<ColumnSet> &remembered);
+    // Starts a check of sheet under request and settings; remembered is the set last used for it, if any.
+    void check(std::shared_ptr<const SheetSnapshot> sheet, const ExportRequest &request, const ExportSettings &settings,
+               const std::optional<ColumnSet> &remembered);
     // Cancels the checks under way, drops their results and waits for them to end.
     void stop();
     // A check has been started and its result is not yet told.
@@ -50,7 +50,6 @@ Q_SIGNALS:
     void checked(const SheetCheck &result);
 
 private:
-    SheetCache &m_sheets;
     std::shared_ptr<std::atomic<bool>> m_cancel;
     QList<QFuture<SheetCheck>> m_running;
     int m_generation = 0;
