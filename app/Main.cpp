@@ -335,6 +335,12 @@ void TForm1::connectControls()
     connect(m_problemsPanel, &ProblemsPanel::columnSetChosen, this, &TForm1::applyColumnSet);
     connect(m_problemsPanel, &ProblemsPanel::cellChosen, m_previewPane, [this](int row, int) { m_previewPane->showRow(row); });
     connect(m_previewPane, &PreviewPane::columnChosen, this, &TForm1::assignColumn);
+    connect(m_previewPane, &PreviewPane::columnCleared, this, [this](int number) {
+        for (int k = 0; k < SpecColumnCount; ++k) {
+            if (grbColumns->columnNumber(TSpecColumn(k)) == number)
+                columnCheckBox(TSpecColumn(k))->setChecked(false);
+        }
+    });
     // Undo takes back a fill only while the controls are as it left them.
     connect(grbColumns, &ColumnGrid::checkBoxToggled, this, &TForm1::columnsEditedByHand);
     connect(grbColumns, &ColumnGrid::editChanged, this, &TForm1::columnsEditedByHand);

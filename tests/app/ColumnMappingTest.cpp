@@ -1,6 +1,7 @@
 #include "TestSupport.h"
 #include "ExportRun.h"
 #include "Main.h"
+#include "PreviewModel.h"
 #include "ProblemsPanel.h"
 #include "ProblemsWatcher.h"
 #include "SheetProblems.h"
@@ -8,9 +9,11 @@
 #include <QAction>
 #include <QCheckBox>
 #include <QComboBox>
+#include <QHeaderView>
 #include <QLineEdit>
 #include <QListWidget>
 #include <QMenu>
+#include <QScrollBar>
 #include <QTableView>
 #include <QTemporaryDir>
 #include <QToolButton>
@@ -228,6 +231,80 @@ private Q_SLOTS:
         click(w->problemsPanel()->list(), entry(*w, QStringLiteral("Столбцы прошлой выгрузки")));
         QCOMPARE(w->columnEdit(scCode)->text(), QStringLiteral("B"));
         QTRY_VERIFY(!w->problemsWatcher()->isChecking() && !entry(*w, QStringLiteral("Столбцы прошлой выгрузки")));
+    }
+
+    // Row 1 of the bill is merged across: one click on a header still opens the menu, and only that.
+    void one_click_on_a_preview_header_opens_the_kind_menu_and_moves_the_kind()
+    {
+        auto w = windowOnBill();
+        w->resize(900, 600);
+        w->show();
+        QVERIFY(QTest::qWaitForWindowExposed(w.get()));
+        QTableView *table = w->preview();
+        QTRY_VERIFY(w->previewModel()->sheet());
+        QScrollBar *across = table->horizontalScrollBar();
+        across->setValue(across->maximum() / 2);
+        const int scrolled = across->value();
+        QHeaderView *header = table->horizontalHeader();
+        const int section = header->logicalIndexAt(header->viewport()->width() / 2);
+        QVERIFY(section >= 1 && section <= 26);
+        QTest::mouseClick(header->viewport(), Qt::LeftButton, {},
+                          QPoint(header->sectionViewportPosition(section) + 5, header->height() / 2));
+        auto *menu = w->findChild<QMenu *>(QStringLiteral("mnuPreviewColumn"));
+        QVERIFY(menu && menu->isVisible());
+        QCOMPARE(across->value(), scrolled);
+        QVERIFY(table->selectionModel()->selectedIndexes().isEmpty());
+
+        // The kind on that column by default is ticked; "не использовать" comes first.
+        const auto onColumn = TSpecColumn(section - 1); // the defaults are A to Q in kind order
+        QStringList ticked;
+        QAction *caption = nullptr;
+        QAction *unused = nullptr;
+        for (QAction *item : menu->actions()) {
+            if (item->isChecked())
+                ticked << item->text();
+            if (item->data().isValid() && item->data().toInt() == scCaption)
+                caption = item;
+            if (item->objectName() == QLatin1String("actColumnUnused"))
+                unused = item;
+        }
+        QCOMPARE(ticked, QStringList{specColumnDescription(onColumn)});
+        QVERIFY(unused && caption);
+        caption->trigger();
+        QCOMPARE(w->columnEdit(scCaption)->text(), columnLetter(section));
+        QVERIFY(w->columnCheckBox(onColumn)->isChecked());
+        unused->trigger();
+        QVERIFY(!w->columnCheckBox(scCaption)->isChecked());
+        QVERIFY(!w->columnCheckBox(onColumn)->isChecked());
+    }
+
+    void result_column_stays_at_the_left_and_cells_show_what_is_written()
+    {
+        auto w = windowOnBill();
+        w->resize(900, 600);
+        w->show();
+        QVERIFY(QTest::qWaitForWindowExposed(w.get()));
+        QTest::mouseClick(w->findChild<QToolButton *>(QStringLiteral("btnDetectColumns")), Qt::LeftButton);
+        QTableView *table = w->preview();
+        QTRY_VERIFY(w->previewModel()->sheet());
+        auto *frozen = w->findChild<QTableView *>(QStringLiteral("tblPreviewFrozen"));
+        QVERIFY(frozen && frozen->isVisible());
+        const QRect before = frozen->geometry();
+        table->horizontalScrollBar()->setValue(table->horizontalScrollBar()->maximum());
+        table->verticalScrollBar()->setValue(5);
+        QCOMPARE(frozen->geometry(), before);
+        QCOMPARE(before.width(), table->columnWidth(0));
+        QCOMPARE(frozen->verticalScrollBar()->value(), 5);
+        for (int c = 1; c < frozen->model()->columnCount(); ++c)
+            QVERIFY(frozen->isColumnHidden(c));
+        QVERIFY(table->columnWidth(1) < table->columnWidth(3)); // "№ п/п" beside "Наименование …"
+
+        // A mapped cell of a position tells what the file gets and what the cell holds.
+        PreviewModel *model = w->previewModel();
+        const QModelIndex count = model->index(10, w->currentRequest().columns[scCount]);
+        QTRY_VERIFY(model->data(count, Qt::ToolTipRole).toString().startsWith(QStringLiteral("В файл: ")));
+        QCOMPARE(model->data(model->index(10, 0)).toString(), QStringLiteral("позиция 1"));
+        QVERIFY(model->data(count, Qt::ToolTipRole).toString().contains(QStringLiteral("\nВ ячейке: ")));
     }
 };
 
