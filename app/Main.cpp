@@ -164,7 +164,7 @@ void TForm1::createControls()
     previewSide->addWidget(m_previewPane);
     previewSide->setStretchFactor(0, 0);
     previewSide->setStretchFactor(1, 1);
-    previewSide->setSizes({110, controlsDesignHeight - 110});
+    previewSide->setSizes({150, controlsDesignHeight - 150});
 
     auto *splitter = new QSplitter(Qt::Horizontal, this);
     splitter->setObjectName(QStringLiteral("splMain"));

@@ -48,9 +48,8 @@ void ProblemsPanel::clear()
 
 void ProblemsPanel::addOffer(const QString &intro, const ColumnSet &set, const QString &caption)
 {
-    auto *item = new QListWidgetItem(QStringLiteral("%1: %2. Щёлкните, чтобы применить (Ctrl+Z отменит)")
-                                         .arg(intro, columnSetSummary(set)),
-                                     m_list);
+    auto *item = new QListWidgetItem(QStringLiteral("%1: %2 — щёлкните, чтобы применить").arg(intro, columnSetSummary(set)), m_list);
+    item->setToolTip(QStringLiteral("Столбцы и первая строка данных будут заменены; Ctrl+Z вернёт прежние"));
     QFont font = item->font();
     font.setBold(true);
     item->setFont(font);
