@@ -48,7 +48,7 @@ void SheetLoader::load(const QString &workbookFileName, const QString &sheetName
         } catch (const Exception &e) {
             result.error = e.message();
         } catch (const std::exception &e) {
-            result.error = QStringLiteral("Лист «%1» книги %2 не прочитан: %3").arg(sheetName, workbookFileName, QString::fromLocal8Bit(e.what()));
+            result.error = QStringLiteral("Лист «%1» книги «%2» не прочитан: %3").arg(sheetName, workbookFileName, QString::fromLocal8Bit(e.what()));
         }
         // A sheet nobody will show is let go here rather than in the window.
         if (cancel->load())

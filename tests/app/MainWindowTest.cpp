@@ -652,7 +652,7 @@ private Q_SLOTS:
         QFile::remove(book);
         QVERIFY(QFile::copy(dataDir + QStringLiteral("/second.xlsx"), book));
         w->executeTo(m_dir->filePath(QStringLiteral("out.xml")));
-        QCOMPARE(m_messages, QStringList{QStringLiteral("Лист «Смета» не найден в книге ") + book});
+        QCOMPARE(m_messages, QStringList{QStringLiteral("Лист «Смета» не найден в книге «%1»").arg(book)});
         QVERIFY(!QFile::exists(m_dir->filePath(QStringLiteral("out.xml"))));
     }
 
@@ -804,7 +804,7 @@ private Q_SLOTS:
     {
         auto w = windowOnRowsSheet(QStringLiteral("1"));
         w->executeTo(QStringLiteral("/proc/out.xml"));
-        QCOMPARE(m_messages, QStringList{QStringLiteral("Нельзя записать файл /proc/out.xml: папка /proc закрыта для записи")});
+        QCOMPARE(m_messages, QStringList{QStringLiteral("Нельзя записать файл «/proc/out.xml»: папка «/proc» закрыта для записи")});
     }
 
     void qt_texts_follow_the_locale()
@@ -917,7 +917,7 @@ private Q_SLOTS:
         auto *dialog = w->findChild<QDialog *>(QStringLiteral("dlgRunReport"));
         QVERIFY(dialog && dialog->isVisible());
         QCOMPARE(dialog->windowTitle(), QStringLiteral("Экспорт выполнен"));
-        QCOMPARE(dialog->findChild<QLabel *>(QStringLiteral("lblFile"))->text(), QStringLiteral("Записан файл ") + output);
+        QCOMPARE(dialog->findChild<QLabel *>(QStringLiteral("lblFile"))->text(), QStringLiteral("Записан файл «%1»").arg(output));
         QCOMPARE(dialog->findChild<QLabel *>(QStringLiteral("lblChapters"))->text(), QStringLiteral("3"));
         QCOMPARE(dialog->findChild<QLabel *>(QStringLiteral("lblHeaders"))->text(), QStringLiteral("2"));
         QCOMPARE(dialog->findChild<QLabel *>(QStringLiteral("lblPositions"))->text(), QStringLiteral("7"));
@@ -925,7 +925,7 @@ private Q_SLOTS:
         QCOMPARE(dialog->findChild<QLabel *>(QStringLiteral("lblSkipped"))->text(), QStringLiteral("3 (и пустых 2)"));
         QVERIFY(!dialog->findChild<QLabel *>(QStringLiteral("lblPartial")));
         QCOMPARE(child<QStatusBar>(*w, "StatusBar")->currentMessage(),
-                 QStringLiteral("Записан файл %1: разделов 3, заголовков 2, позиций 7, ресурсных строк 0, пропущено строк 3").arg(output));
+                 QStringLiteral("Записан файл «%1»: разделов 3, заголовков 2, позиций 7, ресурсных строк 0, пропущено строк 3").arg(output));
 
         // The folder opens through the desktop.
         UrlCatcher catcher;
@@ -1066,7 +1066,7 @@ private Q_SLOTS:
         }
         // The path reads as given, on one line when it fits the screen.
         const auto *file = dialog.findChild<QLabel *>(QStringLiteral("lblFile"));
-        QCOMPARE(file->text().remove(QChar(0x200B)), QStringLiteral("Записан файл ") + fileName);
+        QCOMPARE(file->text().remove(QChar(0x200B)), QStringLiteral("Записан файл «%1»").arg(fileName));
         if (file->fontMetrics().horizontalAdvance(file->text()) < screen.width() * 4 / 5)
             QCOMPARE(file->heightForWidth(file->width()), file->fontMetrics().height());
         if (!cellMessages.isEmpty()) {
@@ -1109,7 +1109,7 @@ private Q_SLOTS:
         auto *dialog = w->findChild<QDialog *>(QStringLiteral("dlgRunReport"));
         QVERIFY(dialog);
         QCOMPARE(dialog->findChild<QPlainTextEdit *>(QStringLiteral("txtCellMessages"))->toPlainText(),
-                 QStringLiteral("unreadable-cell.xlsx, D1: Ошибка чтения данных: колонка i 4 строка j 1"));
+                 QStringLiteral("«unreadable-cell.xlsx», D1: Ошибка чтения данных: колонка i 4 строка j 1"));
     }
 
     void sheet_is_read_while_the_window_answers()
