@@ -203,25 +203,22 @@ QGroupBox *TForm1::createExcelParams(QWidget *parent)
     btnDetectColumns = new QToolButton(grbExcelParams);
     btnDetectColumns->setObjectName(QStringLiteral("btnDetectColumns"));
     btnDetectColumns->setDefaultAction(m_menu->actDetectColumns);
-    edFirstRow = new QLineEdit(QStringLiteral("1"), grbExcelParams);
-    edFirstRow->setObjectName(QStringLiteral("edFirstRow"));
-    edFirstRow->setFixedWidth(60);
-    edFirstRow->installEventFilter(this);
-    udFirstRow = new TUpDown(grbExcelParams);
-    udFirstRow->setObjectName(QStringLiteral("udFirstRow"));
-    udFirstRow->setRange(1, 32767);
-    udFirstRow->setPosition(1);
+    // A row-number field and its up-down, starting at the range's low end.
+    auto makeRowField = [this](const QString &name, int minimum, int maximum, QLineEdit *&field, TUpDown *&upDown) {
+        field = new QLineEdit(QString::number(minimum), grbExcelParams);
+        field->setObjectName(QStringLiteral("ed") + name);
+        field->setFixedWidth(60);
+        field->installEventFilter(this);
+        upDown = new TUpDown(grbExcelParams);
+        upDown->setObjectName(QStringLiteral("ud") + name);
+        upDown->setRange(minimum, maximum);
+        upDown->setPosition(minimum);
+    };
+    makeRowField(QStringLiteral("FirstRow"), 1, 32767, edFirstRow, udFirstRow);
+    makeRowField(QStringLiteral("LastRow"), 0, 1048576, edLastRow, udLastRow);
+    edLastRow->setToolTip(QStringLiteral("0 — до конца листа"));
     chbIncludeResource = new QCheckBox(QStringLiteral("ресурсная часть в расценках"), grbExcelParams);
     chbIncludeResource->setObjectName(QStringLiteral("chbIncludeResource"));
-    edLastRow = new QLineEdit(QStringLiteral("0"), grbExcelParams);
-    edLastRow->setObjectName(QStringLiteral("edLastRow"));
-    edLastRow->setFixedWidth(60);
-    edLastRow->setToolTip(QStringLiteral("0 — до конца листа"));
-    edLastRow->installEventFilter(this);
-    udLastRow = new TUpDown(grbExcelParams);
-    udLastRow->setObjectName(QStringLiteral("udLastRow"));
-    udLastRow->setRange(0, 1048576);
-    udLastRow->setPosition(0);
     chbSkipTotals = new QCheckBox(QStringLiteral("пропускать итоги и подписи"), grbExcelParams);
     chbSkipTotals->setObjectName(QStringLiteral("chbSkipTotals"));
     chbSkipTotals->setToolTip(QStringLiteral("Строки без шифра, единицы и количества, начинающиеся с «Итого», «Всего», "
