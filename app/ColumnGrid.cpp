@@ -188,6 +188,16 @@ void ColumnGrid::loadSettings(const ExportSettings &settings)
         ShowColumnLetter(t.upDown, t.upDown->position());
 }
 
+void ColumnGrid::showColumns(const ExportSettings &settings)
+{
+    loadSettings(settings);
+    for (const Triple &t : m_triples) {
+        const bool on = t.check->isChecked() && t.check->isEnabledTo(this);
+        t.edit->setEnabled(on);
+        t.upDown->setEnabled(on);
+    }
+}
+
 void ColumnGrid::storeSettings(ExportSettings &settings) const
 {
     for (int i = 0; i < SpecColumnCount; ++i) {

@@ -52,6 +52,9 @@ public:
     // Sets the check boxes and the columns from stored settings, as loading them does: the up-downs
     // take the numbers, then each edit shows the letter of its up-down.
     void loadSettings(const ExportSettings &settings);
+    // Shows the columns and check boxes of settings as a fill of the grid: as loadSettings, then each
+    // edit and up-down enabled exactly when its box is checked and enabled.
+    void showColumns(const ExportSettings &settings);
     // Puts the up-downs' positions and the check boxes into settings.
     void storeSettings(ExportSettings &settings) const;
 

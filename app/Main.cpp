@@ -1,15 +1,22 @@
 #include "Main.h"
 
 #include "ColumnRules.h"
+#include "ColumnSetCommand.h"
 #include "CommonUtils.h"
 #include "Exception.h"
 #include "ExcelMessages.h"
 #include "FileNames.h"
 #include "MainMenu.h"
+#include "MappingProposal.h"
+#include "PreviewModel.h"
 #include "PreviewPane.h"
+#include "ProblemsPanel.h"
+#include "ProblemsWatcher.h"
 #include "RunController.h"
 #include "RunReportDialog.h"
+#include "SheetHead.h"
 #include "SheetList.h"
+#include "SheetSnapshot.h"
 #include "TypedKeys.h"
 
 #include <QAction>
@@ -26,9 +33,12 @@
 #include <QGridLayout>
 #include <QGroupBox>
 #include <QHBoxLayout>
+#include <QInputDialog>
 #include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
+#include <QListWidget>
+#include <QTableView>
 #include <QMenuBar>
 #include <QMessageBox>
 #include <QMimeData>
@@ -41,6 +51,7 @@
 #include <QStatusBar>
 #include <QTimer>
 #include <QToolButton>
+#include <QUndoStack>
 #include <QVBoxLayout>
 #include <algorithm>
 
@@ -84,7 +95,8 @@ TForm1::~TForm1() = default;
 
 void TForm1::createMenu()
 {
-    m_menu = new MainMenu(this, m_settings.window().recentFiles);
+    m_undo = new QUndoStack(this);
+    m_menu = new MainMenu(this, m_settings.window().recentFiles, m_settings.columnSets());
 }
 
 void TForm1::createControls()
@@ -140,11 +152,24 @@ void TForm1::createControls()
     // The preview beside the controls: what each row of the chosen sheet becomes.
     m_previewPane = new PreviewPane(*grbColumns, m_sheetLoader, this);
     m_previewPane->setRequestSource([this] { return currentRequest(); });
+    // Above it, what looks wrong under the settings, checked on a worker shortly after each change.
+    m_problemsPanel = new ProblemsPanel(this);
+    m_problemsWatcher = new ProblemsWatcher(this);
+    m_checkTimer = new QTimer(this);
+    m_checkTimer->setSingleShot(true);
+    m_checkTimer->setInterval(30);
+    auto *previewSide = new QSplitter(Qt::Vertical, this);
+    previewSide->setObjectName(QStringLiteral("splPreview"));
+    previewSide->addWidget(m_problemsPanel);
+    previewSide->addWidget(m_previewPane);
+    previewSide->setStretchFactor(0, 0);
+    previewSide->setStretchFactor(1, 1);
+    previewSide->setSizes({150, controlsDesignHeight - 150});
 
     auto *splitter = new QSplitter(Qt::Horizontal, this);
     splitter->setObjectName(QStringLiteral("splMain"));
     splitter->addWidget(central);
-    splitter->addWidget(m_previewPane);
+    splitter->addWidget(previewSide);
     splitter->setStretchFactor(0, 0);
     splitter->setStretchFactor(1, 1);
     splitter->setCollapsible(0, false);
@@ -164,7 +189,7 @@ QGroupBox *TForm1::createExcelParams(QWidget *parent)
 {
     grbExcelParams = new QGroupBox(QStringLiteral("Параметры книги Excel"), parent);
     grbExcelParams->setObjectName(QStringLiteral("grbExcelParams"));
-    grbExcelParams->setFixedHeight(123);
+    grbExcelParams->setFixedHeight(150);
     auto *excelLayout = new QGridLayout(grbExcelParams);
     Edit1 = new QLineEdit(grbExcelParams);
     Edit1->setObjectName(QStringLiteral("Edit1"));
@@ -175,29 +200,48 @@ QGroupBox *TForm1::createExcelParams(QWidget *parent)
     ComboBox1 = new QComboBox(grbExcelParams);
     ComboBox1->setObjectName(QStringLiteral("ComboBox1"));
     ComboBox1->setEditable(false);
-    edFirstRow = new QLineEdit(QStringLiteral("1"), grbExcelParams);
-    edFirstRow->setObjectName(QStringLiteral("edFirstRow"));
-    edFirstRow->setFixedWidth(60);
-    edFirstRow->installEventFilter(this);
-    udFirstRow = new TUpDown(grbExcelParams);
-    udFirstRow->setObjectName(QStringLiteral("udFirstRow"));
-    udFirstRow->setRange(1, 32767);
-    udFirstRow->setPosition(1);
+    btnDetectColumns = new QToolButton(grbExcelParams);
+    btnDetectColumns->setObjectName(QStringLiteral("btnDetectColumns"));
+    btnDetectColumns->setDefaultAction(m_menu->actDetectColumns);
+    // A row-number field and its up-down, starting at the range's low end.
+    auto makeRowField = [this](const QString &name, int minimum, int maximum, QLineEdit *&field, TUpDown *&upDown) {
+        field = new QLineEdit(QString::number(minimum), grbExcelParams);
+        field->setObjectName(QStringLiteral("ed") + name);
+        field->setFixedWidth(60);
+        field->installEventFilter(this);
+        upDown = new TUpDown(grbExcelParams);
+        upDown->setObjectName(QStringLiteral("ud") + name);
+        upDown->setRange(minimum, maximum);
+        upDown->setPosition(minimum);
+    };
+    makeRowField(QStringLiteral("FirstRow"), 1, 32767, edFirstRow, udFirstRow);
+    makeRowField(QStringLiteral("LastRow"), 0, 1048576, edLastRow, udLastRow);
+    edLastRow->setToolTip(QStringLiteral("0 — до конца листа"));
     chbIncludeResource = new QCheckBox(QStringLiteral("ресурсная часть в расценках"), grbExcelParams);
     chbIncludeResource->setObjectName(QStringLiteral("chbIncludeResource"));
+    chbSkipTotals = new QCheckBox(QStringLiteral("пропускать итоги и подписи"), grbExcelParams);
+    chbSkipTotals->setObjectName(QStringLiteral("chbSkipTotals"));
+    chbSkipTotals->setToolTip(QStringLiteral("Строки без шифра, единицы и количества, начинающиеся с «Итого», «Всего», "
+                                             "«Итог», «Составил», «Проверил», «Сдал» или «Принял», не выгружаются"));
 
     excelLayout->addWidget(new QLabel(QStringLiteral("Файл"), grbExcelParams), 0, 0);
     excelLayout->addWidget(Edit1, 0, 1, 1, 3);
     excelLayout->addWidget(openButton, 0, 4);
     excelLayout->addWidget(new QLabel(QStringLiteral("Лист"), grbExcelParams), 1, 0);
-    excelLayout->addWidget(ComboBox1, 1, 1, 1, 4);
+    excelLayout->addWidget(ComboBox1, 1, 1, 1, 3);
+    excelLayout->addWidget(btnDetectColumns, 1, 4);
+    auto addRowNumber = [&](const QString &caption, QLineEdit *field, TUpDown *upDown, int line) {
+        auto *box = new QHBoxLayout;
+        box->addStretch();
+        box->addWidget(new QLabel(caption, grbExcelParams));
+        box->addWidget(field);
+        box->addWidget(upDown);
+        excelLayout->addLayout(box, line, 2, 1, 3);
+    };
     excelLayout->addWidget(chbIncludeResource, 2, 0, 1, 2);
-    auto *firstRowBox = new QHBoxLayout;
-    firstRowBox->addStretch();
-    firstRowBox->addWidget(new QLabel(QStringLiteral("Номер первой строки данных"), grbExcelParams));
-    firstRowBox->addWidget(edFirstRow);
-    firstRowBox->addWidget(udFirstRow);
-    excelLayout->addLayout(firstRowBox, 2, 2, 1, 3);
+    addRowNumber(QStringLiteral("Номер первой строки данных"), edFirstRow, udFirstRow, 2);
+    excelLayout->addWidget(chbSkipTotals, 3, 0, 1, 2);
+    addRowNumber(QStringLiteral("Номер последней строки данных"), edLastRow, udLastRow, 3);
     excelLayout->setColumnStretch(1, 1);
     return grbExcelParams;
 }
@@ -207,17 +251,17 @@ void TForm1::createRunController()
     m_run = new RunController(ProcessFlag, m_sheetLoader, ProgressBar1, StatusBar, this);
 }
 
-// Tab moves as the eye reads: the workbook fields, the two radio groups, then the column grid down
-// each of its three columns (check box, then letter).
+// Tab moves as the eye reads: the workbook fields, the two radio groups, the column grid down each of
+// its three columns (check box, then letter), then the problems list and the preview below it.
 void TForm1::setTabOrderAsOnScreen()
 {
-    QList<QWidget *> chain{Edit1, findChild<QToolButton *>(QStringLiteral("btnOpenFiles")), ComboBox1,
-                           chbIncludeResource, edFirstRow};
+    QList<QWidget *> chain{Edit1, findChild<QToolButton *>(QStringLiteral("btnOpenFiles")), ComboBox1, btnDetectColumns,
+                           chbIncludeResource, edFirstRow, chbSkipTotals, edLastRow};
     for (QButtonGroup *group : {priceLevelButtons, dataTypeButtons}) {
         for (QAbstractButton *button : group->buttons())
             chain << button;
     }
-    chain << grbColumns->tabChain();
+    chain << grbColumns->tabChain() << m_problemsPanel->list() << m_previewPane->table();
     for (qsizetype i = 1; i < chain.size(); ++i)
         setTabOrder(chain[i - 1], chain[i]);
 }
@@ -229,6 +273,20 @@ void TForm1::connectControls()
     connect(m_menu->actExecute, &QAction::triggered, this, &TForm1::actExecuteExecute);
     connect(m_menu->actStop, &QAction::triggered, this, &TForm1::actStopExecute);
     connect(m_menu, &MainMenu::recentFileChosen, Edit1, &QLineEdit::setText);
+    connect(m_menu->actUndo, &QAction::triggered, this, [this] {
+        if (!ProcessFlag)
+            m_undo->undo();
+    });
+    connect(m_menu->actRedo, &QAction::triggered, this, [this] {
+        if (!ProcessFlag)
+            m_undo->redo();
+    });
+    connect(m_undo, &QUndoStack::indexChanged, this, &TForm1::ActionList2Update);
+    connect(m_undo, &QUndoStack::cleanChanged, this, &TForm1::ActionList2Update);
+    connect(m_menu->actDetectColumns, &QAction::triggered, this, &TForm1::actDetectColumnsExecute);
+    connect(m_menu->actSaveTemplate, &QAction::triggered, this, &TForm1::actSaveTemplateExecute);
+    connect(m_menu, &MainMenu::templateChosen, this, &TForm1::applyColumnTemplate);
+    connect(m_menu, &MainMenu::templateDeleteChosen, this, &TForm1::deleteColumnTemplate);
 
     // The handlers of the controls, which keep them in step with each other.
     connect(Edit1, &QLineEdit::textChanged, this, &TForm1::Edit1Change);
@@ -241,6 +299,13 @@ void TForm1::connectControls()
         if (edFirstRow->text() != text)
             edFirstRow->setText(text);
     });
+    connect(edLastRow, &QLineEdit::textChanged, this, &TForm1::edLastRowChange);
+    connect(udLastRow, &TUpDown::clicked, this, &TForm1::udLastRowClick);
+    connect(udLastRow, &TUpDown::positionChanged, this, [this](int position) {
+        const QString text = QString::number(position);
+        if (edLastRow->text() != text)
+            edLastRow->setText(text);
+    });
     connect(chbIncludeResource, &QCheckBox::toggled, this, &TForm1::chbIncludeResourceClick);
     connect(dataTypeButtons, &QButtonGroup::idToggled, this, [this](int, bool checked) {
         if (checked)
@@ -250,14 +315,33 @@ void TForm1::connectControls()
     connect(grbColumns, &ColumnGrid::editChanged, this, &TForm1::edNumberChange);
     connect(grbColumns, &ColumnGrid::upDownClicked, this, &TForm1::udNumberClick);
 
-    // The preview follows every setting, and its header menu assigns columns as the grid does.
-    connect(chbIncludeResource, &QCheckBox::toggled, m_previewPane, &PreviewPane::scheduleUpdate);
-    connect(edFirstRow, &QLineEdit::textChanged, m_previewPane, &PreviewPane::scheduleUpdate);
-    connect(priceLevelButtons, &QButtonGroup::idToggled, m_previewPane, &PreviewPane::scheduleUpdate);
-    connect(dataTypeButtons, &QButtonGroup::idToggled, m_previewPane, &PreviewPane::scheduleUpdate);
-    connect(grbColumns, &ColumnGrid::checkBoxToggled, m_previewPane, &PreviewPane::scheduleUpdate);
-    connect(grbColumns, &ColumnGrid::editChanged, m_previewPane, &PreviewPane::scheduleUpdate);
+    // The preview and the problems list follow every setting, and the preview's header menu assigns
+    // columns as the grid does.
+    connect(chbIncludeResource, &QCheckBox::toggled, this, &TForm1::settingsChanged);
+    connect(chbSkipTotals, &QCheckBox::toggled, this, &TForm1::settingsChanged);
+    connect(edFirstRow, &QLineEdit::textChanged, this, &TForm1::settingsChanged);
+    connect(edLastRow, &QLineEdit::textChanged, this, &TForm1::settingsChanged);
+    connect(priceLevelButtons, &QButtonGroup::idToggled, this, &TForm1::settingsChanged);
+    connect(dataTypeButtons, &QButtonGroup::idToggled, this, &TForm1::settingsChanged);
+    connect(grbColumns, &ColumnGrid::checkBoxToggled, this, &TForm1::settingsChanged);
+    connect(grbColumns, &ColumnGrid::editChanged, this, &TForm1::settingsChanged);
+    connect(ComboBox1, &QComboBox::currentTextChanged, this, &TForm1::settingsChanged);
+    connect(m_checkTimer, &QTimer::timeout, this, &TForm1::checkSheet);
+    connect(m_previewPane, &PreviewPane::sheetShown, this, &TForm1::checkSheet);
+    connect(m_problemsWatcher, &ProblemsWatcher::checked, m_problemsPanel, &ProblemsPanel::showCheck);
+    connect(m_problemsPanel, &ProblemsPanel::columnSetChosen, this, &TForm1::applyColumnSet);
+    connect(m_problemsPanel, &ProblemsPanel::cellChosen, m_previewPane, [this](int row, int) { m_previewPane->showRow(row); });
     connect(m_previewPane, &PreviewPane::columnChosen, this, &TForm1::assignColumn);
+    connect(m_previewPane, &PreviewPane::columnCleared, this, [this](int number) {
+        for (int k = 0; k < SpecColumnCount; ++k) {
+            if (grbColumns->columnNumber(TSpecColumn(k)) == number)
+                columnCheckBox(TSpecColumn(k))->setChecked(false);
+        }
+    });
+    // Undo takes back a fill only while the controls are as it left them.
+    connect(grbColumns, &ColumnGrid::checkBoxToggled, this, &TForm1::columnsEditedByHand);
+    connect(grbColumns, &ColumnGrid::editChanged, this, &TForm1::columnsEditedByHand);
+    connect(edFirstRow, &QLineEdit::textChanged, this, &TForm1::columnsEditedByHand);
     connect(m_previewPane, &PreviewPane::loadFailed, this, &TForm1::showStatusMessage);
 
     // The command states follow the run and the workbook's folder (besides the file field and the
@@ -274,6 +358,8 @@ void TForm1::FormCreate()
     m_loadedSettings = m_settings.load();
     const ExportSettings &settings = m_loadedSettings;
     udFirstRow->setPosition(settings.firstRow);
+    udLastRow->setPosition(settings.lastRow);
+    chbSkipTotals->setChecked(settings.skipTotals);
     chbIncludeResource->setChecked(settings.includeResource);
     setDataTypeIndex(settings.dataTypeIndex);
     setPriceLevelIndex(settings.priceLevelIndex);
@@ -295,6 +381,8 @@ ExportSettings TForm1::currentSettings() const
 {
     ExportSettings settings = m_loadedSettings;
     settings.firstRow = udFirstRow->position();
+    settings.lastRow = udLastRow->position();
+    settings.skipTotals = chbSkipTotals->isChecked();
     settings.includeResource = chbIncludeResource->isChecked();
     settings.dataTypeIndex = dataTypeIndex();
     settings.priceLevelIndex = priceLevelIndex();
@@ -467,47 +555,77 @@ void TForm1::assignColumn(TSpecColumn column, int number)
     grbColumns->assignColumn(column, number);
 }
 
-// Only digits go into the first-row field; Up and Down step it as the arrows do.
+// Only digits go into the row-number fields; Up and Down step them as the arrows do.
 bool TForm1::eventFilter(QObject *watched, QEvent *event)
 {
-    if (watched == edFirstRow && event->type() == QEvent::KeyPress && edFirstRowKeyPress(static_cast<QKeyEvent *>(event)))
-        return true;
-    if (watched == edFirstRow && event->type() == QEvent::FocusOut)
-        showFirstRowAgain();
+    for (auto [field, upDown] : {std::pair{edFirstRow, udFirstRow}, std::pair{edLastRow, udLastRow}}) {
+        if (watched != field)
+            continue;
+        if (event->type() == QEvent::KeyPress && rowFieldKeyPress(upDown, static_cast<QKeyEvent *>(event)))
+            return true;
+        if (event->type() == QEvent::FocusOut)
+            showRowAgain(field, upDown);
+    }
     return QMainWindow::eventFilter(watched, event);
 }
 
-bool TForm1::edFirstRowKeyPress(QKeyEvent *event)
+bool TForm1::rowFieldKeyPress(TUpDown *upDown, QKeyEvent *event)
 {
     if (event->key() == Qt::Key_Up || event->key() == Qt::Key_Down) {
-        udFirstRowClick(event->key() == Qt::Key_Up ? TUpDown::btNext : TUpDown::btPrev);
+        stepRow(upDown, event->key() == Qt::Key_Up ? TUpDown::btNext : TUpDown::btPrev);
         return true;
     }
     const std::optional<QChar> typed = typedCharacter(*event);
     return typed && !(*typed >= u'0' && *typed <= u'9') && !isControlCharacter(*typed);
 }
 
-void TForm1::edFirstRowChange()
+void TForm1::rowFieldChange(QLineEdit *field, TUpDown *upDown)
 {
-    const QString text = edFirstRow->text();
+    const QString text = field->text();
     if (text.isEmpty())
         return; // the user is retyping the number
     const long long value = VarToInt64Def(Variant(text), 0);
-    const int position = int(std::clamp<long long>(value, udFirstRow->minimum(), udFirstRow->maximum()));
-    udFirstRow->setPosition(position);
+    const int position = int(std::clamp<long long>(value, upDown->minimum(), upDown->maximum()));
+    upDown->setPosition(position);
     if (value != position)
-        edFirstRow->setText(QString::number(position));
+        field->setText(QString::number(position));
+}
+
+void TForm1::showRowAgain(QLineEdit *field, const TUpDown *upDown)
+{
+    if (field->text().isEmpty())
+        field->setText(QString::number(upDown->position()));
+}
+
+void TForm1::edFirstRowChange()
+{
+    rowFieldChange(edFirstRow, udFirstRow);
 }
 
 void TForm1::showFirstRowAgain()
 {
-    if (edFirstRow->text().isEmpty())
-        edFirstRow->setText(QString::number(udFirstRow->position()));
+    showRowAgain(edFirstRow, udFirstRow);
+    showRowAgain(edLastRow, udLastRow);
 }
 
 void TForm1::udFirstRowClick(TUpDown::Button button)
 {
-    udFirstRow->setPosition(udFirstRow->position() + (button == TUpDown::btNext ? 1 : -1));
+    stepRow(udFirstRow, button);
+}
+
+void TForm1::stepRow(TUpDown *upDown, TUpDown::Button button)
+{
+    upDown->setPosition(upDown->position() + (button == TUpDown::btNext ? 1 : -1));
+}
+
+void TForm1::edLastRowChange()
+{
+    rowFieldChange(edLastRow, udLastRow);
+}
+
+void TForm1::udLastRowClick(TUpDown::Button button)
+{
+    stepRow(udLastRow, button);
 }
 
 QString TForm1::workbookFileName() const
@@ -578,6 +696,12 @@ void TForm1::ActionList2Update()
     m_menu->actExecute->setEnabled(idle && QFileInfo(workbookFileName()).isFile() && !ComboBox1->currentText().isEmpty());
     m_menu->actStop->setEnabled(ProcessFlag);
     m_menu->actOpenFiles->setEnabled(idle);
+    m_menu->actDetectColumns->setEnabled(idle && QFileInfo(workbookFileName()).isFile() && !ComboBox1->currentText().isEmpty());
+    m_menu->actSaveTemplate->setEnabled(idle);
+    m_menu->actUndo->setEnabled(idle && m_undo->canUndo());
+    m_menu->actRedo->setEnabled(idle && m_undo->canRedo());
+    m_menu->actUndo->setText(m_undo->canUndo() ? QStringLiteral("&Отменить %1").arg(m_undo->undoText()) : QStringLiteral("&Отменить"));
+    m_menu->actRedo->setText(m_undo->canRedo() ? QStringLiteral("П&овторить %1").arg(m_undo->redoText()) : QStringLiteral("П&овторить"));
     grbExcelParams->setEnabled(idle);
     grbPriceLevel->setEnabled(idle);
     grbColumns->setEnabled(idle);
@@ -623,6 +747,8 @@ ExportRequest TForm1::currentRequest() const
 void TForm1::executeTo(const QString &fileName)
 {
     showFirstRowAgain();
+    // The columns used for this sheet are offered again when it comes back.
+    m_settings.columnSets().remember(workbookKey(), ComboBox1->currentText(), columnSetOf(currentSettings()));
     ExportRequest request = currentRequest();
     request.outputFileName = fileName;
     m_run->execute(request);
@@ -655,4 +781,123 @@ void TForm1::dropFiles(const QStringList &fileNames)
         if (isWorkbookFileName(fileName))
             Edit1->setText(fileName);
     }
+}
+
+QString TForm1::workbookKey() const
+{
+    return QFileInfo(workbookFileName()).absoluteFilePath();
+}
+
+void TForm1::settingsChanged()
+{
+    m_previewPane->scheduleUpdate();
+    m_checkTimer->start();
+}
+
+void TForm1::columnsEditedByHand()
+{
+    if (!m_showingColumnSet)
+        m_undo->clear();
+}
+
+void TForm1::checkSheet()
+{
+    // The sheet is checked once the preview has read it (and never read twice).
+    std::shared_ptr<const SheetSnapshot> sheet = previewModel()->sharedSheet();
+    if (!sheet) {
+        m_problemsWatcher->stop();
+        m_problemsPanel->clear();
+        return;
+    }
+    const QString sheetName = ComboBox1->currentText();
+    std::optional<ColumnSet> remembered;
+    if (const ColumnSet *set = m_settings.columnSets().rememberedFor(workbookKey(), sheetName))
+        remembered = *set;
+    m_problemsWatcher->check(std::move(sheet), currentRequest(), currentSettings(), remembered);
+}
+
+void TForm1::showColumnSet(const ExportSettings &settings)
+{
+    m_showingColumnSet = true;
+    udFirstRow->setPosition(settings.firstRow);
+    grbColumns->showColumns(settings);
+    m_showingColumnSet = false;
+}
+
+void TForm1::applyColumnSet(const ColumnSet &set, const QString &caption)
+{
+    if (ProcessFlag)
+        return;
+    showFirstRowAgain();
+    const ExportSettings before = currentSettings();
+    ExportSettings after = before;
+    ::applyColumnSet(set, after);
+    if (after.firstRow == before.firstRow && after.columns == before.columns && after.checked == before.checked) {
+        showStatusMessage(QStringLiteral("Столбцы уже заданы так"));
+        return;
+    }
+    m_undo->push(new ColumnSetCommand(caption, before, after, [this](const ExportSettings &s) { showColumnSet(s); }));
+    showStatusMessage(QStringLiteral("Столбцы заданы: %1 (Ctrl+Z отменит)").arg(caption));
+}
+
+void TForm1::actDetectColumnsExecute()
+{
+    ActionList2Update();
+    if (!m_menu->actDetectColumns->isEnabled())
+        return;
+    const QString sheetName = ComboBox1->currentText();
+    MappingProposal proposal;
+    try {
+        // The sheet the preview shows (merges known, as the offer in the problems list saw it), else
+        // only the top of it read now.
+        const SheetSnapshot *shown = previewModel()->sheet();
+        const SheetHead head = shown ? sheetHeadOf(*shown, proposalRowCount)
+                                     : readSheetHead(workbookFileName(), sheetName, proposalRowCount);
+        proposal = proposeMapping(head, dataTypeIndex());
+    } catch (const Exception &e) {
+        showMessage(e.message());
+        return;
+    }
+    if (proposal.firstRow <= 0) {
+        showStatusMessage(QStringLiteral("На листе «%1» не найдены заголовки столбцов: столбцы не изменены").arg(sheetName));
+        return;
+    }
+    applyColumnSet(proposalColumnSet(proposal), QStringLiteral("определение по заголовкам"));
+}
+
+void TForm1::setTemplateNameProvider(std::function<QString()> provider)
+{
+    m_templateNameProvider = std::move(provider);
+}
+
+void TForm1::actSaveTemplateExecute()
+{
+    const QString name = (m_templateNameProvider ? m_templateNameProvider()
+                                                 : QInputDialog::getText(this, QStringLiteral("Шаблоны столбцов"),
+                                                                         QStringLiteral("Имя шаблона:")))
+                             .trimmed();
+    if (name.isEmpty())
+        return;
+    ColumnSetMemory &sets = m_settings.columnSets();
+    if (const ColumnSetMemory::Template *old = sets.findTemplate(name);
+        old && !askYesNo(QStringLiteral("Заменить шаблон «%1»?").arg(old->name)))
+        return;
+    // A template keeps the columns only: the first row differs from bill to bill.
+    if (!sets.saveTemplate(name, ColumnSet{0, columnSetOf(currentSettings()).columns})) {
+        showMessage(QStringLiteral("Имя шаблона «%1» не подходит: оно должно умещаться в одну строку").arg(name));
+        return;
+    }
+    showStatusMessage(QStringLiteral("Шаблон «%1» сохранён").arg(name));
+}
+
+void TForm1::applyColumnTemplate(const QString &name)
+{
+    if (const ColumnSetMemory::Template *t = m_settings.columnSets().findTemplate(name))
+        applyColumnSet(t->set, QStringLiteral("шаблон «%1»").arg(t->name));
+}
+
+void TForm1::deleteColumnTemplate(const QString &name)
+{
+    if (askYesNo(QStringLiteral("Удалить шаблон «%1»?").arg(name)) && m_settings.columnSets().removeTemplate(name))
+        showStatusMessage(QStringLiteral("Шаблон «%1» удалён").arg(name));
 }

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "ColumnGrid.h"
+#include "ColumnSets.h"
 #include "ExportRequest.h"
 #include "SettingsStore.h"
 #include "SheetCache.h"
@@ -14,6 +15,8 @@
 class MainMenu;
 class PreviewModel;
 class PreviewPane;
+class ProblemsPanel;
+class ProblemsWatcher;
 class QButtonGroup;
 class QCheckBox;
 class QComboBox;
@@ -24,6 +27,9 @@ class QLineEdit;
 class QProgressBar;
 class QStatusBar;
 class QTableView;
+class QTimer;
+class QToolButton;
+class QUndoStack;
 class RunController;
 
 // The main window: the workbook, sheet, first data row, price level, data type and the column of each
@@ -76,6 +82,18 @@ public:
     // Selects an item of a radio group, as a click on it does.
     void setPriceLevelIndex(int index);
     void setDataTypeIndex(int index);
+    // Fills the grid's columns and check boxes and the first data row from set (the kinds not in it
+    // unchecked) as one step that "Отменить" takes back, named by caption; nothing when the set changes
+    // nothing or a run is under way.
+    void applyColumnSet(const ColumnSet &set, const QString &caption);
+    // Replaces the dialog that asks the name of a new template; an empty result cancels.
+    void setTemplateNameProvider(std::function<QString()> provider);
+    // The steps "Отменить" takes back; the problems list above the preview and its checks.
+    QUndoStack *undoStack() const { return m_undo; }
+    ProblemsPanel *problemsPanel() const { return m_problemsPanel; }
+    ProblemsWatcher *problemsWatcher() const { return m_problemsWatcher; }
+    // The column sets remembered for sheets and the templates, as they will be written on close.
+    const ColumnSetMemory &columnSets() const { return m_settings.columnSets(); }
 
     // The three controls of a kind of data.
     QCheckBox *columnCheckBox(TSpecColumn column) const { return grbColumns->checkBox(column); }
@@ -105,6 +123,20 @@ private Q_SLOTS:
     void chbIncludeResourceClick();
     void edFirstRowChange();
     void udFirstRowClick(TUpDown::Button button);
+    void edLastRowChange();
+    void udLastRowClick(TUpDown::Button button);
+    // "Определить по заголовкам": the proposal of the chosen sheet's headers, applied as one step.
+    void actDetectColumnsExecute();
+    // "Шаблоны столбцов": save the grid under a name, apply a template, delete one.
+    void actSaveTemplateExecute();
+    void applyColumnTemplate(const QString &name);
+    void deleteColumnTemplate(const QString &name);
+    // A setting changed: the preview and the problems list follow it shortly.
+    void settingsChanged();
+    // A change made by hand ends what undo can take back (the steps before it knew other settings).
+    void columnsEditedByHand();
+    // Starts the check of the chosen sheet under the settings as they stand.
+    void checkSheet();
     void loadPreview();
     void showStatusMessage(const QString &message);
     void showMessage(const QString &message);
@@ -126,15 +158,24 @@ private:
     ExportSettings currentSettings() const;
     // Keeps the command states in step with the named workbook appearing or going in its folder.
     void watchWorkbookFolder();
-    // Filters a key typed into the first-row field: true when the key is swallowed.
-    bool edFirstRowKeyPress(QKeyEvent *event);
-    // A first-row field left empty shows the row the up-down kept again.
+    // Filters a key typed into a row-number field (first or last data row): true when the key is swallowed.
+    bool rowFieldKeyPress(TUpDown *upDown, QKeyEvent *event);
+    // One row up or down, within the up-down's range.
+    static void stepRow(TUpDown *upDown, TUpDown::Button button);
+    // Brings the number typed into a row-number field into its up-down's range.
+    void rowFieldChange(QLineEdit *field, TUpDown *upDown);
+    // A row-number field left empty shows the row its up-down kept again.
+    void showRowAgain(QLineEdit *field, const TUpDown *upDown);
     void showFirstRowAgain();
+    // Shows the first row, the columns and the check boxes of settings in the controls.
+    void showColumnSet(const ExportSettings &settings);
+    // The workbook as the column sets name it: its full path.
+    QString workbookKey() const;
     bool askYesNo(const QString &question);
 
     SettingsStore m_settings;
-    // The choices as read from Setting.ini: those without a control in the window (the last data row,
-    // the skipping of subtotals) go on from here into the runs and back into the file.
+    // The choices as read from Setting.ini: those without a control in the window go on from here into
+    // the runs and back into the file.
     ExportSettings m_loadedSettings;
     // The sheet the preview shows, which a run takes over while its file stays unchanged.
     SheetCache m_sheets;
@@ -142,7 +183,10 @@ private:
     SheetLoader m_sheetLoader{m_sheets};
     std::function<void(const QString &)> m_messageHandler;
     std::function<bool(const QString &)> m_questionHandler;
+    std::function<QString()> m_templateNameProvider;
     bool m_settingsWritten = false;
+    // A column set is being shown: its changes are not changes by hand.
+    bool m_showingColumnSet = false;
     bool m_closeAfterRun = false;
 
     MainMenu *m_menu = nullptr;
@@ -151,7 +195,11 @@ private:
     QComboBox *ComboBox1 = nullptr;
     QLineEdit *edFirstRow = nullptr;
     TUpDown *udFirstRow = nullptr;
+    QLineEdit *edLastRow = nullptr;
+    TUpDown *udLastRow = nullptr;
     QCheckBox *chbIncludeResource = nullptr;
+    QCheckBox *chbSkipTotals = nullptr;
+    QToolButton *btnDetectColumns = nullptr;
     QGroupBox *grbPriceLevel = nullptr;
     QButtonGroup *priceLevelButtons = nullptr;
     QGroupBox *grbDataType = nullptr;
@@ -160,6 +208,10 @@ private:
     QProgressBar *ProgressBar1 = nullptr;
     QStatusBar *StatusBar = nullptr;
     PreviewPane *m_previewPane = nullptr;
+    ProblemsPanel *m_problemsPanel = nullptr;
+    ProblemsWatcher *m_problemsWatcher = nullptr;
+    QTimer *m_checkTimer = nullptr;
+    QUndoStack *m_undo = nullptr;
     RunController *m_run = nullptr;
     QFileSystemWatcher *m_workbookWatcher = nullptr;
 };

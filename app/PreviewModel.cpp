@@ -95,6 +95,28 @@ QString PreviewModel::kindsOfColumn(int column) const
     return kinds.join(QStringLiteral(", "));
 }
 
+QString PreviewModel::cellText(const TExcelRow &row, int column)
+{
+    QString text = row.CellText(column - 1).asText();
+    return text.replace(QLatin1Char('\n'), QStringLiteral(" ¶ "));
+}
+
+std::optional<QString> PreviewModel::writtenValue(int row, int column) const
+{
+    const RowClass &c = rowClass(row);
+    if (c.kind != RowKind::Position && c.kind != RowKind::ResourceLine)
+        return std::nullopt;
+    // The first kind on the column that the row writes: two kinds on one column are a problem listed
+    // above the preview.
+    for (int k = 0; k < SpecColumnCount; ++k) {
+        if (m_request.columns[k] != column)
+            continue;
+        if (std::optional<QString> written = writtenValueText(m_request, m_sheet->row(row), c, TSpecColumn(k)))
+            return written;
+    }
+    return std::nullopt;
+}
+
 QVariant PreviewModel::data(const QModelIndex &index, int role) const
 {
     if (!m_sheet || !index.isValid())
@@ -105,9 +127,8 @@ QVariant PreviewModel::data(const QModelIndex &index, int role) const
         const RowClass &c = rowClass(row);
         switch (role) {
         case Qt::DisplayRole:
-            return c.kind == RowKind::Skipped ? rowKindText(c.kind) : rowClassText(c);
         case Qt::ToolTipRole:
-            return rowClassText(c);
+            return rowClassText(c); // a skipped row says why
         case Qt::BackgroundRole:
             return kindColor(c.kind).isValid() ? QVariant(QBrush(kindColor(c.kind))) : QVariant();
         case Qt::ForegroundRole:
@@ -126,15 +147,20 @@ QVariant PreviewModel::data(const QModelIndex &index, int role) const
     const TExcelRow &excelRow = *m_sheet->sheet().Rows().Items(row);
     switch (role) {
     case Qt::DisplayRole: {
-        QString text = excelRow.CellText(column - 1).asText();
-        return text.replace(QLatin1Char('\n'), QStringLiteral(" ¶ "));
+        // A mapped cell of a position or resource line shows what the file gets from it.
+        if (const std::optional<QString> written = writtenValue(row, column))
+            return *written;
+        return cellText(excelRow, column);
     }
     case Qt::ToolTipRole: {
+        QStringList tips;
+        if (const std::optional<QString> written = writtenValue(row, column))
+            tips << QStringLiteral("В файл: %1").arg(*written) << QStringLiteral("В ячейке: %1").arg(cellText(excelRow, column));
         if (const CellRange *merge = m_sheet->mergeAt(excelRow.RowIndex(), column)) {
-            return QStringLiteral("Объединено: %1:%2")
-                .arg(CellAddress(merge->firstRow, merge->firstColumn), CellAddress(merge->lastRow, merge->lastColumn));
+            tips << QStringLiteral("Объединено: %1:%2")
+                        .arg(CellAddress(merge->firstRow, merge->firstColumn), CellAddress(merge->lastRow, merge->lastColumn));
         }
-        return QVariant();
+        return tips.isEmpty() ? QVariant() : QVariant(tips.join(QLatin1Char('\n')));
     }
     case Qt::BackgroundRole:
         if (m_sheet->rowHidden(row) || m_sheet->columnHidden(column))

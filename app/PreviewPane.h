@@ -55,8 +55,12 @@ public Q_SLOTS:
 
 Q_SIGNALS:
     void loadFailed(const QString &message);
+    // A sheet read has been shown, or the pane shows none any more.
+    void sheetShown();
     // A kind chosen in a column header's menu for that column (1 for A).
     void columnChosen(TSpecColumn column, int number);
+    // "не использовать" chosen in a column header's menu: the kinds on that column are to be unchecked.
+    void columnCleared(int number);
 
 private:
     void showSheet(std::shared_ptr<const SheetSnapshot> sheet);
@@ -67,6 +71,17 @@ private:
     // Shows the sheet's merged areas as spans (the first ones, on a sheet with very many).
     void applySpans();
     void showColumnMenu(int section);
+    // Keeps the frozen "Результат" column over the table's first column as the table scrolls and resizes.
+    void placeFrozenColumn();
+    // Each sheet column as wide as its header and the texts of its first rows, within limits.
+    void fitColumnWidths();
+    // Lets the one text of a chapter or header row run over the empty cells to its right.
+    void applyRunOverSpans();
+
+protected:
+    bool eventFilter(QObject *watched, QEvent *event) override;
+
+private:
 
     static constexpr int maxSpans = 20000;
 
@@ -75,6 +90,8 @@ private:
     std::function<ExportRequest()> m_requestSource;
     PreviewModel *m_model = nullptr;
     QTableView *m_table = nullptr;
+    // A second view of the same model showing only "Результат", laid over the table's first column.
+    QTableView *m_frozen = nullptr;
     QLabel *m_readingHint = nullptr;
     QTimer *m_updateTimer = nullptr;
     QPointer<QMenu> m_columnMenu;

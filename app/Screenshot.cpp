@@ -4,6 +4,7 @@
 // README's picture is made with it, so that it shows the window as it is built. With --report the export
 // is run (into FILE.xml, or a temporary file) and its report is rendered too.
 #include "Main.h"
+#include "ProblemsWatcher.h"
 #include "SpecColumn.h"
 
 #include <QApplication>
@@ -56,6 +57,10 @@ int main(int argc, char *argv[])
         }
     };
     while (window.isPreviewLoading())
+        QApplication::processEvents(QEventLoop::WaitForMoreEvents);
+    settle();
+    // ... and the problems list its check of the sheet.
+    while (window.problemsWatcher()->isChecking())
         QApplication::processEvents(QEventLoop::WaitForMoreEvents);
     settle();
     if (!window.grab().save(args[3])) {

@@ -11,6 +11,7 @@ ExportSettings SettingsStore::load()
     IniFile ini;
     ini.load(m_fileName);
     m_window = loadWindowSettings(ini);
+    m_columnSets = loadColumnSetMemory(ini);
     return loadExportSettings(m_fileName);
 }
 
@@ -20,5 +21,6 @@ void SettingsStore::save(const ExportSettings &choices) const
     ini.load(m_fileName);
     storeExportSettings(ini, choices);
     storeWindowSettings(ini, m_window);
+    storeColumnSetMemory(ini, m_columnSets);
     ini.save(m_fileName);
 }

@@ -18,12 +18,6 @@
 
 namespace {
 
-// The number in the first line of a cell; 0 when it holds none.
-double CellFirstLineToFloat(const QString &firstLine)
-{
-    return VarToFloatDef(Variant(firstLine), 0);
-}
-
 // The state of one scan over the rows of the sheet.
 class RowScan
 {
@@ -38,19 +32,7 @@ public:
     QString firstLine(const TExcelRow &row, TSpecColumn k) const { return m_classifier.firstLine(row, k); }
     bool hasText(const TExcelRow &row, TSpecColumn k) const { return mapped(k) && !row.ValueIsEmpty(m_request.columns[k] - 1); }
 
-    double num(const TExcelRow &row, TSpecColumn k) const
-    {
-        if (!mapped(k))
-            return 0.0;
-        const int index = m_request.columns[k] - 1;
-        if (index < int(row.Values().size())) {
-            // A number reads back from its text as itself (to the 15 digits that are ever written).
-            const Variant &value = row.Values()[std::size_t(index)];
-            if (value.isFloat() || value.isInteger())
-                return value.asDouble();
-        }
-        return CellFirstLineToFloat(firstLine(row, k));
-    }
+    double num(const TExcelRow &row, TSpecColumn k) const { return mapped(k) ? cellNumber(row, m_request.columns[k] - 1) : 0.0; }
 
     void openChapter(const Variant &caption)
     {

@@ -97,6 +97,11 @@ void IniFile::setValue(const QString &section, const QString &key, const QString
     s->entries.emplace_back(key, value);
 }
 
+void IniFile::removeSection(const QString &section)
+{
+    std::erase_if(m_sections, [&](const Section &s) { return s.name.compare(section, Qt::CaseInsensitive) == 0; });
+}
+
 QByteArray IniFile::toBytes() const
 {
     QString text;

@@ -17,6 +17,8 @@ public:
     long long integer(const QString &section, const QString &key, long long defaultValue) const;
     // Sets a value; a new section goes to the end of the file, a new key to the end of its section.
     void setValue(const QString &section, const QString &key, const QString &value);
+    // Drops a section and its entries; nothing when there is none.
+    void removeSection(const QString &section);
     // The text of the file, lines ended by CR LF.
     QByteArray toBytes() const;
     // Writes the file whole or not at all; throws Exception naming the file and the reason.

@@ -402,23 +402,16 @@ MappingProposal proposeMapping(const SheetHead &head, int dataType)
 
 void applyMappingProposal(const MappingProposal &proposal, ExportSettings &settings)
 {
-    if (proposal.firstRow <= 0)
-        return;
-    settings.firstRow = proposal.firstRow;
-    for (int k = 0; k < SpecColumnCount; ++k) {
-        settings.checked[k] = proposal.columns[k] > 0;
-        if (proposal.columns[k] > 0)
-            settings.columns[k] = proposal.columns[k];
-    }
+    if (proposal.firstRow > 0)
+        applyColumnSet(proposalColumnSet(proposal), settings);
 }
 
 bool proposalDiffers(const MappingProposal &proposal, const ExportSettings &settings)
 {
-    if (!proposal.confident)
-        return false;
-    ExportSettings proposed = settings;
-    applyMappingProposal(proposal, proposed);
-    return proposed.firstRow != settings.firstRow
-           || runColumnTable(proposed.columns, proposed.checked, proposed.dataTypeIndex, proposed.includeResource)
-                  != runColumnTable(settings.columns, settings.checked, settings.dataTypeIndex, settings.includeResource);
+    return proposal.confident && proposal.firstRow > 0 && columnSetChanges(proposalColumnSet(proposal), settings);
+}
+
+ColumnSet proposalColumnSet(const MappingProposal &proposal)
+{
+    return ColumnSet{proposal.firstRow, proposal.columns};
 }

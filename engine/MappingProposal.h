@@ -1,5 +1,6 @@
 #pragma once
 
+#include "ColumnSets.h"
 #include "SpecColumn.h"
 
 #include <QString>
@@ -42,3 +43,5 @@ void applyMappingProposal(const MappingProposal &proposal, ExportSettings &setti
 // Whether a confident proposal would change what an export with the settings reads: its first row or
 // the column of a kind the run uses.
 bool proposalDiffers(const MappingProposal &proposal, const ExportSettings &settings);
+// The proposal as a column set: its first row and the kinds found on their columns.
+ColumnSet proposalColumnSet(const MappingProposal &proposal);

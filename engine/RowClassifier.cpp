@@ -121,16 +121,73 @@ void RowClassifier::checkRows(const ExportRequest &request)
         throw Exception(QStringLiteral("Номер последней строки данных должен быть не меньше 0, задан %1").arg(request.lastRow));
 }
 
-QString RowClassifier::firstLine(const TExcelRow &row, TSpecColumn k) const
+QString cellFirstLine(const TExcelRow &row, int index)
 {
-    if (!mapped(k))
-        return QString();
     // A text value of the model is its own cleaned text (the sheet was read so), so it needs no CellText;
     // CellText of anything else is cleaned already.
-    const int index = m_request.columns[k] - 1;
     if (index < int(row.Values().size()) && row.Values()[std::size_t(index)].isText())
         return firstLineOf(row.Values()[std::size_t(index)].asText());
     return firstLineOf(row.CellText(index, m_regional).asText());
+}
+
+double cellNumber(const TExcelRow &row, int index)
+{
+    if (index < int(row.Values().size())) {
+        // A number reads back from its text as itself (to the 15 digits that are ever written).
+        const Variant &value = row.Values()[std::size_t(index)];
+        if (value.isFloat() || value.isInteger())
+            return value.asDouble();
+    }
+    return VarToFloatDef(Variant(cellFirstLine(row, index)), 0);
+}
+
+std::optional<QString> writtenValueText(const ExportRequest &request, const TExcelRow &row, const RowClass &c, TSpecColumn k)
+{
+    const int column = request.columns[k];
+    if (column <= 0 || (c.kind != RowKind::Position && c.kind != RowKind::ResourceLine))
+        return std::nullopt;
+    const int index = column - 1;
+    const bool resourceLine = c.kind == RowKind::ResourceLine;
+    switch (k) {
+    case scCode:
+        return resourceLine ? c.resourceCode : c.code;
+    case scNumber:
+    case scComment:
+        if (resourceLine)
+            return std::nullopt;
+        return cellFirstLine(row, index);
+    case scUnit:
+    case scCount:
+    case scCaption:
+    case scCaption1:
+        if (resourceLine && k == scCount)
+            return std::nullopt;
+        return cellFirstLine(row, index);
+    case scResCount:
+    case scPZ:
+    case scEM:
+        if (!resourceLine && k == scResCount)
+            return std::nullopt;
+        break;
+    case scTZ:
+    case scTZM:
+        // Labour is written as resources of a rate only when the resource part is not exported, and
+        // only from a cell that holds something.
+        if (resourceLine || request.includeResource || row.ValueIsEmpty(index))
+            return std::nullopt;
+        break;
+    default:
+        if (resourceLine)
+            return std::nullopt;
+        break;
+    }
+    return formatGeneralNumber(cellNumber(row, index), request.decimalSeparator.isNull() ? regionalSettings().decimalSeparator
+                                                                                      : request.decimalSeparator);
+}
+
+QString RowClassifier::firstLine(const TExcelRow &row, TSpecColumn k) const
+{
+    return mapped(k) ? cellFirstLine(row, m_request.columns[k] - 1) : QString();
 }
 
 bool RowClassifier::isEmpty(const TExcelRow &row) const

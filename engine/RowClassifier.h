@@ -52,6 +52,17 @@ QString skipReasonText(SkipReason reason);
 // One line: "позиция 12", "ресурсная строка → 11", "раздел 2", "пропущена: пустая строка".
 QString rowClassText(const RowClass &rowClass);
 
+// The first line of the cell at index (0 for column A) as the export takes it; empty beyond the values.
+QString cellFirstLine(const TExcelRow &row, int index);
+// The number the export writes for the cell at index: the cell's own number, else the number its first
+// line reads as (regional settings); 0 when it holds none.
+double cellNumber(const TExcelRow &row, int index);
+// What the export writes for kind k of a row classified as c under request, as the file shows it: the
+// first line of a text kind, the resolved code, a number in the general format with the request's
+// decimal separator. Nothing when the kind is not mapped or the row writes nothing for it (a kind a
+// resource line does not carry, labour kept as resources, a row that is no position or resource line).
+std::optional<QString> writtenValueText(const ExportRequest &request, const TExcelRow &row, const RowClass &c, TSpecColumn k);
+
 // Classifies the rows of a sheet from the first data row on, in order, as the export run treats them.
 // It keeps what the rules need of the rows before (the chapter counter, whether a position exists,
 // the item a ditto mark refers to).

@@ -115,8 +115,8 @@ struct ColumnSeen
 class ProblemScan
 {
 public:
-    ProblemScan(const SheetSnapshot &sheet, const ExportRequest &request)
-        : m_sheet(sheet), m_request(request), m_columnCount(sheet.columnCount()), m_rowCount(sheet.rowCount()),
+    ProblemScan(const SheetSnapshot &sheet, const ExportRequest &request, const std::atomic<bool> *cancel)
+        : m_sheet(sheet), m_request(request), m_cancel(cancel), m_columnCount(sheet.columnCount()), m_rowCount(sheet.rowCount()),
           m_first(request.firstRow), m_last(request.lastRow > 0 ? std::min<long long>(request.lastRow, m_rowCount) : m_rowCount)
     {
         for (int k = 0; k < SpecColumnCount; ++k) {
@@ -137,6 +137,8 @@ public:
         columns();
         rowsBeforeFirstRow();
         const bool anyData = dataRows();
+        if (cancelled())
+            return {};
         if (anyData)
             columnContents();
         else if (m_first <= m_last)
@@ -146,6 +148,8 @@ public:
     }
 
 private:
+    bool cancelled() const { return m_cancel && m_cancel->load(std::memory_order_relaxed); }
+
     void settings()
     {
         if (m_first > m_rowCount)
@@ -190,7 +194,7 @@ private:
         fromTop.firstRow = 1;
         fromTop.lastRow = 0;
         RowClassifier classifier(fromTop, m_columnCount, m_sheet.mergeCount());
-        for (int n = 0; n < end; ++n) {
+        for (int n = 0; n < end && !cancelled(); ++n) {
             const TExcelRow &row = m_sheet.row(n);
             if (classifier.classify(row).kind == RowKind::Position && looksLikePosition(classifier, row))
                 m_list.addRow(SheetProblemKind::RowBeforeFirstRow, row.RowIndex(), 0, [&] {
@@ -222,7 +226,7 @@ private:
         auto error = std::lower_bound(errors.begin(), errors.end(), int(m_first),
                                       [](const CellErrorValue &e, int row) { return e.row < row; });
         bool anyData = false;
-        for (long long n = m_first - 1; n < m_last; ++n) {
+        for (long long n = m_first - 1; n < m_last && !cancelled(); ++n) {
             const TExcelRow &row = m_sheet.row(int(n));
             const int rowNumber = row.RowIndex();
             const RowClass c = classifier.classify(row);
@@ -344,6 +348,7 @@ private:
 
     const SheetSnapshot &m_sheet;
     const ExportRequest &m_request;
+    const std::atomic<bool> *m_cancel;
     int m_columnCount;
     int m_rowCount;
     long long m_first;
@@ -392,7 +397,8 @@ QString sheetProblemCode(SheetProblemKind kind)
     return QString();
 }
 
-std::vector<SheetProblem> findSheetProblems(const SheetSnapshot &sheet, const ExportRequest &request)
+std::vector<SheetProblem> findSheetProblems(const SheetSnapshot &sheet, const ExportRequest &request,
+                                            const std::atomic<bool> *cancel)
 {
-    return ProblemScan(sheet, request).run();
+    return ProblemScan(sheet, request, cancel).run();
 }

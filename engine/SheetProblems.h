@@ -3,6 +3,7 @@
 #include "ExportRequest.h"
 
 #include <QString>
+#include <atomic>
 #include <vector>
 
 class SheetSnapshot;
@@ -47,5 +48,7 @@ QString sheetProblemCode(SheetProblemKind kind);
 
 // What looks wrong on the sheet under the request: first the settings and the columns, then the rows
 // in sheet order. The rows are classified as the export classifies them, in one pass. Throws
-// Exception as RowClassifier does for a first row below 1 or a last row below 0.
-std::vector<SheetProblem> findSheetProblems(const SheetSnapshot &sheet, const ExportRequest &request);
+// Exception as RowClassifier does for a first row below 1 or a last row below 0. An empty list when
+// cancel (null for none) is set before the scan ends; it is tested between rows.
+std::vector<SheetProblem> findSheetProblems(const SheetSnapshot &sheet, const ExportRequest &request,
+                                            const std::atomic<bool> *cancel = nullptr);

@@ -688,16 +688,17 @@ private Q_SLOTS:
         auto *edit1 = child<QLineEdit>(*w, "Edit1");
         edit1->setFocus();
         QStringList order;
-        for (int i = 0; i < 40 && (order.isEmpty() || QApplication::focusWidget() != edit1); ++i) {
+        for (int i = 0; i < 50 && (order.isEmpty() || QApplication::focusWidget() != edit1); ++i) {
             order << QApplication::focusWidget()->objectName();
             QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
         }
         const QStringList expected{
-            "Edit1", "btnOpenFiles", "ComboBox1", "chbIncludeResource", "edFirstRow", "grbPriceLevel0", "grbDataType0",
+            "Edit1", "btnOpenFiles", "ComboBox1", "chbIncludeResource", "edFirstRow", "chbSkipTotals", "edLastRow",
+            "grbPriceLevel0", "grbDataType0",
             "chNumber", "edNumber", "chCode", "edCode", "chCaption", "edCaption", "chCaption1", "edCaption1",
             "chUnit", "edUnit", "chCount", "edCount", "edResCount", "chComment", "edComment", // chResCount is disabled
             "chPZ", "edPZ", "chOZP", "edOZP", "chEM", "edEM", "chZPM", "edZPM", "chMAT", "edMAT", "chTZ", "edTZ",
-            "chTZM", "edTZM", "tblPreview"};
+            "chTZM", "edTZM", "lstProblems", "tblPreview"};
         QCOMPARE(order, expected);
     }
 
@@ -844,7 +845,7 @@ private Q_SLOTS:
         child<QComboBox>(*w, "ComboBox1")->setCurrentIndex(0); // Смета
         child<QLineEdit>(*w, "edFirstRow")->setText(QStringLiteral("3"));
         PreviewModel *model = w->previewModel();
-        QTRY_COMPARE(model->data(model->index(0, 0)).toString(), QStringLiteral("пропущена"));
+        QTRY_COMPARE(model->data(model->index(0, 0)).toString(), QStringLiteral("пропущена: до первой строки данных"));
         QCOMPARE(model->rowCount(), 18);
         QCOMPARE(model->columnCount(), 1 + 18); // the class, then A to R
         QCOMPARE(model->headerData(6, Qt::Horizontal).toString(), QStringLiteral("F\nНаименование"));

@@ -1,5 +1,7 @@
 #include "TestSupport.h"
 #include "ColumnRules.h"
+#include "ColumnSets.h"
+#include "IniFile.h"
 #include "Exception.h"
 #include "ExportSettings.h"
 #include "SpecColumn.h"
@@ -222,4 +224,91 @@ TEST(ExportSettings, TheUserFolderFollowsXdgConfigHome)
     else
         qputenv("XDG_CONFIG_HOME", saved);
     EXPECT_EQ(folder, dir.filePath(QStringLiteral("specexport")));
+}
+
+TEST(ColumnSets, TextNamesTheKindsUsedAndSkipsWhatItCannotRead)
+{
+    TColumnNumbers columns{};
+    columns[scNumber] = 1;
+    columns[scCaption] = 3;
+    columns[scComment] = 26;
+    EXPECT_EQ(columnSetText(columns), QStringLiteral("Number=A,Caption=C,Comment=Z"));
+    EXPECT_EQ(columnsFromText(columnSetText(columns)), columns);
+    EXPECT_EQ(columnsFromText(QStringLiteral("Number=A, caption = c,Nothing=B,Code=7,Unit=")), (TColumnNumbers{1, 0, 0, 0, 0, 3}));
+}
+
+TEST(ColumnSets, ApplyingChecksTheKindsOfTheSetAndUnchecksTheRest)
+{
+    ExportSettings settings;
+    ColumnSet set;
+    set.columns[scCode] = 5;
+    applyColumnSet(set, settings);
+    EXPECT_EQ(settings.firstRow, 1); // a set without a first row leaves it
+    EXPECT_TRUE(settings.checked[scCode]);
+    EXPECT_EQ(settings.columns[scCode], 5);
+    EXPECT_FALSE(settings.checked[scNumber]);
+    EXPECT_EQ(settings.columns[scNumber], 1); // kept for when it is checked again
+    EXPECT_EQ(columnSetOf(settings).columns, set.columns);
+    EXPECT_FALSE(columnSetChanges(set, settings));
+    set.firstRow = 9;
+    EXPECT_TRUE(columnSetChanges(set, settings));
+    // A kind the data type does not use changes nothing the run reads.
+    ColumnSet withPrice = columnSetOf(settings);
+    withPrice.columns[scPrice] = 7;
+    EXPECT_FALSE(columnSetChanges(withPrice, settings));
+}
+
+TEST(ColumnSets, SheetsAndTemplatesRoundTripThroughTheirOwnSections)
+{
+    QTemporaryDir dir;
+    const QString fileName = dir.filePath(QStringLiteral("Setting.ini"));
+    ColumnSetMemory memory;
+    ColumnSet a{12, {}};
+    a.columns[scNumber] = 2;
+    ColumnSet b{0, {}};
+    b.columns[scCaption] = 4;
+    memory.remember(QStringLiteral("/data/a=b;c.xlsx"), QStringLiteral("Смета"), a);
+    memory.remember(QStringLiteral("/data/other.xls"), QStringLiteral("Лист1"), b);
+    memory.remember(QStringLiteral("/data/a=b;c.xlsx"), QStringLiteral("Смета"), b); // used again: first
+    memory.remember(QStringLiteral("/data/broken\nname.xls"), QStringLiteral("Лист1"), a);
+    EXPECT_TRUE(memory.saveTemplate(QStringLiteral(" ГЭСН "), a));
+    EXPECT_TRUE(memory.saveTemplate(QStringLiteral("Короткий"), b));
+    EXPECT_TRUE(memory.saveTemplate(QStringLiteral("гэсн"), b)); // replaces, keeps its place and first spelling
+    EXPECT_FALSE(memory.saveTemplate(QStringLiteral("  "), a));
+    EXPECT_FALSE(memory.saveTemplate(QStringLiteral("two\nlines"), a));
+
+    writeAll(fileName, "[FirstRow]\r\nValue=3\r\n[ColumnTemplates]\r\nName7=stale\r\n");
+    IniFile ini;
+    ini.load(fileName);
+    storeColumnSetMemory(ini, memory);
+    ini.save(fileName);
+    const QByteArray text = readAll(fileName);
+    EXPECT_TRUE(text.startsWith("[FirstRow]\r\nValue=3\r\n")) << text.toStdString();
+    EXPECT_FALSE(text.contains("stale"));
+    EXPECT_TRUE(text.contains("[SheetMappings]\r\nFile0=/data/a=b;c.xlsx\r\nSheet0=Смета\r\nFirstRow0=0\r\nColumns0=Caption=D\r\n"));
+    EXPECT_TRUE(text.contains("[ColumnTemplates]\r\nName0=гэсн\r\nColumns0=Caption=D\r\nName1=Короткий\r\n"));
+
+    ini.load(fileName);
+    const ColumnSetMemory back = loadColumnSetMemory(ini);
+    ASSERT_EQ(back.sheets.size(), 2u);
+    EXPECT_EQ(*back.rememberedFor(QStringLiteral("/data/a=b;c.xlsx"), QStringLiteral("Смета")), b);
+    EXPECT_EQ(back.rememberedFor(QStringLiteral("/data/a=b;c.xlsx"), QStringLiteral("Лист1")), nullptr);
+    ASSERT_EQ(back.templates.size(), 2u);
+    EXPECT_EQ(back.templates[0].set.columns, b.columns);
+
+    ColumnSetMemory removing = back;
+    EXPECT_TRUE(removing.removeTemplate(QStringLiteral("ГЭСН")));
+    EXPECT_FALSE(removing.removeTemplate(QStringLiteral("ГЭСН")));
+    ASSERT_EQ(removing.templates.size(), 1u);
+    EXPECT_EQ(removing.findTemplate(QStringLiteral(" короткий"))->name, QStringLiteral("Короткий"));
+}
+
+TEST(ColumnSets, OnlyTheLatestSheetsAreKept)
+{
+    ColumnSetMemory memory;
+    for (int i = 0; i <= ColumnSetMemory::maxSheets; ++i)
+        memory.remember(QStringLiteral("/data/%1.xlsx").arg(i), QStringLiteral("Лист1"), ColumnSet());
+    EXPECT_EQ(memory.sheets.size(), size_t(ColumnSetMemory::maxSheets));
+    EXPECT_EQ(memory.rememberedFor(QStringLiteral("/data/0.xlsx"), QStringLiteral("Лист1")), nullptr);
+    EXPECT_NE(memory.rememberedFor(QStringLiteral("/data/50.xlsx"), QStringLiteral("Лист1")), nullptr);
 }

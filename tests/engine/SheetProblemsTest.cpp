@@ -205,3 +205,14 @@ TEST(SheetProblems, TheRealisticBillNeedsOnlyItsTotalsSkipped)
     settings.skipTotals = true;
     EXPECT_TRUE(findSheetProblems(*sheet, makeExportRequest(settings, workbook, sheetName, QString())).empty());
 }
+
+// A scan cancelled before it ends lists nothing rather than half of the rows.
+TEST(SheetProblems, ACancelledScanListsNothing)
+{
+    const QString workbook = QStringLiteral(SPECEXPORT_TEST_DATA "/engine/realistic-bill.xlsx");
+    const std::unique_ptr<SheetSnapshot> sheet = SheetSnapshot::read(workbook, QStringLiteral("Смета"));
+    const ExportRequest request = makeExportRequest(ExportSettings(), workbook, QStringLiteral("Смета"), QString());
+    ASSERT_FALSE(findSheetProblems(*sheet, request).empty());
+    const std::atomic<bool> cancel{true};
+    EXPECT_TRUE(findSheetProblems(*sheet, request, &cancel).empty());
+}
