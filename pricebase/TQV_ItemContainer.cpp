@@ -538,7 +538,11 @@ void TQV_ItemContainer::EnumElementNumbers(NumberList &Dest, bool ShortValue, bo
             container->EnumElementNumbers(Dest, ShortValue, IncludeDocName, SortList);
     }
     if (SortList)
-        QuickSortList(Dest, [](const NumberEntry &a, const NumberEntry &b) { return compareTextRegional(a.Number, b.Number); });
+        // Text order is consistent everywhere: a run of distinct numbers may leave the quicksort.
+        QuickSortRange(
+            Dest, 0, int(Dest.size()) - 1,
+            [](const NumberEntry &a, const NumberEntry &b, int, int) { return compareTextRegional(a.Number, b.Number); },
+            [](int, int) { return true; });
 }
 
 std::vector<int> TQV_ItemContainer::IndexElementByUnit(NumberList &Dest) const
