@@ -377,3 +377,51 @@ TEST(PriceBaseSort, SortItemsLeavesTheQuicksortOrderOnEveryShape)
         }
     }
 }
+
+TEST(PriceBaseSort, ItemsSharingAKeyKindCompareAsAConsistentOrder)
+{
+    // Where items share a key kind, a merge sort may stand in for the quicksort: the comparison must
+    // then be blind to positions, antisymmetric and transitive over them.
+    auto doc = makeDocument(xdtBaseData);
+    const QStringList numbers{u"1"_s,  u"9"_s,   u"10"_s,  u"010"_s, u"1x"_s,  u"9x"_s,  u"abc"_s, u"ABC"_s, u"0"_s,
+                              u""_s,   u"-3"_s,  u"+4"_s,  u"12А"_s, u"А12"_s, u"12"_s,  u"1-2"_s, u"1-10"_s, u"1.1"_s,
+                              u"1_1"_s, u"01-2"_s, u"3.2а"_s, u"1-0"_s, u"1--2"_s, u"2-"_s,  u"-2"_s,  u"1.5"_s, u"7"_s};
+    struct Rule { const char *name; NumberCompare compare; int attr; };
+    const Rule rules[] = {{"numbers", CompareNumbers, BaseElementAttr::Number},
+                          {"broken numbers", CompareBrokenNumbers, BaseElementAttr::Number},
+                          {"chapter numbers", CompareChapterNumbers, ChapterAttr::Number}};
+    ScopedPriceBaseSettings settings({});
+    for (const Rule &rule : rules) {
+        std::vector<std::unique_ptr<TQV_Item>> items;
+        for (const QString &number : numbers) {
+            if (rule.compare == CompareChapterNumbers)
+                items.push_back(std::make_unique<TQv_Chapter>(doc.get(), nullptr));
+            else
+                items.push_back(std::make_unique<TQv_Element>(doc.get(), nullptr));
+            items.back()->SetAttribute(rule.attr, Variant(number));
+        }
+        const auto cmp = [&](std::size_t a, std::size_t b, int ia = 0, int ib = 0) {
+            return sign(rule.compare(items[a].get(), items[b].get(), ia, rule.attr, ib));
+        };
+        int shared = 0;
+        for (std::size_t a = 0; a < items.size(); ++a)
+            for (std::size_t b = 0; b < items.size(); ++b)
+                for (std::size_t c = 0; c < items.size(); ++c) {
+                    if ((SortKeyKinds(rule.compare, items[a].get(), rule.attr) & SortKeyKinds(rule.compare, items[b].get(), rule.attr)
+                         & SortKeyKinds(rule.compare, items[c].get(), rule.attr)) == 0)
+                        continue;
+                    ++shared;
+                    const std::string trace = std::string(rule.name) + ": " + numbers[qsizetype(a)].toStdString() + ", "
+                                              + numbers[qsizetype(b)].toStdString() + ", " + numbers[qsizetype(c)].toStdString();
+                    ASSERT_EQ(cmp(a, b), cmp(a, b, 3, 8)) << trace;
+                    ASSERT_EQ(cmp(a, b), -cmp(b, a)) << trace;
+                    if (cmp(a, b) <= 0 && cmp(b, c) <= 0) {
+                        ASSERT_LE(cmp(a, c), 0) << trace;
+                    }
+                    if (cmp(a, b) == 0 && cmp(b, c) == 0) {
+                        ASSERT_EQ(cmp(a, c), 0) << trace;
+                    }
+                }
+        EXPECT_GT(shared, 1000) << rule.name;
+    }
+}
