@@ -59,7 +59,12 @@ bool isWorkbookFileName(const QString &fileName)
 } // namespace
 
 TForm1::TForm1(const QString &settingsFileName, QWidget *parent)
-    : QMainWindow(parent), m_settings(settingsFileName)
+    : TForm1(settingsFileName, &SheetSnapshot::read, parent)
+{
+}
+
+TForm1::TForm1(const QString &settingsFileName, SheetCache::Reader sheetReader, QWidget *parent)
+    : QMainWindow(parent), m_settings(settingsFileName), m_sheets(std::move(sheetReader))
 {
     setWindowTitle(QStringLiteral("Экспорт спецификации из Excel в XML QV"));
     setObjectName(QStringLiteral("Form1"));
@@ -133,7 +138,7 @@ void TForm1::createControls()
     layout->addWidget(ProgressBar1);
 
     // The preview beside the controls: what each row of the chosen sheet becomes.
-    m_previewPane = new PreviewPane(*grbColumns, m_sheets, this);
+    m_previewPane = new PreviewPane(*grbColumns, m_sheetLoader, this);
     m_previewPane->setRequestSource([this] { return currentRequest(); });
 
     auto *splitter = new QSplitter(Qt::Horizontal, this);
@@ -199,7 +204,7 @@ QGroupBox *TForm1::createExcelParams(QWidget *parent)
 
 void TForm1::createRunController()
 {
-    m_run = new RunController(ProcessFlag, m_sheets, ProgressBar1, StatusBar, this);
+    m_run = new RunController(ProcessFlag, m_sheetLoader, ProgressBar1, StatusBar, this);
 }
 
 // Tab moves as the eye reads: the workbook fields, the two radio groups, then the column grid down
@@ -335,6 +340,7 @@ void TForm1::closeEvent(QCloseEvent *event)
         m_settingsWritten = true;
         FormDestroy();
     }
+    m_previewPane->clear(); // a sheet still being read is not wanted any more
     event->accept();
 }
 
@@ -400,6 +406,11 @@ PreviewModel *TForm1::previewModel() const
 QTableView *TForm1::preview() const
 {
     return m_previewPane->table();
+}
+
+bool TForm1::isPreviewLoading() const
+{
+    return m_previewPane->isLoading();
 }
 
 int TForm1::priceLevelIndex() const
@@ -512,7 +523,7 @@ QString TForm1::proposedOutputFileName() const
 void TForm1::Edit1Change()
 {
     m_previewPane->clear();
-    m_sheets.clear();
+    m_sheetLoader.releaseSheets();
     ComboBox1->clear();
     ComboBox1->setCurrentIndex(-1);
     Edit1->setToolTip(Edit1->text());

@@ -4,6 +4,7 @@
 #include "ExportRequest.h"
 #include "SettingsStore.h"
 #include "SheetCache.h"
+#include "SheetLoader.h"
 #include "SpecColumn.h"
 #include "TUpDown.h"
 
@@ -35,6 +36,8 @@ class TForm1 : public QMainWindow
 public:
     // settingsFileName: the Setting.ini to read now and to write when the window closes.
     explicit TForm1(const QString &settingsFileName, QWidget *parent = nullptr);
+    // The same with the sheets read through sheetReader (tests count or hold the reads).
+    TForm1(const QString &settingsFileName, SheetCache::Reader sheetReader, QWidget *parent = nullptr);
     ~TForm1() override;
 
     // An export run is in progress; cleared by "Стоп".
@@ -63,6 +66,8 @@ public:
     // The preview's table, and the kind of data a click on its column header assigned.
     PreviewModel *previewModel() const;
     QTableView *preview() const;
+    // Whether the chosen sheet is still being read for the preview.
+    bool isPreviewLoading() const;
     // Checks the kind's box and shows the column's letter in its edit, as the preview's menu does.
     void assignColumn(TSpecColumn column, int number);
     // The selected items of the two radio groups.
@@ -133,6 +138,8 @@ private:
     ExportSettings m_loadedSettings;
     // The sheet the preview shows, which a run takes over while its file stays unchanged.
     SheetCache m_sheets;
+    // Reads the preview's sheet into m_sheets on a worker; it goes before m_sheets, waiting for the worker.
+    SheetLoader m_sheetLoader{m_sheets};
     std::function<void(const QString &)> m_messageHandler;
     std::function<bool(const QString &)> m_questionHandler;
     bool m_settingsWritten = false;

@@ -1,25 +1,26 @@
 #include "PreviewPane.h"
 
 #include "ColumnGrid.h"
-#include "Exception.h"
 #include "PreviewModel.h"
-#include "SheetCache.h"
+#include "SheetLoader.h"
+#include "SheetSnapshot.h"
 
-#include <QApplication>
 #include <QCheckBox>
 #include <QFileInfo>
+#include <QGridLayout>
 #include <QHeaderView>
+#include <QLabel>
 #include <QMenu>
 #include <QTableView>
 #include <QTimer>
-#include <QVBoxLayout>
 #include <algorithm>
 
-PreviewPane::PreviewPane(const ColumnGrid &grid, SheetCache &sheets, QWidget *parent)
-    : QWidget(parent), m_grid(grid), m_sheets(sheets), m_requestSource([] { return ExportRequest(); })
+PreviewPane::PreviewPane(const ColumnGrid &grid, SheetLoader &loader, QWidget *parent)
+    : QWidget(parent), m_grid(grid), m_loader(loader), m_requestSource([] { return ExportRequest(); })
 {
     setObjectName(QStringLiteral("pnlPreview"));
-    auto *layout = new QVBoxLayout(this);
+    // The hint lies over the table in the same cell.
+    auto *layout = new QGridLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
 
     m_model = new PreviewModel(this);
@@ -32,7 +33,17 @@ PreviewPane::PreviewPane(const ColumnGrid &grid, SheetCache &sheets, QWidget *pa
     m_table->horizontalHeader()->setSectionsClickable(true);
     m_table->horizontalHeader()->setDefaultSectionSize(90);
     connect(m_table->horizontalHeader(), &QHeaderView::sectionClicked, this, &PreviewPane::showColumnMenu);
-    layout->addWidget(m_table);
+    layout->addWidget(m_table, 0, 0);
+
+    m_readingHint = new QLabel(this);
+    m_readingHint->setObjectName(QStringLiteral("lblPreviewReading"));
+    m_readingHint->setAlignment(Qt::AlignCenter);
+    m_readingHint->setAttribute(Qt::WA_TransparentForMouseEvents);
+    m_readingHint->hide();
+    layout->addWidget(m_readingHint, 0, 0);
+
+    connect(&m_loader, &SheetLoader::loaded, this, &PreviewPane::showSheet);
+    connect(&m_loader, &SheetLoader::failed, this, &PreviewPane::showLoadFailure);
 
     m_updateTimer = new QTimer(this);
     m_updateTimer->setSingleShot(true);
@@ -47,28 +58,50 @@ void PreviewPane::setRequestSource(std::function<ExportRequest()> source)
 
 void PreviewPane::clear()
 {
+    m_loader.cancel();
+    showReading(QString());
     m_updateTimer->stop();
     m_model->setSheet(nullptr, m_requestSource());
 }
 
+bool PreviewPane::isLoading() const
+{
+    return m_loader.isLoading();
+}
+
 void PreviewPane::loadSheet(const QString &workbookFileName, const QString &sheetName)
 {
-    m_updateTimer->stop();
-    if (sheetName.isEmpty() || !QFileInfo(workbookFileName).isFile()) {
-        m_model->setSheet(nullptr, m_requestSource());
+    clear();
+    if (sheetName.isEmpty() || !QFileInfo(workbookFileName).isFile())
         return;
-    }
-    QApplication::setOverrideCursor(Qt::WaitCursor);
-    try {
-        m_model->setSheet(m_sheets.sheet(workbookFileName, sheetName), m_requestSource());
-        applySpans();
-        // Wide enough for the longest class text; measuring the column would classify every row.
-        m_table->setColumnWidth(0, m_table->fontMetrics().horizontalAdvance(QStringLiteral("ресурсная строка → 0000")) + 12);
-    } catch (const Exception &e) {
-        m_model->setSheet(nullptr, m_requestSource());
-        Q_EMIT loadFailed(e.message());
-    }
-    QApplication::restoreOverrideCursor();
+    showReading(sheetName);
+    m_loader.load(workbookFileName, sheetName);
+}
+
+void PreviewPane::showReading(const QString &sheetName)
+{
+    m_readingHint->setText(QStringLiteral("Чтение листа «%1» …").arg(sheetName));
+    m_readingHint->setVisible(!sheetName.isEmpty());
+    if (sheetName.isEmpty())
+        m_table->viewport()->unsetCursor();
+    else
+        m_table->viewport()->setCursor(Qt::BusyCursor);
+}
+
+void PreviewPane::showSheet(std::shared_ptr<const SheetSnapshot> sheet)
+{
+    showReading(QString());
+    m_model->setSheet(std::move(sheet), m_requestSource());
+    applySpans();
+    // Wide enough for the longest class text; measuring the column would classify every row.
+    m_table->setColumnWidth(0, m_table->fontMetrics().horizontalAdvance(QStringLiteral("ресурсная строка → 0000")) + 12);
+    Q_EMIT sheetShown();
+}
+
+void PreviewPane::showLoadFailure(const QString &message)
+{
+    showReading(QString());
+    Q_EMIT loadFailed(message);
 }
 
 void PreviewPane::applySpans()

@@ -5,8 +5,11 @@
 #include "Exception.h"
 #include "ExportRun.h"
 #include "RunReportDialog.h"
+#include "SheetLoader.h"
 
 #include <QApplication>
+#include <QElapsedTimer>
+#include <QEventLoop>
 #include <QFileDialog>
 #include <QFileInfo>
 #include <QProgressBar>
@@ -14,7 +17,14 @@
 #include <algorithm>
 #include <optional>
 
-RunController::RunController(bool &processFlag, SheetCache &sheets, QProgressBar *progressBar, QStatusBar *statusBar, QWidget *window)
+namespace {
+
+// How often a run lets events through: often enough for the window to answer at once.
+constexpr qint64 pumpIntervalMs = 10;
+
+} // namespace
+
+RunController::RunController(bool &processFlag, SheetLoader &sheets, QProgressBar *progressBar, QStatusBar *statusBar, QWidget *window)
     : QObject(window), m_processFlag(processFlag), m_sheets(sheets), m_progressBar(progressBar), m_statusBar(statusBar), m_window(window)
 {
     setWaitCursorHook([](bool busy) {
@@ -71,16 +81,37 @@ void RunController::announceState()
     Q_EMIT stateChanged();
 }
 
+bool RunController::waitForSheetRead()
+{
+    if (!m_sheets.isLoading())
+        return true;
+    m_processFlag = true;
+    announceState();
+    QApplication::setOverrideCursor(Qt::WaitCursor);
+    QEventLoop loop;
+    connect(&m_sheets, &SheetLoader::idle, &loop, &QEventLoop::quit);
+    // Not cut short by "Стоп": the run could only read the same sheet again beside the worker.
+    while (m_sheets.isLoading())
+        loop.exec();
+    QApplication::restoreOverrideCursor();
+    return m_processFlag;
+}
+
 void RunController::execute(const ExportRequest &request)
 {
     // The run lets events through, and a "Выполнить" among them must not start a second run inside it.
     if (m_processFlag || m_running)
         return;
     m_running = true;
+    const bool stoppedWhileWaiting = !waitForSheetRead();
     const QString fileName = request.outputFileName;
 
     ExportHooks hooks;
-    hooks.showStatus = [this](const QString &text) {
+    // Events go through every few milliseconds rather than after each row, where looking at the event
+    // queue would cost more than the row; the progress bar follows at the same times.
+    QElapsedTimer sincePump;
+    int steps = 0;
+    hooks.showStatus = [this, &sincePump](const QString &text) {
         if (text.isEmpty()) {
             m_statusBar->clearMessage();
             m_statusBar->hide();
@@ -88,21 +119,31 @@ void RunController::execute(const ExportRequest &request)
             m_statusBar->show();
             m_statusBar->showMessage(text);
         }
+        sincePump.invalidate(); // a new status is shown before the run goes on
     };
-    hooks.startProgress = [this](int maximum) {
+    hooks.startProgress = [this, &steps](int maximum) {
         m_progressBar->setRange(0, std::max(1, maximum)); // a range of 0 would show a busy bar
         m_progressBar->setValue(0);
+        steps = 0;
         m_progressBar->show();
     };
-    hooks.stepProgress = [this] { m_progressBar->setValue(std::min(m_progressBar->value() + 1, m_progressBar->maximum())); };
+    hooks.stepProgress = [&steps] { ++steps; };
     hooks.endProgress = [this] {
         m_progressBar->setValue(0);
         m_progressBar->hide();
     };
     // The run sets the flag itself; the window follows it before the events the run lets through.
-    hooks.processEvents = [this] {
+    hooks.processEvents = [this, &sincePump, &steps, stoppedWhileWaiting] {
+        // "Стоп" while the run waited for the preview's read counts from the run's first row.
+        if (stoppedWhileWaiting)
+            m_processFlag = false;
         announceState();
+        if (sincePump.isValid() && sincePump.elapsed() < pumpIntervalMs)
+            return;
+        if (m_progressBar->isVisible())
+            m_progressBar->setValue(std::min(steps, m_progressBar->maximum()));
         QCoreApplication::processEvents();
+        sincePump.start();
     };
     // The rows that held data and went nowhere, for the report's list.
     std::vector<SkippedRow> skippedRows;
@@ -119,7 +160,7 @@ void RunController::execute(const ExportRequest &request)
     std::optional<ExportSummary> summary;
     QString error;
     try {
-        summary = ExportRun(request, hooks, &m_sheets).execute(m_processFlag);
+        summary = ExportRun(request, hooks, &m_sheets.cache()).execute(m_processFlag);
     } catch (const Exception &e) {
         error = e.message();
     } catch (const std::exception &e) {

@@ -67,7 +67,7 @@ RunReportDialog::RunReportDialog(const QString &fileName, const ExportSummary &s
     setWindowTitle(summary.stopped ? QStringLiteral("Экспорт остановлен") : QStringLiteral("Экспорт выполнен"));
     auto *layout = new QVBoxLayout(this);
 
-    m_file = new QLabel(QStringLiteral("Записан файл %1").arg(QDir::toNativeSeparators(fileName)), this);
+    m_file = new QLabel(QStringLiteral("Записан файл «%1»").arg(QDir::toNativeSeparators(fileName)), this);
     m_file->setObjectName(QStringLiteral("lblFile"));
     m_file->setTextInteractionFlags(Qt::TextSelectableByMouse);
     m_file->setWordWrap(true);
@@ -223,7 +223,7 @@ QString RunReportDialog::countText(long long count)
 
 QString RunReportDialog::summaryText(const QString &fileName, const ExportSummary &summary)
 {
-    QString text = QStringLiteral("Записан файл %1: разделов %2, заголовков %3, позиций %4, ресурсных строк %5, "
+    QString text = QStringLiteral("Записан файл «%1»: разделов %2, заголовков %3, позиций %4, ресурсных строк %5, "
                                   "пропущено строк %6")
                        .arg(QDir::toNativeSeparators(fileName), countText(summary.chapters), countText(summary.headers),
                             countText(summary.positions), countText(summary.resourceLines),

@@ -55,6 +55,8 @@ int main(int argc, char *argv[])
             QThread::msleep(10);
         }
     };
+    while (window.isPreviewLoading())
+        QApplication::processEvents(QEventLoop::WaitForMoreEvents);
     settle();
     if (!window.grab().save(args[3])) {
         std::fprintf(stderr, "cannot write %s\n", qPrintable(args[3]));

@@ -1,5 +1,8 @@
 #include "CommandLine.h"
 
+#include <algorithm>
+#include <vector>
+
 namespace {
 
 QString kindList()
@@ -43,9 +46,59 @@ bool asksForHelp(const QStringList &arguments, int first)
 
 QChar parseDecimalSeparator(const QString &text)
 {
-    if (text.size() != 1 || text[0].isLetterOrNumber() || text[0].isSpace() || text[0] == u'-' || text[0] == u'+')
-        throw UsageError(QStringLiteral("--decimal-separator: ожидается один знак, например «,» или «.», задано «%1»").arg(text));
+    if (text != QLatin1String(",") && text != QLatin1String("."))
+        throw UsageError(QStringLiteral("--decimal-separator: допустимы «,» и «.», задано «%1»").arg(text));
     return text[0];
+}
+
+QString commonOptionsHelp()
+{
+    return QStringLiteral(
+        "  --quiet                    сообщать только об ошибках\n"
+        "  --verbose                  сообщать о каждом шаге\n");
+}
+
+namespace {
+
+// The number of single-character edits (insertions, deletions, replacements, swaps of neighbours) that
+// turn a into b.
+int editDistance(const QString &a, const QString &b)
+{
+    const std::size_t columns = std::size_t(b.size()) + 1;
+    std::vector<int> d((std::size_t(a.size()) + 1) * columns);
+    const auto at = [&](qsizetype i, qsizetype j) -> int & { return d[std::size_t(i) * columns + std::size_t(j)]; };
+    for (qsizetype i = 0; i <= a.size(); ++i)
+        at(i, 0) = int(i);
+    for (qsizetype j = 0; j <= b.size(); ++j)
+        at(0, j) = int(j);
+    for (qsizetype i = 1; i <= a.size(); ++i) {
+        for (qsizetype j = 1; j <= b.size(); ++j) {
+            at(i, j) = std::min({at(i - 1, j) + 1, at(i, j - 1) + 1, at(i - 1, j - 1) + (a[i - 1] == b[j - 1] ? 0 : 1)});
+            if (i > 1 && j > 1 && a[i - 1] == b[j - 2] && a[i - 2] == b[j - 1])
+                at(i, j) = std::min(at(i, j), at(i - 2, j - 2) + 1);
+        }
+    }
+    return at(a.size(), b.size());
+}
+
+} // namespace
+
+QString unknownOptionMessage(const QString &option, const QStringList &known)
+{
+    QString nearest;
+    // Close enough to be a slip of the finger: one edit in a short name, one in five in a long one.
+    int best = std::max<int>(1, int(option.size()) / 5) + 1;
+    for (const QString &name : known) {
+        const int distance = editDistance(option, name);
+        if (distance < best) {
+            best = distance;
+            nearest = name;
+        }
+    }
+    QString message = QStringLiteral("неизвестный параметр «%1»").arg(option);
+    if (!nearest.isEmpty())
+        message += QStringLiteral("; возможно, имелся в виду «%1»").arg(nearest);
+    return message;
 }
 
 QString mainHelp()
@@ -75,16 +128,24 @@ QString mainHelp()
         "  estimate from-pricebase  построить смету из документа данных нормативной базы\n"
         "  estimate to-pricebase    перенести позиции сметы в документы данных нормативной базы\n"
         "\n"
+        "Общие параметры каждой команды:\n"
+        "%2"
+        "Вместо файла для чтения можно задать «-» (стандартный ввод), вместо файла для записи (--out,\n"
+        "--report) - «-» (стандартный вывод).\n"
+        "\n"
         "Справка по команде: %1 КОМАНДА --help; версия программы: %1 --version\n"
-        "Коды завершения: 0 - успех, 1 - ошибка выполнения, 2 - неверный вызов.\n").arg(programName);
+        "Коды завершения: 0 - успех; 1 - ошибка с файлом или его содержанием; 2 - неверный вызов\n"
+        "(неизвестный параметр, нет значения, значение вне допустимых).\n").arg(programName, commonOptionsHelp());
 }
 
 QString sheetsHelp()
 {
     return QStringLiteral(
-        "Использование: %1 sheets WORKBOOK\n"
+        "Использование: %1 sheets WORKBOOK [--quiet|--verbose]\n"
         "\n"
-        "Выводит имена рабочих листов книги WORKBOOK по одному в строке, в порядке книги.\n").arg(programName);
+        "Выводит имена рабочих листов книги WORKBOOK по одному в строке, в порядке книги.\n"
+        "\n"
+        "%2").arg(programName, commonOptionsHelp());
 }
 
 QString exportHelp()
@@ -97,10 +158,11 @@ QString exportHelp()
         "расценки, текущие цены), или из файла --settings; затем применяются параметры.\n"
         "\n"
         "Параметры:\n"
-        "  --sheet NAME               имя листа (обязательно)\n"
-        "  --out FILE                 файл XML (обязательно)\n"
+        "  --sheet NAME               имя листа (обязательно); имя, отличающееся только регистром\n"
+        "                             букв или пробелами по краям, тоже подходит\n"
+        "  --out FILE                 файл XML (обязательно; «-» - стандартный вывод)\n"
         "  --settings INI             начальные значения из файла Setting.ini\n"
-        "  --first-row N              номер первой строки данных\n"
+        "  --first-row N              номер первой строки данных, от 1\n"
         "  --price-level current|2001|1984\n"
         "                             уровень цен позиций\n"
         "  --data-type rates|machines|materials\n"
@@ -108,15 +170,24 @@ QString exportHelp()
         "  --include-resource         ресурсная часть в расценках\n"
         "  --column KIND=LETTER       столбец (A-Z) вида данных KIND; вид отмечается\n"
         "  --no-column KIND           не выгружать вид данных KIND\n"
-        "  --decimal-separator SEP    десятичный разделитель в записываемых числах\n"
+        "  --decimal-separator , | .  десятичный разделитель в записываемых числах\n"
         "                             (по умолчанию - разделитель текущей локали)\n"
         "  --report CSV               записать таблицу CSV: строка листа, чем она стала,\n"
-        "                             раздел, номер позиции, причина пропуска\n"
+        "                             раздел, номер позиции, причина пропуска, номер, шифр,\n"
+        "                             наименование, единица и количество строки («-» -\n"
+        "                             стандартный вывод, если --out не «-»)\n"
+        "  --report-format csv|csv-comma\n"
+        "                             csv (по умолчанию): поля через «;», с меткой порядка байтов\n"
+        "                             UTF-8, как открывает таблица с русскими настройками;\n"
+        "                             csv-comma: поля через «,», без метки\n"
+        "%3"
         "  --help                     эта справка\n"
         "\n"
         "KIND: %2.\n"
-        "Виды данных, недоступные для выбранного типа данных, не выгружаются, как и в окне программы.\n")
-        .arg(programName, kindList());
+        "Виды данных, недоступные для выбранного типа данных, не выгружаются, как и в окне программы.\n"
+        "В конце в stderr выводится итог: файл и число разделов, заголовков, позиций, ресурсных строк\n"
+        "и пропущенных строк.\n")
+        .arg(programName, kindList(), commonOptionsHelp());
 }
 
 QString previewHelp()
@@ -126,8 +197,9 @@ QString previewHelp()
         "\n"
         "Выводит таблицу CSV для первых N строк листа (по умолчанию 50): строка листа, чем она станет\n"
         "при выгрузке (раздел, заголовок, позиция, ресурсная строка или пропуск), раздел, номер позиции\n"
-        "и причина пропуска. Файл XML не записывается. Параметры - как у команды export, кроме --out\n"
-        "и --report.\n").arg(programName);
+        "и причина пропуска, затем номер, шифр, наименование, единица и количество строки; поля через\n"
+        "«,». Файл XML не записывается. Параметры - как у команды export, кроме --out, --report\n"
+        "и --report-format.\n").arg(programName);
 }
 
 CliCommand parseCommandLine(const QStringList &arguments)
@@ -154,13 +226,36 @@ CliCommand parseCommandLine(const QStringList &arguments)
         return command;
     }
     command.kind = previewing ? CliCommand::Preview : exporting ? CliCommand::Export : CliCommand::Sheets;
+    return withHelpOf(verb, [&] { return parseWorkbookCommand(arguments, verb, command); });
+}
 
-    const QStringList positional = parseOptions(arguments, 1, [&](Option &walked) {
-        if (!exporting)
-            throw UsageError(QStringLiteral("неизвестный параметр «%1»").arg(walked.argument()));
+namespace {
+
+// The options of export; preview refuses those of the output by name rather than as unknown.
+const QStringList &exportOptions()
+{
+    static const QStringList names{
+        QStringLiteral("--sheet"),       QStringLiteral("--out"),          QStringLiteral("--settings"),
+        QStringLiteral("--first-row"),   QStringLiteral("--price-level"),  QStringLiteral("--data-type"),
+        QStringLiteral("--include-resource"), QStringLiteral("--column"),  QStringLiteral("--no-column"),
+        QStringLiteral("--decimal-separator"), QStringLiteral("--report"), QStringLiteral("--report-format"),
+        QStringLiteral("--rows")};
+    return names;
+}
+
+} // namespace
+
+CliCommand parseWorkbookCommand(const QStringList &arguments, const QString &verb, CliCommand command)
+{
+    const bool previewing = command.kind == CliCommand::Preview;
+    const bool exporting = command.kind != CliCommand::Sheets;
+    const QStringList known = exporting ? exportOptions() : QStringList();
+    const QStringList positional = parseOptions(arguments, 1, known, command.verbosity, [&](Option &walked) {
         const QString &option = walked.name();
         const auto value = [&] { return walked.value(); };
-        if ((previewing && (option == QLatin1String("--out") || option == QLatin1String("--report")))
+        if ((previewing
+             && (option == QLatin1String("--out") || option == QLatin1String("--report")
+                 || option == QLatin1String("--report-format")))
             || (!previewing && option == QLatin1String("--rows")))
             throw UsageError(QStringLiteral("параметр «%1» не относится к команде %2").arg(option, verb));
         if (option == QLatin1String("--sheet")) {
@@ -169,6 +264,10 @@ CliCommand parseCommandLine(const QStringList &arguments)
             command.reportFile = value();
             if (command.reportFile.isEmpty())
                 throw UsageError(QStringLiteral("--report: пустое имя файла"));
+        } else if (option == QLatin1String("--report-format")) {
+            command.reportForm = parseChoice(value(), option, {QStringLiteral("csv"), QStringLiteral("csv-comma")}) == 0
+                                     ? CsvForm::Semicolon
+                                     : CsvForm::Comma;
         } else if (option == QLatin1String("--rows")) {
             const QString text = value();
             bool ok = false;
@@ -188,6 +287,8 @@ CliCommand parseCommandLine(const QStringList &arguments)
             const long long n = text.trimmed().toLongLong(&ok);
             if (!ok)
                 throw UsageError(QStringLiteral("--first-row: «%1» - не целое число").arg(text));
+            if (n < 1)
+                throw UsageError(QStringLiteral("--first-row: номер первой строки данных - целое число от 1, задано «%1»").arg(text));
             command.firstRow = n;
         } else if (option == QLatin1String("--price-level")) {
             command.priceLevelIndex = parseChoice(value(), option,
@@ -212,8 +313,6 @@ CliCommand parseCommandLine(const QStringList &arguments)
             command.columnChanges.emplace_back(parseKind(value(), option), 0);
         } else if (option == QLatin1String("--decimal-separator")) {
             command.decimalSeparator = parseDecimalSeparator(value());
-        } else {
-            throw UsageError(QStringLiteral("неизвестный параметр «%1»").arg(option));
         }
     });
     if (positional.isEmpty())
@@ -227,6 +326,8 @@ CliCommand parseCommandLine(const QStringList &arguments)
         if (command.outputFile.isEmpty() && !previewing)
             throw UsageError(QStringLiteral("не задан файл XML (--out)"));
     }
+    if (command.outputFile == QLatin1String("-") && command.reportFile == QLatin1String("-"))
+        throw UsageError(QStringLiteral("--out и --report не могут оба быть «-»: в стандартный вывод пишется один файл"));
     return command;
 }
 
@@ -246,10 +347,12 @@ void Option::flag(bool &target) const
     target = true;
 }
 
-QStringList parseOptions(const QStringList &arguments, int first, const std::function<void(Option &)> &handle)
+QStringList parseOptions(const QStringList &arguments, int first, const QStringList &known, Verbosity &verbosity,
+                         const std::function<void(Option &)> &handle)
 {
     QStringList positional;
     bool optionsEnded = false;
+    bool verbosityGiven = false;
     for (int i = first; i < arguments.size(); ++i) {
         const QString &argument = arguments[i];
         if (optionsEnded || !argument.startsWith(QLatin1String("--"))) {
@@ -262,7 +365,20 @@ QStringList parseOptions(const QStringList &arguments, int first, const std::fun
         }
         const qsizetype eq = argument.indexOf(QLatin1Char('='));
         Option option(arguments, i, eq > 0 ? argument.left(eq) : argument,
-                       eq > 0 ? std::optional<QString>(argument.mid(eq + 1)) : std::nullopt);
+                      eq > 0 ? std::optional<QString>(argument.mid(eq + 1)) : std::nullopt);
+        const bool quiet = option.name() == QLatin1String("--quiet");
+        if (quiet || option.name() == QLatin1String("--verbose")) {
+            bool given = false;
+            option.flag(given);
+            const Verbosity chosen = quiet ? Verbosity::Quiet : Verbosity::Verbose;
+            if (verbosityGiven && verbosity != chosen)
+                throw UsageError(QStringLiteral("--quiet и --verbose исключают друг друга"));
+            verbosity = chosen;
+            verbosityGiven = true;
+            continue;
+        }
+        if (!known.contains(option.name()))
+            throw UsageError(unknownOptionMessage(option.name(), known + QStringList{QStringLiteral("--quiet"), QStringLiteral("--verbose")}));
         handle(option);
     }
     return positional;

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "RowReport.h"
 #include "SpecColumn.h"
 
 #include <QString>
@@ -9,16 +10,24 @@
 #include <stdexcept>
 #include <vector>
 
-// A command line that does not follow the usage; the message says what is wrong.
+// A command line that does not follow the usage; the message says what is wrong. It is decided from the
+// arguments alone, before any file is looked at.
 class UsageError : public std::runtime_error
 {
 public:
     explicit UsageError(const QString &message) : std::runtime_error(message.toStdString()), m_message(message) {}
     const QString &message() const { return m_message; }
+    // The command whose help the message points to ("pricebase rewrite"); empty for the program's.
+    const QString &command() const { return m_command; }
+    void setCommand(const QString &command) { m_command = command; }
 
 private:
     QString m_message;
+    QString m_command;
 };
+
+// How much a command tells on stderr besides errors: --quiet nothing else, --verbose each step too.
+enum class Verbosity { Quiet, Normal, Verbose };
 
 // One parsed command of specexport-cli.
 struct CliCommand
@@ -42,6 +51,9 @@ struct CliCommand
     // --column KIND=LETTER (number 1 to 26) and --no-column KIND (number 0), in command-line order.
     std::vector<std::pair<TSpecColumn, int>> columnChanges;
     std::optional<QChar> decimalSeparator;
+    // export --report-format.
+    CsvForm reportForm = CsvForm::Semicolon;
+    Verbosity verbosity = Verbosity::Normal;
 };
 
 // The program's name, as its help and messages show it.
@@ -49,12 +61,31 @@ inline const QString programName = QStringLiteral("specexport-cli");
 
 // Parses the arguments after the program name; throws UsageError.
 CliCommand parseCommandLine(const QStringList &arguments);
+// Parses the options and the workbook of "sheets", "export" or "preview" (verb) into command, whose
+// kind is set; throws UsageError.
+CliCommand parseWorkbookCommand(const QStringList &arguments, const QString &verb, CliCommand command);
 // Whether argument asks for help ("--help", "-h").
 bool isHelpOption(const QString &argument);
 // Whether any argument from index first on asks for help.
 bool asksForHelp(const QStringList &arguments, int first);
-// The value of --decimal-separator: one character that is no letter, digit, blank or sign.
+// The value of --decimal-separator: "," or ".".
 QChar parseDecimalSeparator(const QString &text);
+// Runs parse; a UsageError from it points to the help of command ("pricebase rewrite").
+template <typename Parse>
+auto withHelpOf(const QString &command, Parse &&parse)
+{
+    try {
+        return parse();
+    } catch (UsageError &error) {
+        if (error.command().isEmpty())
+            error.setCommand(command);
+        throw;
+    }
+}
+// The message for an option that the command does not know, with the nearest of known when one is close.
+QString unknownOptionMessage(const QString &option, const QStringList &known);
+// The lines of help of --quiet and --verbose, which every command takes.
+QString commonOptionsHelp();
 // The help of the program, of "sheets" and of "export".
 QString mainHelp();
 QString sheetsHelp();
@@ -86,6 +117,9 @@ private:
     QString m_name;
     std::optional<QString> m_inlineValue;
 };
-// Walks arguments from index first: each "--option" or "--option=value" goes to handle, which takes
-// its value when it has one; every other argument, and all after "--", is returned in order.
-QStringList parseOptions(const QStringList &arguments, int first, const std::function<void(Option &)> &handle);
+// Walks arguments from index first: "--quiet" and "--verbose" set verbosity, an option that is not
+// among known is refused (naming the nearest), each other "--option" or "--option=value" goes to handle,
+// which takes its value when it has one; every other argument ("-" too), and all after "--", is
+// returned in order.
+QStringList parseOptions(const QStringList &arguments, int first, const QStringList &known, Verbosity &verbosity,
+                         const std::function<void(Option &)> &handle);

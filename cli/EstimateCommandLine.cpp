@@ -24,10 +24,13 @@ QString fromPriceBaseHelp()
         "\n"
         "Строит смету из документа данных нормативной базы FILE: каждый элемент раздела становится\n"
         "позицией сметы с ценами и ресурсами, и записывает её в файл сметы XML OUT (целиком или никак).\n"
+        "FILE «-» - стандартный ввод, OUT «-» - стандартный вывод. В конце в stderr выводится итог:\n"
+        "файл и число разделов и позиций.\n"
         "\n"
         "  --base-price-level   цены базисного уровня (по умолчанию - текущего)\n"
         "  --zone N             номер ценовой зоны, с 0 (по умолчанию 0)\n"
-        "  --work-kinds GUIDE   справочник видов работ (XML); в смете включаются используемые виды работ\n").arg(programName);
+        "  --work-kinds GUIDE   справочник видов работ (XML); в смете включаются используемые виды работ\n"
+        "%2").arg(programName, commonOptionsHelp());
 }
 
 QString toPriceBaseHelp()
@@ -38,45 +41,26 @@ QString toPriceBaseHelp()
         "Переносит позиции сметы FILE в документы данных нормативной базы, по одному на сборник (первую\n"
         "часть шифра), и записывает каждый в DIR/ИМЯ.xml, ИМЯ - вид и номер сборника (знаки, кроме\n"
         "букв, цифр, «-» и «_», заменяются на «_»; повтор имени получает «-2», «-3»...). Записываются\n"
-        "все файлы или ни одного. Выводит записанные файлы, по одному в строке.\n"
+        "все файлы или ни одного. Выводит записанные файлы, по одному в строке. Папка DIR создаётся,\n"
+        "если её нет. Позиции без шифра и с шифром из менее чем трёх частей не переносятся: итог в stderr\n"
+        "говорит, сколько их (с --verbose - какие); смета без переносимых позиций - ошибка (код 1).\n"
         "\n"
-        "TYPE: %2.\n").arg(programName, typeNames().join(QLatin1Char('|')));
+        "%3"
+        "\n"
+        "TYPE: %2.\n").arg(programName, typeNames().join(QLatin1Char('|')), commonOptionsHelp());
 }
 
-} // namespace
 
-QString estimateHelp()
+// Parses the options and the file of the command whose kind is set.
+EstimateCommand parseOptionsOf(const QStringList &arguments, EstimateCommand command)
 {
-    return QStringLiteral(
-        "Использование:\n"
-        "  %1 estimate from-pricebase FILE --out OUT [параметры]\n"
-        "  %1 estimate to-pricebase FILE --out-dir DIR --type TYPE\n"
-        "\n"
-        "Смета из документа данных нормативной базы и документы нормативной базы из сметы.\n"
-        "Справка по команде: %1 estimate КОМАНДА --help\n").arg(programName);
-}
-
-EstimateCommand parseEstimateCommandLine(const QStringList &arguments)
-{
-    EstimateCommand command;
-    if (arguments.isEmpty())
-        throw UsageError(QStringLiteral("estimate: не задана команда (from-pricebase или to-pricebase)"));
-    if (isHelpOption(arguments.first())) {
-        command.helpText = estimateHelp();
-        return command;
-    }
-    const QString &verb = arguments.first();
-    if (verb != QLatin1String("from-pricebase") && verb != QLatin1String("to-pricebase"))
-        throw UsageError(QStringLiteral("estimate: неизвестная команда «%1»").arg(verb));
-    const bool fromPriceBase = verb == QLatin1String("from-pricebase");
-    if (asksForHelp(arguments, 1)) {
-        command.helpText = fromPriceBase ? fromPriceBaseHelp() : toPriceBaseHelp();
-        return command;
-    }
-    command.kind = fromPriceBase ? EstimateCommand::FromPriceBase : EstimateCommand::ToPriceBase;
-
+    const bool fromPriceBase = command.kind == EstimateCommand::FromPriceBase;
+    const QStringList known = fromPriceBase
+                                  ? QStringList{QStringLiteral("--out"), QStringLiteral("--base-price-level"), QStringLiteral("--zone"),
+                                                QStringLiteral("--work-kinds")}
+                                  : QStringList{QStringLiteral("--out-dir"), QStringLiteral("--type")};
     bool typeGiven = false;
-    const QStringList positional = parseOptions(arguments, 1, [&](Option &option) {
+    const QStringList positional = parseOptions(arguments, 1, known, command.verbosity, [&](Option &option) {
         const QString &name = option.name();
         const auto nonEmptyValue = [&] {
             const QString text = option.value();
@@ -84,21 +68,21 @@ EstimateCommand parseEstimateCommandLine(const QStringList &arguments)
                 throw UsageError(QStringLiteral("%1: пустое значение").arg(name));
             return text;
         };
-        if (fromPriceBase && name == QLatin1String("--out")) {
+        if (name == QLatin1String("--out")) {
             command.outputFile = nonEmptyValue();
-        } else if (fromPriceBase && name == QLatin1String("--base-price-level")) {
+        } else if (name == QLatin1String("--base-price-level")) {
             option.flag(command.basePriceLevel);
-        } else if (fromPriceBase && name == QLatin1String("--zone")) {
+        } else if (name == QLatin1String("--zone")) {
             const QString text = option.value();
             bool ok = false;
             command.zone = text.toInt(&ok);
             if (!ok || command.zone < 0)
                 throw UsageError(QStringLiteral("--zone: ожидается номер зоны от 0, задано «%1»").arg(text));
-        } else if (fromPriceBase && name == QLatin1String("--work-kinds")) {
+        } else if (name == QLatin1String("--work-kinds")) {
             command.workKinds = nonEmptyValue();
-        } else if (!fromPriceBase && name == QLatin1String("--out-dir")) {
+        } else if (name == QLatin1String("--out-dir")) {
             command.outputDir = nonEmptyValue();
-        } else if (!fromPriceBase && name == QLatin1String("--type")) {
+        } else if (name == QLatin1String("--type")) {
             const QString text = option.value();
             const int index = int(typeNames().indexOf(text));
             if (index < 0)
@@ -106,8 +90,6 @@ EstimateCommand parseEstimateCommandLine(const QStringList &arguments)
                                      .arg(text, typeNames().join(QStringLiteral(", "))));
             command.baseDataType = TQv_XMLBaseDocumentType(index);
             typeGiven = true;
-        } else {
-            throw UsageError(QStringLiteral("неизвестный параметр «%1»").arg(name));
         }
     });
     if (positional.isEmpty())
@@ -122,6 +104,46 @@ EstimateCommand parseEstimateCommandLine(const QStringList &arguments)
     if (!fromPriceBase && !typeGiven)
         throw UsageError(QStringLiteral("не задан тип документов (--type)"));
     return command;
+}
+
+} // namespace
+
+QString estimateHelp()
+{
+    return QStringLiteral(
+        "Использование:\n"
+        "  %1 estimate from-pricebase FILE --out OUT [параметры]\n"
+        "  %1 estimate to-pricebase FILE --out-dir DIR --type TYPE\n"
+        "\n"
+        "Смета из документа данных нормативной базы и документы нормативной базы из сметы.\n"
+        "Общие параметры: --quiet, --verbose.\n"
+        "Справка по команде: %1 estimate КОМАНДА --help\n").arg(programName);
+}
+
+EstimateCommand parseEstimateCommandLine(const QStringList &arguments)
+{
+    EstimateCommand command;
+    const auto refuse = [](const QString &message) {
+        UsageError error(message);
+        error.setCommand(QStringLiteral("estimate"));
+        return error;
+    };
+    if (arguments.isEmpty())
+        throw refuse(QStringLiteral("estimate: не задана команда (from-pricebase или to-pricebase)"));
+    if (isHelpOption(arguments.first())) {
+        command.helpText = estimateHelp();
+        return command;
+    }
+    const QString &verb = arguments.first();
+    if (verb != QLatin1String("from-pricebase") && verb != QLatin1String("to-pricebase"))
+        throw refuse(QStringLiteral("estimate: неизвестная команда «%1»").arg(verb));
+    const bool fromPriceBase = verb == QLatin1String("from-pricebase");
+    if (asksForHelp(arguments, 1)) {
+        command.helpText = fromPriceBase ? fromPriceBaseHelp() : toPriceBaseHelp();
+        return command;
+    }
+    command.kind = fromPriceBase ? EstimateCommand::FromPriceBase : EstimateCommand::ToPriceBase;
+    return withHelpOf(QStringLiteral("estimate ") + verb, [&] { return parseOptionsOf(arguments, command); });
 }
 
 QStringList uniqueSafeFileNames(const QStringList &names)

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "CommandLine.h"
 #include "QvTypes.h"
 
 #include <QString>
@@ -20,6 +21,7 @@ struct EstimateCommand
     // to-pricebase
     QString outputDir;
     TQv_XMLBaseDocumentType baseDataType = bdtERs;
+    Verbosity verbosity = Verbosity::Normal;
 };
 
 // Parses the arguments after "estimate"; throws UsageError.

@@ -20,6 +20,9 @@ TQv_Container parseKind(const QString &text, const QString &option)
     return kind;
 }
 
+// Parses the options and the file of the command whose kind is set; known: its options.
+PriceBaseCommand parseOptionsOf(const QStringList &arguments, const QStringList &known, PriceBaseCommand command);
+
 } // namespace
 
 QString priceBaseHelp()
@@ -32,17 +35,20 @@ QString priceBaseHelp()
         "  %1 pricebase from-price-list FILE --out-dir DIR [параметры]\n"
         "\n"
         "Файлы нормативной базы (прайс-листы, индексы, данные нормативной базы) в кодировке windows-1251.\n"
+        "Общие параметры: --quiet, --verbose.\n"
         "Справка по команде: %1 pricebase КОМАНДА --help\n").arg(programName);
 }
 
 QString priceBaseInfoHelp()
 {
     return QStringLiteral(
-        "Использование: %1 pricebase info FILE [--decimal-separator SEP]\n"
+        "Использование: %1 pricebase info FILE [--decimal-separator , | .] [--quiet|--verbose]\n"
         "\n"
-        "Читает FILE и выводит вид документа (прайс-лист, индексы, данные нормативной базы с их типом),\n"
-        "атрибуты документа, зоны и для каждого контейнера верхнего уровня число разделов, элементов\n"
-        "и расходов.\n").arg(programName);
+        "Читает FILE («-» - стандартный ввод) и выводит вид документа (прайс-лист, индексы, данные\n"
+        "нормативной базы с их типом), атрибуты документа, зоны и для каждого контейнера верхнего уровня\n"
+        "число разделов, элементов и расходов.\n"
+        "\n"
+        "%2").arg(programName, commonOptionsHelp());
 }
 
 QString priceBaseRewriteHelp()
@@ -52,7 +58,8 @@ QString priceBaseRewriteHelp()
         "\n"
         "Читает FILE (и файлы --append), при необходимости обрабатывает документ и записывает его в OUT.\n"
         "Без параметров - простое чтение и запись. OUT записывается целиком или не записывается вовсе\n"
-        "и не может совпадать с читаемым файлом.\n"
+        "и не может совпадать с читаемым файлом. FILE «-» - стандартный ввод, OUT «-» - стандартный\n"
+        "вывод. В конце в stderr выводится итог: файл и число разделов, элементов и расходов.\n"
         "\n"
         "Чтение:\n"
         "  --check-codes              объединять элементы с одинаковыми кодами\n"
@@ -76,9 +83,10 @@ QString priceBaseRewriteHelp()
         "  --exclude-write KIND       не записывать контейнеры вида KIND (можно несколько раз)\n"
         "  --machine-prefix TEXT      префикс кодов машин (по умолчанию «СЦЭМ-»)\n"
         "  --material-prefix TEXT     префикс кодов материалов (по умолчанию «СЦМ-»)\n"
-        "  --decimal-separator SEP    десятичный разделитель (по умолчанию - разделитель локали)\n"
+        "  --decimal-separator , | .  десятичный разделитель (по умолчанию - разделитель локали)\n"
+        "%3"
         "\n"
-        "KIND: %2.\n").arg(programName, kindList());
+        "KIND: %2.\n").arg(programName, kindList(), commonOptionsHelp());
 }
 
 QString priceBaseToPriceListHelp()
@@ -89,13 +97,16 @@ QString priceBaseToPriceListHelp()
         "Переводит данные нормативной базы о машинах, материалах, рабочих или грузах (FILE) в прайс-лист\n"
         "для зоны N и записывает его в OUT. Дерево разделов становится папками списка ресурсов, цены\n"
         "берутся для зоны N (0 - общая цена; зона за последней - последняя). OUT записывается целиком\n"
-        "или не записывается вовсе и не может совпадать с FILE.\n"
+        "или не записывается вовсе и не может совпадать с FILE. Переводятся только элементы дерева\n"
+        "Chapters: документ, у которого элементы лежат в списках ресурсов, даёт пустой прайс-лист\n"
+        "(об этом выводится предупреждение).\n"
         "\n"
-        "  --out OUT                  файл прайс-листа\n"
+        "  --out OUT                  файл прайс-листа («-» - стандартный вывод)\n"
         "  --zone N                   номер зоны, целое число от 0\n"
         "  --base-to-current          оптовая цена из базисной (без цены ZM вместо WSP берётся PriceBT)\n"
         "  --prefix-groups            группы ресурсов с префиксом и без\n"
-        "  --decimal-separator SEP    десятичный разделитель (по умолчанию - разделитель локали)\n").arg(programName);
+        "  --decimal-separator , | .  десятичный разделитель (по умолчанию - разделитель локали)\n"
+        "%2").arg(programName, commonOptionsHelp());
 }
 
 QString priceBaseFromPriceListHelp()
@@ -105,20 +116,25 @@ QString priceBaseFromPriceListHelp()
         "\n"
         "Делит прайс-лист FILE на данные нормативной базы о рабочих, машинах и материалах и записывает\n"
         "каждый документ в DIR/ИМЯ.ТИП.xml (ИМЯ - имя FILE без расширения, ТИП - WorkerScale, Machines\n"
-        "или Materials). Папка DIR должна существовать. Записываются все файлы или ни одного; имена\n"
-        "записанных файлов выводятся по одному в строке.\n"
+        "или Materials). Папка DIR создаётся, если её нет. Записываются все файлы или ни одного; имена\n"
+        "записанных файлов выводятся по одному в строке. Прайс-лист без рабочих, машин и материалов -\n"
+        "ошибка (код 1).\n"
         "\n"
         "  --out-dir DIR              папка для документов\n"
         "  --convert-base-price       брать базисные цены (PriceBE, PriceBT), а без них - текущие\n"
-        "  --decimal-separator SEP    десятичный разделитель (по умолчанию - разделитель локали)\n").arg(programName);
+        "  --decimal-separator , | .  десятичный разделитель (по умолчанию - разделитель локали)\n"
+        "%2").arg(programName, commonOptionsHelp());
 }
 
 PriceBaseCommand parsePriceBaseCommandLine(const QStringList &arguments)
 {
     PriceBaseCommand command;
     if (arguments.isEmpty() || isHelpOption(arguments.first())) {
-        if (arguments.isEmpty())
-            throw UsageError(QStringLiteral("pricebase: не задана команда (info, rewrite, to-price-list или from-price-list)"));
+        if (arguments.isEmpty()) {
+            UsageError error(QStringLiteral("pricebase: не задана команда (info, rewrite, to-price-list или from-price-list)"));
+            error.setCommand(QStringLiteral("pricebase"));
+            throw error;
+        }
         command.helpText = priceBaseHelp();
         return command;
     }
@@ -128,73 +144,75 @@ PriceBaseCommand parsePriceBaseCommandLine(const QStringList &arguments)
         const char *name;
         PriceBaseCommand::Kind kind;
         QString (*help)();
+        QStringList options;
     };
-    static const Verb verbs[] = {
-        {"info", PriceBaseCommand::Info, priceBaseInfoHelp},
-        {"rewrite", PriceBaseCommand::Rewrite, priceBaseRewriteHelp},
-        {"to-price-list", PriceBaseCommand::ToPriceList, priceBaseToPriceListHelp},
-        {"from-price-list", PriceBaseCommand::FromPriceList, priceBaseFromPriceListHelp},
+    const QString decimal = QStringLiteral("--decimal-separator");
+    const QString out = QStringLiteral("--out");
+    const QString prefixGroups = QStringLiteral("--prefix-groups");
+    const Verb verbs[] = {
+        {"info", PriceBaseCommand::Info, priceBaseInfoHelp, {decimal}},
+        {"rewrite", PriceBaseCommand::Rewrite, priceBaseRewriteHelp,
+         {decimal, out, QStringLiteral("--check-codes"), QStringLiteral("--sync-folders"), QStringLiteral("--tree-only"),
+          QStringLiteral("--append"), QStringLiteral("--exclude-read"), QStringLiteral("--bulletin"), QStringLiteral("--break-numbers"),
+          QStringLiteral("--glue-captions"), QStringLiteral("--sort-chapters"), QStringLiteral("--sort-elements"),
+          QStringLiteral("--sort-elements-broken"), prefixGroups, QStringLiteral("--save-empty"), QStringLiteral("--structure-only"),
+          QStringLiteral("--write-empty-attributes"), QStringLiteral("--write-empty-chapters"), QStringLiteral("--exclude-write"),
+          QStringLiteral("--machine-prefix"), QStringLiteral("--material-prefix")}},
+        {"to-price-list", PriceBaseCommand::ToPriceList, priceBaseToPriceListHelp,
+         {decimal, out, QStringLiteral("--zone"), QStringLiteral("--base-to-current"), prefixGroups}},
+        {"from-price-list", PriceBaseCommand::FromPriceList, priceBaseFromPriceListHelp,
+         {decimal, QStringLiteral("--out-dir"), QStringLiteral("--convert-base-price")}},
     };
     const Verb *found = nullptr;
     for (const Verb &v : verbs)
         if (verb == QLatin1String(v.name))
             found = &v;
-    if (!found)
-        throw UsageError(QStringLiteral("pricebase: неизвестная команда «%1»").arg(verb));
+    if (!found) {
+        UsageError error(QStringLiteral("pricebase: неизвестная команда «%1»").arg(verb));
+        error.setCommand(QStringLiteral("pricebase"));
+        throw error;
+    }
     if (asksForHelp(arguments, 1)) {
         command.helpText = found->help();
         return command;
     }
     command.kind = found->kind;
+    return withHelpOf(QStringLiteral("pricebase ") + verb, [&] { return parseOptionsOf(arguments, found->options, command); });
+}
+
+namespace {
+
+PriceBaseCommand parseOptionsOf(const QStringList &arguments, const QStringList &known, PriceBaseCommand command)
+{
     const bool rewriting = command.kind == PriceBaseCommand::Rewrite;
     const bool toPriceList = command.kind == PriceBaseCommand::ToPriceList;
     const bool fromPriceList = command.kind == PriceBaseCommand::FromPriceList;
 
-    const QStringList positional = parseOptions(arguments, 1, [&](Option &walked) {
+    const QStringList positional = parseOptions(arguments, 1, known, command.verbosity, [&](Option &walked) {
         const QString &option = walked.name();
         const auto value = [&] { return walked.value(); };
         const auto flag = [&](bool &target) { walked.flag(target); };
         if (option == QLatin1String("--decimal-separator")) {
             command.decimalSeparator = parseDecimalSeparator(value());
-            return;
-        }
-        if (option == QLatin1String("--out") && (rewriting || toPriceList)) {
+        } else if (option == QLatin1String("--out")) {
             command.outputFile = value();
             if (command.outputFile.isEmpty())
                 throw UsageError(QStringLiteral("--out: пустое имя файла"));
-            return;
-        }
-        if (toPriceList) {
-            if (option == QLatin1String("--zone")) {
-                const QString text = value();
-                bool ok = false;
-                command.zoneIndex = text.toInt(&ok);
-                if (!ok || command.zoneIndex < 0)
-                    throw UsageError(QStringLiteral("--zone: номер зоны - целое число от 0, задано «%1»").arg(text));
-            } else if (option == QLatin1String("--base-to-current")) {
-                flag(command.baseToCurrent);
-            } else if (option == QLatin1String("--prefix-groups")) {
-                flag(command.prefixGroups);
-            } else {
-                throw UsageError(QStringLiteral("неизвестный параметр «%1»").arg(option));
-            }
-            return;
-        }
-        if (fromPriceList) {
-            if (option == QLatin1String("--out-dir")) {
-                command.outputDir = value();
-                if (command.outputDir.isEmpty())
-                    throw UsageError(QStringLiteral("--out-dir: пустое имя папки"));
-            } else if (option == QLatin1String("--convert-base-price")) {
-                flag(command.convertBasePrice);
-            } else {
-                throw UsageError(QStringLiteral("неизвестный параметр «%1»").arg(option));
-            }
-            return;
-        }
-        if (!rewriting)
-            throw UsageError(QStringLiteral("неизвестный параметр «%1»").arg(option));
-        if (option == QLatin1String("--check-codes")) {
+        } else if (option == QLatin1String("--zone")) {
+            const QString text = value();
+            bool ok = false;
+            command.zoneIndex = text.toInt(&ok);
+            if (!ok || command.zoneIndex < 0)
+                throw UsageError(QStringLiteral("--zone: номер зоны - целое число от 0, задано «%1»").arg(text));
+        } else if (option == QLatin1String("--base-to-current")) {
+            flag(command.baseToCurrent);
+        } else if (option == QLatin1String("--out-dir")) {
+            command.outputDir = value();
+            if (command.outputDir.isEmpty())
+                throw UsageError(QStringLiteral("--out-dir: пустое имя папки"));
+        } else if (option == QLatin1String("--convert-base-price")) {
+            flag(command.convertBasePrice);
+        } else if (option == QLatin1String("--check-codes")) {
             flag(command.checkCodes);
         } else if (option == QLatin1String("--sync-folders")) {
             flag(command.synchronizeFolders);
@@ -232,8 +250,6 @@ PriceBaseCommand parsePriceBaseCommandLine(const QStringList &arguments)
             command.machinePrefix = value();
         } else if (option == QLatin1String("--material-prefix")) {
             command.materialPrefix = value();
-        } else {
-            throw UsageError(QStringLiteral("неизвестный параметр «%1»").arg(option));
         }
     });
     if (positional.isEmpty())
@@ -249,3 +265,5 @@ PriceBaseCommand parsePriceBaseCommandLine(const QStringList &arguments)
         throw UsageError(QStringLiteral("не задана папка для записи (--out-dir)"));
     return command;
 }
+
+} // namespace

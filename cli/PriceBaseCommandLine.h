@@ -1,5 +1,6 @@
 #pragma once
 
+#include "CommandLine.h"
 #include "QvTypes.h"
 
 #include <QChar>
@@ -46,6 +47,7 @@ struct PriceBaseCommand
     bool baseToCurrent = false;
     // from-price-list.
     bool convertBasePrice = false;
+    Verbosity verbosity = Verbosity::Normal;
 };
 
 // Parses the arguments after "pricebase"; throws UsageError.

@@ -356,7 +356,7 @@ void XmlDocument::parse(QByteArray utf8, const QString &sourceName)
     const std::size_t size = std::size_t(utf8.size());
     char *raw = static_cast<char *>(pugi::get_memory_allocation_function()(size + 1));
     if (!raw)
-        throw Exception(QStringLiteral("Недостаточно памяти для чтения %1").arg(sourceName));
+        throw Exception(QStringLiteral("Недостаточно памяти для чтения «%1»").arg(sourceName));
     std::memcpy(raw, utf8.constData(), size);
     utf8 = QByteArray();
     const pugi::xml_parse_result result = doc->load_buffer_inplace_own(raw, size, kParseFlags, pugi::encoding_utf8);
@@ -365,7 +365,7 @@ void XmlDocument::parse(QByteArray utf8, const QString &sourceName)
         throw Exception(XmlScanner::notWellFormed(sourceName, QString::fromLatin1(result.description()), line));
     }
     if (!doc->document_element())
-        throw Exception(QStringLiteral("%1 не содержит корневого элемента").arg(sourceName));
+        throw Exception(QStringLiteral("«%1» не содержит корневого элемента").arg(sourceName));
     m_doc = std::move(doc);
 }
 

@@ -200,7 +200,7 @@ XmlReader::Node XmlFileReader::nextNode()
                          .arg(QString::fromUtf8(m_openNames.data() + m_openStarts.back(),
                                                 qsizetype(m_openNames.size() - m_openStarts.back()))));
             if (!m_rootSeen)
-                throw Exception(QStringLiteral("%1 не содержит корневого элемента").arg(m_fileName));
+                throw Exception(QStringLiteral("«%1» не содержит корневого элемента").arg(m_fileName));
             return Node::End;
         }
     }

@@ -79,7 +79,7 @@ XmlInputDecoder::XmlInputDecoder(QByteArrayView head, const QString &sourceName)
         m_kind = Kind::Other;
         m_decoder.emplace(declared.constData());
         if (!m_decoder->isValid())
-            throw Exception(QStringLiteral("Файл %1 записан в неподдерживаемой кодировке %2")
+            throw Exception(QStringLiteral("Файл «%1» записан в неподдерживаемой кодировке %2")
                                 .arg(sourceName, QString::fromLatin1(declared)));
         m_declared = declared;
     }

@@ -128,7 +128,7 @@ void XmlScanner::checkDocument(const char *begin, const char *end, const QString
 
 QString XmlScanner::notWellFormed(const QString &sourceName, const QString &what, int line)
 {
-    return QStringLiteral("%1 не является правильным XML-документом: %2 (строка %3)").arg(sourceName, what).arg(line);
+    return QStringLiteral("«%1» не является правильным XML-документом: %2 (строка %3)").arg(sourceName, what).arg(line);
 }
 
 void XmlScanner::feed(const char *begin, const char *end, bool last)
@@ -340,7 +340,8 @@ XmlScanner::Token XmlScanner::next()
             // Entity declarations are where expansion bombs and external entities live; nothing we
             // read uses them.
             if (std::string_view(start, size_t(m_pos - start)).find("<!ENTITY") != std::string_view::npos)
-                throw Exception(QStringLiteral("%1 содержит объявления сущностей (DTD), они не поддерживаются").arg(m_context));
+                throw Exception(QStringLiteral("%1 содержит объявления сущностей (DTD), они не поддерживаются")
+                                    .arg(m_mode == Mode::Document ? QStringLiteral("«%1»").arg(m_context) : m_context));
             continue;
         }
         if (rest.starts_with("<!"))

@@ -63,9 +63,10 @@ private:
     bool m_finished = false;
 };
 
-// An XML file written element by element through writer(): it replaces fileName whole when commit()
-// ends it; without commit() no file is written and an existing one stays as it was. A large file is
-// handed to the disk in steps while it is written.
+// An XML file written element by element through writer(), by the rules of WholeFileSave: it replaces
+// fileName whole when commit() ends it; without commit() no file is written and an existing one stays
+// as it was (a device, FIFO or descriptor gets the bytes as they are written). A large file is handed
+// to the disk in steps while it is written.
 class XmlStreamFile
 {
 public:

@@ -299,10 +299,9 @@ std::unique_ptr<TXML_Estimate_Document> newEstimate(int dataType)
 // Refuses an output file that is the workbook itself or lies in a folder that cannot be written.
 void checkOutputFile(const ExportRequest &request)
 {
-    const QFileInfo input(request.workbookFileName);
-    const QFileInfo output(request.outputFileName);
-    if (input.exists() && output.exists() && input.canonicalFilePath() == output.canonicalFilePath())
-        throw Exception(QStringLiteral("Нельзя записать XML в файл самой книги %1: выберите другой файл").arg(request.outputFileName));
+    if (QFileInfo::exists(request.outputFileName)
+        && comparablePath(request.workbookFileName) == comparablePath(request.outputFileName))
+        throw Exception(QStringLiteral("Нельзя записать XML в файл самой книги «%1»: выберите другой файл").arg(request.outputFileName));
     checkOutputFolderWritable(request.outputFileName);
 }
 
@@ -395,7 +394,7 @@ void scanRows(const TExcelRows &rows, RowScan &scan, RowClassifier &classifier, 
 
 QString cellMessageLine(const QString &workbookFileName, const QString &cell, const QString &message)
 {
-    return QStringLiteral("%1, %2: %3").arg(QFileInfo(workbookFileName).fileName(), cell, message);
+    return QStringLiteral("«%1», %2: %3").arg(QFileInfo(workbookFileName).fileName(), cell, message);
 }
 
 ExportRun::ExportRun(ExportRequest request, ExportHooks hooks, SheetCache *sheets)

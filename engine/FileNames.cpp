@@ -1,11 +1,16 @@
 #include "FileNames.h"
 
 #include "Exception.h"
+#include "SaveFile.h"
+#include "SystemMessages.h"
 
 #include <QDir>
+#include <QFile>
 #include <QFileInfo>
 #include <QTemporaryFile>
 #include <QUrl>
+#include <cerrno>
+#include <filesystem>
 
 QString fileNameFromField(const QString &text)
 {
@@ -38,14 +43,14 @@ QString proposedOutputFileName(const QString &workbookFileName, const QString &s
 
 void checkOutputFolderWritable(const QString &fileName)
 {
+    if (outputTarget(fileName).inPlace)
+        return;
     const QFileInfo file(fileName);
-    const QString folder = file.absolutePath();
+    const QString folder = file.path();
     if (!QFileInfo(folder).isDir())
-        throw Exception(QStringLiteral("Нельзя записать файл %1: папки %2 нет").arg(fileName, folder));
-    if (file.isDir())
-        throw Exception(QStringLiteral("Нельзя записать файл %1: это папка").arg(fileName));
+        throw Exception(QStringLiteral("Нельзя записать файл «%1»: папки «%2» нет").arg(fileName, folder));
     if (!folderTakesFiles(folder))
-        throw Exception(QStringLiteral("Нельзя записать файл %1: папка %2 закрыта для записи").arg(fileName, folder));
+        throw Exception(QStringLiteral("Нельзя записать файл «%1»: папка «%2» закрыта для записи").arg(fileName, folder));
 }
 
 bool folderTakesFiles(const QString &folder)
@@ -59,5 +64,16 @@ bool folderTakesFiles(const QString &folder)
 QString comparablePath(const QString &fileName)
 {
     const QFileInfo info(fileName);
-    return info.exists() ? info.canonicalFilePath() : info.absoluteFilePath();
+    // A name that leads nowhere in the file tree (a pipe behind /dev/stdout) has no canonical form.
+    const QString canonical = info.exists() ? info.canonicalFilePath() : QString();
+    return canonical.isEmpty() ? info.absoluteFilePath() : canonical;
+}
+
+void makeFolder(const QString &folder)
+{
+    std::error_code error;
+    std::filesystem::create_directories(std::filesystem::path(QFile::encodeName(folder).toStdString()), error);
+    if (error || !QFileInfo(folder).isDir())
+        throw Exception(QStringLiteral("Не удалось создать папку «%1»: %2")
+                            .arg(folder, systemErrorText(error ? error.value() : ENOTDIR)));
 }

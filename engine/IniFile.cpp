@@ -1,11 +1,11 @@
 #include "IniFile.h"
 
 #include "Exception.h"
+#include "SaveFile.h"
 
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
-#include <QSaveFile>
 
 void IniFile::load(const QString &fileName)
 {
@@ -112,11 +112,6 @@ void IniFile::save(const QString &fileName) const
 {
     const QFileInfo info(fileName);
     if (!QDir().mkpath(info.absolutePath()))
-        throw Exception(QStringLiteral("Не удалось создать папку %1 для файла настроек").arg(info.absolutePath()));
-    QSaveFile file(fileName);
-    if (!file.open(QIODevice::WriteOnly))
-        throw Exception(QStringLiteral("Не удалось записать файл настроек %1: %2").arg(fileName, file.errorString()));
-    file.write(toBytes());
-    if (!file.commit())
-        throw Exception(QStringLiteral("Не удалось записать файл настроек %1: %2").arg(fileName, file.errorString()));
+        throw Exception(QStringLiteral("Не удалось создать папку «%1» для файла настроек").arg(info.absolutePath()));
+    saveFileWhole(fileName, [this](QIODevice &device) { device.write(toBytes()); });
 }

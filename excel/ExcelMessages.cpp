@@ -1,6 +1,7 @@
 #include "ExcelMessages.h"
 
 #include "InputFile.h"
+#include "SystemMessages.h"
 
 namespace ExcelMessages {
 
@@ -18,45 +19,85 @@ QString cannotOpenFile(const QString &fileName, const QString &reason)
 
 QString notAWorkbook(const QString &fileName)
 {
-    return QStringLiteral("Файл %1 не является книгой Excel (.xlsx или .xls)").arg(fileName);
+    return QStringLiteral("Файл «%1» не является книгой Excel (.xlsx или .xls)").arg(fileName);
 }
 
 QString cannotShowWorkbook(const QString &fileName)
 {
-    return QStringLiteral("Не удалось показать книгу %1: нет приложения, которое открыло бы её").arg(fileName);
+    return QStringLiteral("Не удалось показать книгу «%1»: нет приложения, которое открыло бы её").arg(fileName);
 }
 
 // --- the zip package ---
 
 QString notAZipWorkbook(const QString &fileName, const QString &reason)
 {
-    return QStringLiteral("Файл %1 не является архивом книги Excel или повреждён: %2").arg(fileName, reason);
+    return QStringLiteral("Файл «%1» не является архивом книги Excel или повреждён: %2").arg(fileName, reason);
+}
+
+QString zipReason(int zipCode, int systemCode)
+{
+    struct Reason
+    {
+        int code;
+        const char16_t *text;
+    };
+    // The codes of libzip (zip.h), those reading an archive can meet.
+    static constexpr Reason reasons[] = {
+        {1, u"архивы из нескольких томов не поддерживаются"},
+        {4, u"ошибка перехода к позиции в файле"},
+        {5, u"ошибка чтения"},
+        {7, u"данные повреждены (ошибка контрольной суммы)"},
+        {9, u"нет такой части"},
+        {11, u"файл не открывается"},
+        {13, u"данные повреждены (ошибка распаковки)"},
+        {14, u"недостаточно памяти"},
+        {16, u"способ сжатия не поддерживается"},
+        {17, u"файл обрывается раньше времени"},
+        {18, u"недопустимый аргумент"},
+        {19, u"не является архивом zip"},
+        {20, u"внутренняя ошибка"},
+        {21, u"архив zip противоречив"},
+        {24, u"способ шифрования не поддерживается"},
+        {26, u"архив зашифрован, пароль не задан"},
+        {27, u"неверный пароль"},
+        {28, u"операция не поддерживается"},
+        {29, u"ресурс занят"},
+        {30, u"ошибка определения позиции в файле"},
+        {31, u"сжатые данные повреждены"},
+    };
+    QString text = QStringLiteral("ошибка архива %1").arg(zipCode);
+    for (const Reason &reason : reasons)
+        if (reason.code == zipCode)
+            text = QString::fromUtf16(reason.text);
+    if (systemCode != 0)
+        text += QStringLiteral(": ") + systemErrorText(systemCode);
+    return text;
 }
 
 QString zipPartTooLarge(const QString &fileName, const QString &part, qint64 limit)
 {
-    return QStringLiteral("Часть %2 файла %1 слишком велика: больше %3 байт после распаковки")
+    return QStringLiteral("Часть %2 файла «%1» слишком велика: больше %3 байт после распаковки")
         .arg(fileName, part).arg(limit);
 }
 
 QString zipPartMissing(const QString &fileName, const QString &part)
 {
-    return QStringLiteral("В файле %1 нет части %2").arg(fileName, part);
+    return QStringLiteral("В файле «%1» нет части %2").arg(fileName, part);
 }
 
 QString zipPartUnreadable(const QString &fileName, const QString &part, const QString &reason)
 {
-    return QStringLiteral("Не удалось прочитать часть %2 файла %1: %3").arg(fileName, part, reason);
+    return QStringLiteral("Не удалось прочитать часть %2 файла «%1»: %3").arg(fileName, part, reason);
 }
 
 QString zipPartDamaged(const QString &fileName, const QString &part, const QString &reason)
 {
-    return QStringLiteral("Часть %2 файла %1 повреждена: %3").arg(fileName, part, reason);
+    return QStringLiteral("Часть %2 файла «%1» повреждена: %3").arg(fileName, part, reason);
 }
 
 QString zipPartLongerThanDeclared(const QString &fileName, const QString &part, qint64 declared)
 {
-    return QStringLiteral("Часть %2 файла %1 повреждена: она длиннее %3 байт, указанных в её заголовке")
+    return QStringLiteral("Часть %2 файла «%1» повреждена: она длиннее %3 байт, указанных в её заголовке")
         .arg(fileName, part).arg(declared);
 }
 
@@ -284,12 +325,12 @@ QString codePageUnsupported(int codePage)
 
 QString partContext(const QString &fileName, const QString &part)
 {
-    return QStringLiteral("Файл %1, часть %2").arg(fileName, part);
+    return QStringLiteral("Файл «%1», часть %2").arg(fileName, part);
 }
 
 QString sheetContext(const QString &fileName, const QString &sheet)
 {
-    return QStringLiteral("Книга %1, лист «%2»").arg(fileName, sheet);
+    return QStringLiteral("Книга «%1», лист «%2»").arg(fileName, sheet);
 }
 
 QString badXml(const QString &context, qint64 offset, const QString &description)
@@ -299,22 +340,22 @@ QString badXml(const QString &context, qint64 offset, const QString &description
 
 QString noWorkbookPart(const QString &fileName, const QString &part)
 {
-    return QStringLiteral("Файл %1 не является книгой Excel: в архиве нет части %2").arg(fileName, part);
+    return QStringLiteral("Файл «%1» не является книгой Excel: в архиве нет части %2").arg(fileName, part);
 }
 
 QString partNotWorkbook(const QString &fileName, const QString &part)
 {
-    return QStringLiteral("Файл %1 не является книгой Excel: часть %2 не описывает книгу").arg(fileName, part);
+    return QStringLiteral("Файл «%1» не является книгой Excel: часть %2 не описывает книгу").arg(fileName, part);
 }
 
 QString sheetPartMissing(const QString &fileName, const QString &sheet)
 {
-    return QStringLiteral("Книга %1 повреждена: для листа «%2» не найдена его часть").arg(fileName, sheet);
+    return QStringLiteral("Книга «%1» повреждена: для листа «%2» не найдена его часть").arg(fileName, sheet);
 }
 
 QString tooManySharedStrings(const QString &fileName, const QString &part, qint64 limit)
 {
-    return QStringLiteral("Файл %1: в части %2 больше %3 строк").arg(fileName, part).arg(limit);
+    return QStringLiteral("Файл «%1»: в части %2 больше %3 строк").arg(fileName, part).arg(limit);
 }
 
 QString outOfMemory(const QString &context)
@@ -371,17 +412,17 @@ QString newSheetName()
 
 QString workbookClosed(const QString &fileName)
 {
-    return QStringLiteral("Книга %1 закрыта").arg(fileName);
+    return QStringLiteral("Книга «%1» закрыта").arg(fileName);
 }
 
 QString noSheetNumber(const QString &fileName, int number)
 {
-    return QStringLiteral("В книге %1 нет листа с номером %2").arg(fileName).arg(number);
+    return QStringLiteral("В книге «%1» нет листа с номером %2").arg(fileName).arg(number);
 }
 
 QString noSheetNamed(const QString &fileName, const QString &sheet)
 {
-    return QStringLiteral("В книге %1 нет листа «%2»").arg(fileName, sheet);
+    return QStringLiteral("В книге «%1» нет листа «%2»").arg(fileName, sheet);
 }
 
 QString cellOutsideSheet(int row, int column, const QString &sheet)
@@ -408,12 +449,12 @@ QString cellReadErrorShort(int column, int row)
 
 QString sheetNotFound(const QString &sheet, const QString &fileName)
 {
-    return QStringLiteral("Лист «%1» не найден в книге %2").arg(sheet, fileName);
+    return QStringLiteral("Лист «%1» не найден в книге «%2»").arg(sheet, fileName);
 }
 
 QString sheetTooLarge(const QString &sheet, const QString &fileName, int rows, int columns, qint64 maxCells)
 {
-    return QStringLiteral("Лист «%1» книги %2 слишком велик для чтения: %3 строк × %4 столбцов, "
+    return QStringLiteral("Лист «%1» книги «%2» слишком велик для чтения: %3 строк × %4 столбцов, "
                           "допустимо не более %5 ячеек")
         .arg(sheet, fileName)
         .arg(rows).arg(columns).arg(maxCells);

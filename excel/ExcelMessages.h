@@ -12,26 +12,29 @@ namespace ExcelMessages {
 
 // "Файл %1 не найден"
 QString fileNotFound(const QString &fileName);
-// "Не удалось открыть файл %1: %2" (the system's reason)
+// "Не удалось открыть файл «%1»: %2" (the system's reason)
 QString cannotOpenFile(const QString &fileName, const QString &reason);
-// "Файл %1 не является книгой Excel (.xlsx или .xls)"
+// "Файл «%1» не является книгой Excel (.xlsx или .xls)"
 QString notAWorkbook(const QString &fileName);
-// "Не удалось показать книгу %1: нет приложения, которое открыло бы её"
+// "Не удалось показать книгу «%1»: нет приложения, которое открыло бы её"
 QString cannotShowWorkbook(const QString &fileName);
 
 // --- the zip package ---
 
-// "Файл %1 не является архивом книги Excel или повреждён: %2" (the archive library's reason)
+// "Файл «%1» не является архивом книги Excel или повреждён: %2" (the archive library's reason)
 QString notAZipWorkbook(const QString &fileName, const QString &reason);
-// "Часть %2 файла %1 слишком велика: больше %3 байт после распаковки"
+// The archive library's reason for a failure: its error code zipCode, with systemCode the errno it
+// carries (0 for none). "не является архивом zip", "данные повреждены (ошибка контрольной суммы)", ...
+QString zipReason(int zipCode, int systemCode);
+// "Часть %2 файла «%1» слишком велика: больше %3 байт после распаковки"
 QString zipPartTooLarge(const QString &fileName, const QString &part, qint64 limit);
-// "В файле %1 нет части %2"
+// "В файле «%1» нет части %2"
 QString zipPartMissing(const QString &fileName, const QString &part);
-// "Не удалось прочитать часть %2 файла %1: %3"
+// "Не удалось прочитать часть %2 файла «%1»: %3"
 QString zipPartUnreadable(const QString &fileName, const QString &part, const QString &reason);
-// "Часть %2 файла %1 повреждена: %3"
+// "Часть %2 файла «%1» повреждена: %3"
 QString zipPartDamaged(const QString &fileName, const QString &part, const QString &reason);
-// "Часть %2 файла %1 повреждена: она длиннее %3 байт, указанных в её заголовке"
+// "Часть %2 файла «%1» повреждена: она длиннее %3 байт, указанных в её заголовке"
 QString zipPartLongerThanDeclared(const QString &fileName, const QString &part, qint64 declared);
 
 // --- a damaged binary file (compound file, BIFF stream) ---
@@ -132,19 +135,19 @@ QString codePageUnsupported(int codePage);
 
 // --- the .xlsx workbook ---
 
-// "Файл %1, часть %2": where a part's message begins.
+// "Файл «%1», часть %2": where a part's message begins.
 QString partContext(const QString &fileName, const QString &part);
-// "Книга %1, лист «%2»": where a sheet's message begins.
+// "Книга «%1», лист «%2»": where a sheet's message begins.
 QString sheetContext(const QString &fileName, const QString &sheet);
 // "%1: неверный XML в позиции %2 (%3)" (context, byte offset, the parser's description)
 QString badXml(const QString &context, qint64 offset, const QString &description);
-// "Файл %1 не является книгой Excel: в архиве нет части %2"
+// "Файл «%1» не является книгой Excel: в архиве нет части %2"
 QString noWorkbookPart(const QString &fileName, const QString &part);
-// "Файл %1 не является книгой Excel: часть %2 не описывает книгу"
+// "Файл «%1» не является книгой Excel: часть %2 не описывает книгу"
 QString partNotWorkbook(const QString &fileName, const QString &part);
-// "Книга %1 повреждена: для листа «%2» не найдена его часть"
+// "Книга «%1» повреждена: для листа «%2» не найдена его часть"
 QString sheetPartMissing(const QString &fileName, const QString &sheet);
-// "Файл %1: в части %2 больше %3 строк"
+// "Файл «%1»: в части %2 больше %3 строк"
 QString tooManySharedStrings(const QString &fileName, const QString &part, qint64 limit);
 // "%1: недостаточно памяти для чтения листа"
 QString outOfMemory(const QString &context);
@@ -169,11 +172,11 @@ QString applicationQuit();
 QString newWorkbookName(int number);
 // "Лист1": the one sheet of a new workbook.
 QString newSheetName();
-// "Книга %1 закрыта"
+// "Книга «%1» закрыта"
 QString workbookClosed(const QString &fileName);
-// "В книге %1 нет листа с номером %2" (1-based)
+// "В книге «%1» нет листа с номером %2" (1-based)
 QString noSheetNumber(const QString &fileName, int number);
-// "В книге %1 нет листа «%2»"
+// "В книге «%1» нет листа «%2»"
 QString noSheetNamed(const QString &fileName, const QString &sheet);
 // "Ячейка (%1, %2) вне листа «%3»" (row, then column)
 QString cellOutsideSheet(int row, int column, const QString &sheet);
@@ -186,9 +189,9 @@ QString documentNotDefined();
 QString cellReadError(int column, int row);
 // "i %1 j %2" (column, then row), for sheets read without hidden columns.
 QString cellReadErrorShort(int column, int row);
-// "Лист «%1» не найден в книге %2"
+// "Лист «%1» не найден в книге «%2»"
 QString sheetNotFound(const QString &sheet, const QString &fileName);
-// "Лист «%1» книги %2 слишком велик для чтения: %3 строк × %4 столбцов, допустимо не более %5 ячеек"
+// "Лист «%1» книги «%2» слишком велик для чтения: %3 строк × %4 столбцов, допустимо не более %5 ячеек"
 QString sheetTooLarge(const QString &sheet, const QString &fileName, int rows, int columns, qint64 maxCells);
 // "Индекс списка за пределами диапазона (%1)"
 QString listIndexOutOfRange(int index);

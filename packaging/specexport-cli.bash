@@ -15,20 +15,22 @@ _specexport_cli_subcommands()
 _specexport_cli_options()
 {
     local common='--settings --first-row --price-level --data-type --include-resource --column --no-column --decimal-separator'
+    # Every command takes these.
+    local talk='--quiet --verbose --help'
     case $1 in
-        sheets) echo --help ;;
-        export) echo --sheet --out $common --report --help ;;
-        preview) echo --sheet $common --rows --help ;;
-        'pricebase info') echo --decimal-separator --help ;;
+        sheets) echo $talk ;;
+        export) echo --sheet --out $common --report --report-format $talk ;;
+        preview) echo --sheet $common --rows $talk ;;
+        'pricebase info') echo --decimal-separator $talk ;;
         'pricebase rewrite')
             echo --out --check-codes --sync-folders --tree-only --append --exclude-read --bulletin \
                 --break-numbers --glue-captions --sort-chapters --sort-elements --sort-elements-broken \
                 --prefix-groups --save-empty --structure-only --write-empty-attributes --write-empty-chapters \
-                --exclude-write --machine-prefix --material-prefix --decimal-separator --help ;;
-        'pricebase to-price-list') echo --out --zone --base-to-current --prefix-groups --decimal-separator --help ;;
-        'pricebase from-price-list') echo --out-dir --convert-base-price --decimal-separator --help ;;
-        'estimate from-pricebase') echo --out --base-price-level --zone --work-kinds --help ;;
-        'estimate to-pricebase') echo --out-dir --type --help ;;
+                --exclude-write --machine-prefix --material-prefix --decimal-separator $talk ;;
+        'pricebase to-price-list') echo --out --zone --base-to-current --prefix-groups --decimal-separator $talk ;;
+        'pricebase from-price-list') echo --out-dir --convert-base-price --decimal-separator $talk ;;
+        'estimate from-pricebase') echo --out --base-price-level --zone --work-kinds $talk ;;
+        'estimate to-pricebase') echo --out-dir --type $talk ;;
     esac
 }
 
@@ -37,8 +39,8 @@ _specexport_cli_takes_value()
 {
     case $1 in
         --sheet | --out | --out-dir | --settings | --first-row | --price-level | --data-type | --column | \
-            --no-column | --decimal-separator | --report | --rows | --append | --exclude-read | --bulletin | \
-            --exclude-write | --machine-prefix | --material-prefix | --zone | --work-kinds | --type)
+            --no-column | --decimal-separator | --report | --report-format | --rows | --append | --exclude-read | \
+            --bulletin | --exclude-write | --machine-prefix | --material-prefix | --zone | --work-kinds | --type)
             return 0 ;;
     esac
     return 1
@@ -53,6 +55,8 @@ _specexport_cli_values()
         --price-level) echo current 2001 1984 ;;
         --data-type) echo rates machines materials ;;
         --type) echo Machines Materials ERs Rows ESNs WorkerScale Cargo ;;
+        --decimal-separator) echo , . ;;
+        --report-format) echo csv csv-comma ;;
         --exclude-read | --exclude-write)
             echo Chapter Chapters WorkerList MechanicList MachineList MaterialList FactorList WorksList \
                 NoteList ZoneList ResourceBulletin IndexAddOnTypes IndexAddOns MeasureUnits QvDocSignatures \
@@ -142,7 +146,8 @@ _specexport_cli()
             fi
             return
             ;;
-        --no-column | --price-level | --data-type | --type | --exclude-read | --exclude-write)
+        --no-column | --price-level | --data-type | --type | --exclude-read | --exclude-write | --decimal-separator | \
+            --report-format)
             COMPREPLY=($(compgen -W "$(_specexport_cli_values "$prev")" -- "$cur"))
             return
             ;;
@@ -162,7 +167,7 @@ _specexport_cli()
             _filedir csv
             return
             ;;
-        --first-row | --rows | --zone | --decimal-separator | --machine-prefix | --material-prefix)
+        --first-row | --rows | --zone | --machine-prefix | --material-prefix)
             return
             ;;
     esac

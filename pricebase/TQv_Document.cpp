@@ -293,7 +293,7 @@ void TQv_Document::ReadCheckedFile(const QString &FileName, bool Undoable, const
 {
     const QFileInfo file(FileName);
     if (!file.isFile())
-        throw Exception(QStringLiteral("Файл %1 не найден").arg(FileName));
+        throw Exception(QStringLiteral("Файл «%1» не найден").arg(FileName));
     std::optional<ReadUndo> undo;
     std::optional<int> nodes;
     if (Undoable && file.size() >= kOnePassFrom && ReadCanBeUndone(Filled, FillsCodeLists)) {

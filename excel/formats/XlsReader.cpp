@@ -2,9 +2,10 @@
 
 #include "BiffRecords.h"
 #include "CompoundFile.h"
-#include "Exception.h"
 #include "ExcelMessages.h"
+#include "Exception.h"
 #include "NumberFormat.h"
+#include "SystemMessages.h"
 
 #include <QFile>
 #include <QFileInfo>
@@ -462,7 +463,7 @@ QByteArray fileContent(QFile &file, const QString &sourceName)
         throw Exception(ExcelMessages::xlsTooLarge(sourceName, file.size()));
     const QByteArray content = file.seek(0) ? file.readAll() : QByteArray();
     if (content.size() != file.size())
-        throw Exception(ExcelMessages::xlsUnreadable(sourceName, file.errorString()));
+        throw Exception(ExcelMessages::xlsUnreadable(sourceName, fileErrorText(file)));
     return content;
 }
 
@@ -474,7 +475,7 @@ XlsReader::XlsReader(const QString &fileName) : m_sourceName(fileName)
     if (!file.exists())
         throw Exception(ExcelMessages::fileNotFound(fileName));
     if (!file.open(QIODevice::ReadOnly))
-        throw Exception(ExcelMessages::xlsCannotOpen(fileName, file.errorString()));
+        throw Exception(ExcelMessages::xlsCannotOpen(fileName, fileErrorText(file)));
     load(fileContent(file, fileName));
 }
 

@@ -2,11 +2,11 @@
 
 #include "ExcelMessages.h"
 #include "Exception.h"
+#include "SystemMessages.h"
 
 #include <QFile>
 #include <cerrno>
 #include <cstdio>
-#include <cstring>
 #include <unistd.h>
 #include <zip.h>
 
@@ -14,7 +14,9 @@ namespace {
 
 QString zipErrorText(zip_error_t *error)
 {
-    return QString::fromUtf8(zip_error_strerror(error));
+    // Only a system error's code is an errno; a zlib one is not.
+    const int system = zip_error_system_type(error) == ZIP_ET_SYS ? zip_error_code_system(error) : 0;
+    return ExcelMessages::zipReason(zip_error_code_zip(error), system);
 }
 
 } // namespace
@@ -41,7 +43,7 @@ ZipArchive::ZipArchive(QFile &file, const QString &sourceName)
     const int handle = file.handle() >= 0 ? ::dup(file.handle()) : -1;
     FILE *stream = handle >= 0 ? ::fdopen(handle, "rb") : nullptr;
     if (!stream) {
-        const QString reason = QString::fromLocal8Bit(std::strerror(errno));
+        const QString reason = systemErrorText(errno);
         if (handle >= 0)
             ::close(handle);
         throw Exception(ExcelMessages::cannotOpenFile(sourceName, reason));
@@ -138,7 +140,7 @@ ZipArchive::Stream::Stream(const ZipArchive &archive, const QString &name, qint6
     }
     m_file = zip_fopen_index(archive.m_zip, zip_uint64_t(index), 0);
     if (!m_file)
-        throw Exception(ExcelMessages::zipPartUnreadable(archive.m_sourceName, name, QString::fromUtf8(zip_strerror(archive.m_zip))));
+        throw Exception(ExcelMessages::zipPartUnreadable(archive.m_sourceName, name, zipErrorText(zip_get_error(archive.m_zip))));
 }
 
 ZipArchive::Stream::~Stream()
@@ -156,7 +158,7 @@ qint64 ZipArchive::Stream::read(char *buffer, qint64 size)
         throw Exception(beyondBound());
     zip_int64_t got = zip_fread(m_file, buffer, zip_uint64_t(allowed));
     if (got < 0)
-        throw Exception(ExcelMessages::zipPartDamaged(m_archive.m_sourceName, m_name, QString::fromUtf8(zip_file_strerror(m_file))));
+        throw Exception(ExcelMessages::zipPartDamaged(m_archive.m_sourceName, m_name, zipErrorText(zip_file_get_error(m_file))));
     m_total += got;
     if (m_total > bound)
         throw Exception(beyondBound());

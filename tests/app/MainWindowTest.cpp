@@ -6,6 +6,7 @@
 #include "PreviewModel.h"
 #include "RowClassifier.h"
 #include "RunReportDialog.h"
+#include "SheetSnapshot.h"
 #include "QtTranslations.h"
 
 #include <QAction>
@@ -27,6 +28,7 @@
 #include <QPushButton>
 #include <QScreen>
 #include <QScrollBar>
+#include <QSemaphore>
 #include <QStatusBar>
 #include <QTableView>
 #include <QTranslator>
@@ -37,6 +39,7 @@
 #include <QToolButton>
 #include <QUrl>
 #include <QtTest>
+#include <atomic>
 #include <memory>
 
 namespace {
@@ -62,6 +65,32 @@ public:
     QList<QUrl> urls;
 public Q_SLOTS:
     void open(const QUrl &url) { urls << url; }
+};
+
+// Reads the window's sheets, counted; a read of the sheet named held waits until the test lets it go
+// (or its cancel flag is set) and then reads the whole sheet all the same, as a read that noticed its
+// cancel too late would.
+struct HeldReads
+{
+    QString held;
+    std::atomic<int> reads{0};
+    std::atomic<bool> sawCancel{false};
+    QSemaphore started, release;
+
+    SheetCache::Reader reader()
+    {
+        return [this](const QString &file, const QString &sheet, const std::atomic<bool> *cancel) {
+            ++reads;
+            if (sheet == held) {
+                started.release();
+                QDeadlineTimer deadline(5000);
+                while (!release.tryAcquire(1, 5) && !(cancel && cancel->load()) && !deadline.hasExpired()) {
+                }
+                sawCancel = cancel && cancel->load();
+            }
+            return SheetSnapshot::read(file, sheet);
+        };
+    }
 };
 
 } // namespace
@@ -93,6 +122,13 @@ private:
     }
 
     static QAction *action(TForm1 &window, const char *name) { return child<QAction>(window, name); }
+
+    std::unique_ptr<TForm1> makeWindow(HeldReads &reads)
+    {
+        auto window = std::make_unique<TForm1>(settingsFile(), reads.reader());
+        window->setMessageHandler([this](const QString &message) { m_messages << message; });
+        return window;
+    }
 
     // A window on the sheet "Смета" of the export fixture with the first data row given.
     std::unique_ptr<TForm1> windowOnRowsSheet(const QString &firstRow = QStringLiteral("3"))
@@ -616,7 +652,7 @@ private Q_SLOTS:
         QFile::remove(book);
         QVERIFY(QFile::copy(dataDir + QStringLiteral("/second.xlsx"), book));
         w->executeTo(m_dir->filePath(QStringLiteral("out.xml")));
-        QCOMPARE(m_messages, QStringList{QStringLiteral("Лист «Смета» не найден в книге ") + book});
+        QCOMPARE(m_messages, QStringList{QStringLiteral("Лист «Смета» не найден в книге «%1»").arg(book)});
         QVERIFY(!QFile::exists(m_dir->filePath(QStringLiteral("out.xml"))));
     }
 
@@ -719,7 +755,7 @@ private Q_SLOTS:
         // With one sheet there is nothing to choose.
         edit1->setText(dataDir + QStringLiteral("/unreadable-cell.xlsx"));
         QCOMPARE(sheets->currentText(), QStringLiteral("Лист1"));
-        QVERIFY(w->previewModel()->sheet());
+        QTRY_VERIFY(w->previewModel()->sheet()); // read on a worker
         QCOMPARE(status->currentMessage(), QString());
     }
 
@@ -767,7 +803,7 @@ private Q_SLOTS:
     {
         auto w = windowOnRowsSheet(QStringLiteral("1"));
         w->executeTo(QStringLiteral("/proc/out.xml"));
-        QCOMPARE(m_messages, QStringList{QStringLiteral("Нельзя записать файл /proc/out.xml: папка /proc закрыта для записи")});
+        QCOMPARE(m_messages, QStringList{QStringLiteral("Нельзя записать файл «/proc/out.xml»: папка «/proc» закрыта для записи")});
     }
 
     void qt_texts_follow_the_locale()
@@ -880,7 +916,7 @@ private Q_SLOTS:
         auto *dialog = w->findChild<QDialog *>(QStringLiteral("dlgRunReport"));
         QVERIFY(dialog && dialog->isVisible());
         QCOMPARE(dialog->windowTitle(), QStringLiteral("Экспорт выполнен"));
-        QCOMPARE(dialog->findChild<QLabel *>(QStringLiteral("lblFile"))->text(), QStringLiteral("Записан файл ") + output);
+        QCOMPARE(dialog->findChild<QLabel *>(QStringLiteral("lblFile"))->text(), QStringLiteral("Записан файл «%1»").arg(output));
         QCOMPARE(dialog->findChild<QLabel *>(QStringLiteral("lblChapters"))->text(), QStringLiteral("3"));
         QCOMPARE(dialog->findChild<QLabel *>(QStringLiteral("lblHeaders"))->text(), QStringLiteral("2"));
         QCOMPARE(dialog->findChild<QLabel *>(QStringLiteral("lblPositions"))->text(), QStringLiteral("7"));
@@ -888,7 +924,7 @@ private Q_SLOTS:
         QCOMPARE(dialog->findChild<QLabel *>(QStringLiteral("lblSkipped"))->text(), QStringLiteral("3 (и пустых 2)"));
         QVERIFY(!dialog->findChild<QLabel *>(QStringLiteral("lblPartial")));
         QCOMPARE(child<QStatusBar>(*w, "StatusBar")->currentMessage(),
-                 QStringLiteral("Записан файл %1: разделов 3, заголовков 2, позиций 7, ресурсных строк 0, пропущено строк 3").arg(output));
+                 QStringLiteral("Записан файл «%1»: разделов 3, заголовков 2, позиций 7, ресурсных строк 0, пропущено строк 3").arg(output));
 
         // The folder opens through the desktop.
         UrlCatcher catcher;
@@ -1029,7 +1065,7 @@ private Q_SLOTS:
         }
         // The path reads as given, on one line when it fits the screen.
         const auto *file = dialog.findChild<QLabel *>(QStringLiteral("lblFile"));
-        QCOMPARE(file->text().remove(QChar(0x200B)), QStringLiteral("Записан файл ") + fileName);
+        QCOMPARE(file->text().remove(QChar(0x200B)), QStringLiteral("Записан файл «%1»").arg(fileName));
         if (file->fontMetrics().horizontalAdvance(file->text()) < screen.width() * 4 / 5)
             QCOMPARE(file->heightForWidth(file->width()), file->fontMetrics().height());
         if (!cellMessages.isEmpty()) {
@@ -1072,7 +1108,162 @@ private Q_SLOTS:
         auto *dialog = w->findChild<QDialog *>(QStringLiteral("dlgRunReport"));
         QVERIFY(dialog);
         QCOMPARE(dialog->findChild<QPlainTextEdit *>(QStringLiteral("txtCellMessages"))->toPlainText(),
-                 QStringLiteral("unreadable-cell.xlsx, D1: Ошибка чтения данных: колонка i 4 строка j 1"));
+                 QStringLiteral("«unreadable-cell.xlsx», D1: Ошибка чтения данных: колонка i 4 строка j 1"));
+    }
+
+    void sheet_is_read_while_the_window_answers()
+    {
+        HeldReads reads;
+        reads.held = QStringLiteral("Смета");
+        auto w = makeWindow(reads);
+        w->show();
+        child<QLineEdit>(*w, "Edit1")->setText(dataDir + QStringLiteral("/export-rules.xlsx"));
+        child<QComboBox>(*w, "ComboBox1")->setCurrentIndex(0);
+        QVERIFY(reads.started.tryAcquire(1, 5000));
+
+        // The read is held on the worker: timers fire, the hint lies over the empty table, keys go in.
+        int ticks = 0;
+        QTimer timer;
+        connect(&timer, &QTimer::timeout, [&ticks] { ++ticks; });
+        timer.start(10);
+        QTRY_VERIFY(ticks >= 3);
+        auto *hint = child<QLabel>(*w, "lblPreviewReading");
+        QVERIFY(hint->isVisible());
+        QCOMPARE(hint->text(), QStringLiteral("Чтение листа «Смета» …"));
+        QVERIFY(w->isPreviewLoading());
+        QVERIFY(!w->previewModel()->sheet());
+        auto *firstRow = child<QLineEdit>(*w, "edFirstRow");
+        firstRow->selectAll();
+        QTest::keyClicks(firstRow, "7");
+        QCOMPARE(firstRow->text(), QStringLiteral("7"));
+
+        reads.release.release();
+        QTRY_VERIFY(w->previewModel()->sheet());
+        QVERIFY(!hint->isVisible());
+        QVERIFY(!w->isPreviewLoading());
+        QCOMPARE(reads.reads.load(), 1);
+    }
+
+    void newer_choice_cancels_the_older_read_data()
+    {
+        QTest::addColumn<QString>("workbook");
+        QTest::addColumn<int>("sheetIndex");
+        QTest::addColumn<QString>("shown");
+        QTest::newRow("another sheet") << QStringLiteral("export-rules.xlsx") << 1 << QStringLiteral("Ресурсы");
+        QTest::newRow("another file") << QStringLiteral("second.xlsx") << 0 << QStringLiteral("Лист1");
+    }
+
+    void newer_choice_cancels_the_older_read()
+    {
+        QFETCH(QString, workbook);
+        QFETCH(int, sheetIndex);
+        QFETCH(QString, shown);
+        HeldReads reads;
+        reads.held = QStringLiteral("Смета");
+        auto w = makeWindow(reads);
+        PreviewModel *model = w->previewModel();
+        QStringList shownSheets;
+        connect(model, &QAbstractItemModel::modelReset, model, [&] {
+            if (model->sheet())
+                shownSheets << model->sheet()->sheetName();
+        });
+        child<QLineEdit>(*w, "Edit1")->setText(dataDir + QStringLiteral("/export-rules.xlsx"));
+        child<QComboBox>(*w, "ComboBox1")->setCurrentIndex(0);
+        QVERIFY(reads.started.tryAcquire(1, 5000));
+
+        // The held read ends at its cancel and delivers a whole sheet all the same, which never shows.
+        child<QLineEdit>(*w, "Edit1")->setText(dataDir + QLatin1Char('/') + workbook);
+        child<QComboBox>(*w, "ComboBox1")->setCurrentIndex(sheetIndex);
+        QTRY_VERIFY(!w->isPreviewLoading());
+        QVERIFY(reads.sawCancel);
+        QCOMPARE(shownSheets, QStringList{shown});
+        QCOMPARE(reads.reads.load(), 2);
+    }
+
+    void run_takes_the_sheet_the_preview_read_data()
+    {
+        QTest::addColumn<bool>("readFirst");
+        QTest::addColumn<bool>("stop");
+        QTest::newRow("after the preview is shown") << true << false;
+        QTest::newRow("while the preview reads") << false << false;
+        QTest::newRow("stopped while the preview reads") << false << true;
+    }
+
+    void run_takes_the_sheet_the_preview_read()
+    {
+        QFETCH(bool, readFirst);
+        QFETCH(bool, stop);
+        const QString whole = m_dir->filePath(QStringLiteral("whole.xml"));
+        windowOnRowsSheet()->executeTo(whole);
+
+        HeldReads reads;
+        if (!readFirst)
+            reads.held = QStringLiteral("Смета");
+        auto w = makeWindow(reads);
+        child<QLineEdit>(*w, "Edit1")->setText(dataDir + QStringLiteral("/export-rules.xlsx"));
+        child<QComboBox>(*w, "ComboBox1")->setCurrentIndex(0);
+        child<QLineEdit>(*w, "edFirstRow")->setText(QStringLiteral("3"));
+        if (readFirst)
+            QTRY_VERIFY(w->previewModel()->sheet());
+        else
+            QVERIFY(reads.started.tryAcquire(1, 5000));
+
+        // The run takes the processing state at once; the held read ends only then.
+        QAction *stopAction = action(*w, "actStop");
+        bool waited = false;
+        connect(stopAction, &QAction::enabledChanged, stopAction, [&](bool enabled) {
+            if (!enabled || waited)
+                return;
+            waited = w->isPreviewLoading();
+            if (stop)
+                stopAction->trigger();
+            reads.release.release();
+        });
+        const QString output = m_dir->filePath(QStringLiteral("out.xml"));
+        w->executeTo(output);
+        QCOMPARE(waited, !readFirst);
+        QCOMPARE(reads.reads.load(), 1);
+        QVERIFY(!w->ProcessFlag);
+        QVERIFY(m_messages.isEmpty());
+        auto *dialog = w->findChild<QDialog *>(QStringLiteral("dlgRunReport"));
+        QVERIFY(dialog);
+        if (stop) {
+            QCOMPARE(dialog->windowTitle(), QStringLiteral("Экспорт остановлен"));
+            QVERIFY(readAll(output).size() < readAll(whole).size());
+        } else {
+            QCOMPARE(dialog->windowTitle(), QStringLiteral("Экспорт выполнен"));
+            QCOMPARE(readAll(output), readAll(whole));
+        }
+        QTRY_VERIFY(w->previewModel()->sheet());
+    }
+
+    void failed_read_is_told_in_the_status_bar()
+    {
+        auto w = std::make_unique<TForm1>(settingsFile(), [](const QString &, const QString &sheet, const std::atomic<bool> *) -> std::unique_ptr<SheetSnapshot> {
+            throw Exception(QStringLiteral("Лист «%1» не прочитан").arg(sheet));
+        });
+        w->setMessageHandler([this](const QString &message) { m_messages << message; });
+        child<QLineEdit>(*w, "Edit1")->setText(dataDir + QStringLiteral("/export-rules.xlsx"));
+        child<QComboBox>(*w, "ComboBox1")->setCurrentIndex(0);
+        QTRY_VERIFY(!w->isPreviewLoading());
+        QCOMPARE(child<QStatusBar>(*w, "StatusBar")->currentMessage(), QStringLiteral("Лист «Смета» не прочитан"));
+        QVERIFY(!w->previewModel()->sheet());
+        QVERIFY(!child<QLabel>(*w, "lblPreviewReading")->isVisible());
+        QVERIFY(m_messages.isEmpty());
+    }
+
+    void closing_during_a_read_cancels_it()
+    {
+        HeldReads reads;
+        reads.held = QStringLiteral("Смета");
+        auto w = makeWindow(reads);
+        w->show();
+        child<QLineEdit>(*w, "Edit1")->setText(dataDir + QStringLiteral("/export-rules.xlsx"));
+        child<QComboBox>(*w, "ComboBox1")->setCurrentIndex(0);
+        QVERIFY(reads.started.tryAcquire(1, 5000));
+        QVERIFY(w->close());
+        w.reset(); // waits for the worker, which the cancel lets go at once
+        QVERIFY(reads.sawCancel);
     }
 
     void settings_write_failure_is_shown()

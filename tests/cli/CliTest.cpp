@@ -32,7 +32,8 @@ TEST(Cli, HelpForTheProgramAndEachCommand)
 
 TEST(Cli, WrongUsageExitsWith2AndSaysWhy)
 {
-    const QString out = QStringLiteral("/tmp/never-written.xml");
+    QTemporaryDir dir;
+    const QString out = dir.filePath(QStringLiteral("never-written.xml"));
     struct Case
     {
         QStringList arguments;
@@ -41,14 +42,26 @@ TEST(Cli, WrongUsageExitsWith2AndSaysWhy)
     const QString sheet = QStringLiteral("--sheet=Смета");
     const QString outOption = QStringLiteral("--out=") + out;
     const Case cases[] = {
-        {{}, QStringLiteral("не задана команда")},
+        {{}, QStringLiteral("не задана команда\nСправка: specexport-cli --help\n")},
         {{QStringLiteral("convert")}, QStringLiteral("неизвестная команда «convert»")},
         {{QStringLiteral("sheets")}, QStringLiteral("не задан файл книги")},
         {{QStringLiteral("sheets"), workbook, workbook}, QStringLiteral("лишний аргумент")},
         {{QStringLiteral("export"), workbook, outOption}, QStringLiteral("не задан лист (--sheet)")},
         {{QStringLiteral("export"), workbook, sheet}, QStringLiteral("не задан файл XML (--out)")},
-        {{QStringLiteral("export"), workbook, sheet, outOption, QStringLiteral("--verbose")},
-         QStringLiteral("неизвестный параметр «--verbose»")},
+        {{QStringLiteral("export"), workbook, sheet, outOption, QStringLiteral("--verbos")},
+         QStringLiteral("неизвестный параметр «--verbos»; возможно, имелся в виду «--verbose»\nСправка: specexport-cli export --help\n")},
+        {{QStringLiteral("export"), workbook, sheet, outOption, QStringLiteral("--colum=Code=B")},
+         QStringLiteral("неизвестный параметр «--colum»; возможно, имелся в виду «--column»\n")},
+        {{QStringLiteral("export"), workbook, sheet, outOption, QStringLiteral("--everything")},
+         QStringLiteral("неизвестный параметр «--everything»\nСправка: specexport-cli export --help\n")},
+        {{QStringLiteral("export"), workbook, sheet, outOption, QStringLiteral("--quiet"), QStringLiteral("--verbose")},
+         QStringLiteral("--quiet и --verbose исключают друг друга")},
+        {{QStringLiteral("sheets"), workbook, QStringLiteral("--sheet=A")},
+         QStringLiteral("неизвестный параметр «--sheet»\nСправка: specexport-cli sheets --help\n")},
+        {{QStringLiteral("export"), workbook, sheet, QStringLiteral("--out=-"), QStringLiteral("--report"), QStringLiteral("-")},
+         QStringLiteral("--out и --report не могут оба быть «-»")},
+        {{QStringLiteral("export"), workbook, sheet, outOption, QStringLiteral("--report-format"), QStringLiteral("xlsx")},
+         QStringLiteral("--report-format: недопустимое значение «xlsx»; допустимы: csv, csv-comma")},
         {{QStringLiteral("export"), workbook, sheet, outOption, QStringLiteral("--column"), QStringLiteral("Price2=A")},
          QStringLiteral("--column: неизвестный вид данных «Price2»; допустимы: Number, Code, Unit, Count, Price, Caption, Caption1, PriceZPM, PZ, OZP, EM, ZPM, MAT, TZ, TZM, ResCount, Comment\n")},
         {{QStringLiteral("export"), workbook, sheet, outOption, QStringLiteral("--column"), QStringLiteral("Code=AB")},
@@ -65,10 +78,12 @@ TEST(Cli, WrongUsageExitsWith2AndSaysWhy)
          QStringLiteral("--data-type: недопустимое значение «resources»")},
         {{QStringLiteral("export"), workbook, sheet, outOption, QStringLiteral("--first-row"), QStringLiteral("3a")},
          QStringLiteral("--first-row: «3a» - не целое число")},
+        {{QStringLiteral("export"), workbook, sheet, outOption, QStringLiteral("--first-row"), QStringLiteral("0")},
+         QStringLiteral("--first-row: номер первой строки данных - целое число от 1, задано «0»")},
         {{QStringLiteral("export"), workbook, sheet, outOption, QStringLiteral("--decimal-separator"), QStringLiteral(",,")},
-         QStringLiteral("--decimal-separator")},
-        {{QStringLiteral("export"), workbook, sheet, outOption, QStringLiteral("--settings"), QStringLiteral("/nonexistent/Setting.ini")},
-         QStringLiteral("--settings: файл /nonexistent/Setting.ini не найден")},
+         QStringLiteral("--decimal-separator: допустимы «,» и «.», задано «,,»")},
+        {{QStringLiteral("export"), workbook, sheet, outOption, QStringLiteral("--decimal-separator=;")},
+         QStringLiteral("--decimal-separator: допустимы «,» и «.», задано «;»")},
         {{QStringLiteral("export"), workbook, sheet, outOption, QStringLiteral("--rows=5")},
          QStringLiteral("параметр «--rows» не относится к команде export")},
         {{QStringLiteral("preview"), workbook, sheet, outOption}, QStringLiteral("параметр «--out» не относится к команде preview")},
@@ -94,9 +109,11 @@ TEST(Cli, SheetsListsTheWorksheetsInOrder)
         EXPECT_EQ(r.out.toStdString(), "Смета\nРесурсы\nДо позиций\nЦены\nСкрытые\nПустой\n");
         EXPECT_TRUE(r.err.isEmpty());
     }
-    const Result missing = run({QStringLiteral("sheets"), QStringLiteral("/nonexistent/book.xlsx")});
+    QTemporaryDir dir;
+    const QString absent = dir.filePath(QStringLiteral("missing/book.xlsx"));
+    const Result missing = run({QStringLiteral("sheets"), absent});
     EXPECT_EQ(missing.exitCode, 1);
-    EXPECT_EQ(missing.err.toStdString(), "specexport-cli: Файл /nonexistent/book.xlsx не найден\n");
+    EXPECT_EQ(missing.err, QStringLiteral("specexport-cli: Файл «%1» не найден\n").arg(absent));
 }
 
 TEST(Cli, ExportWritesTheSameFileAsTheEngine)
@@ -125,10 +142,10 @@ TEST(Cli, ExportWritesTheSameFileAsTheEngine)
         SCOPED_TRACE(c.expected);
         QFile::remove(out);
         const Result r = run(QStringList{QStringLiteral("export"), workbook, QStringLiteral("--out"), out,
-                                         QStringLiteral("--decimal-separator"), QStringLiteral(",")}
+                                         QStringLiteral("--decimal-separator"), QStringLiteral(","), QStringLiteral("--quiet")}
                              + c.options);
         EXPECT_EQ(r.exitCode, 0) << r.err.toStdString();
-        EXPECT_TRUE(r.err.isEmpty()) << r.err.toStdString(); // no progress line when stderr is no terminal
+        EXPECT_TRUE(r.err.isEmpty()) << r.err.toStdString(); // --quiet leaves only errors
         EXPECT_TRUE(r.out.isEmpty());
         EXPECT_EQ(QString::fromUtf8(readAll(out)).toStdString(), QString::fromUtf8(expected(c.expected)).toStdString());
     }
@@ -158,7 +175,8 @@ TEST(Cli, LocaleDecimalSeparatorAndUnavailableColumns)
     const Result r = run({QStringLiteral("export"), workbook, QStringLiteral("--sheet=Цены"), QStringLiteral("--out"), out,
                           QStringLiteral("--data-type=machines"), QStringLiteral("--column"), QStringLiteral("PZ=C")});
     EXPECT_EQ(r.exitCode, 0);
-    EXPECT_EQ(r.err.toStdString(), "specexport-cli: столбец PZ не используется при выбранном типе данных\n");
+    EXPECT_TRUE(r.err.startsWith(QStringLiteral("specexport-cli: столбец PZ не используется при выбранном типе данных\n")))
+        << r.err.toStdString();
     const QByteArray written = readAll(out);
     EXPECT_TRUE(written.contains("<PriceCurr PZ=\"1234.56\" EM=\"1234.56\" ZM=\"150\"/>")) << written.toStdString();
 }
@@ -168,17 +186,20 @@ TEST(Cli, FailedRunsExitWith1AndLeaveTheOldFile)
     QTemporaryDir dir;
     const QString out = dir.filePath(QStringLiteral("out.xml"));
     ASSERT_TRUE(writeFile(out, "previous"));
+    const QString absentBook = dir.filePath(QStringLiteral("missing/book.xlsx"));
+    const QString absentSettings = dir.filePath(QStringLiteral("missing/Setting.ini"));
     struct Case
     {
         QStringList arguments;
         QString message;
     };
     const Case cases[] = {
-        {{QStringLiteral("/nonexistent/book.xlsx"), QStringLiteral("--sheet=Смета")},
-         QStringLiteral("Файл /nonexistent/book.xlsx не найден")},
-        {{workbook, QStringLiteral("--sheet=Нет")}, QStringLiteral("Лист «Нет» не найден в книге ") + workbook},
-        {{workbook, QStringLiteral("--sheet=Смета"), QStringLiteral("--first-row=0")},
-         QStringLiteral("Номер первой строки данных должен быть не меньше 1, задан 0")},
+        {{absentBook, QStringLiteral("--sheet=Смета")}, QStringLiteral("Файл «%1» не найден").arg(absentBook)},
+        {{workbook, QStringLiteral("--sheet=Нет")},
+         QStringLiteral("Лист «Нет» не найден в книге «%1»; листы книги: «Смета», «Ресурсы», «До позиций», «Цены», «Скрытые», «Пустой»")
+             .arg(workbook)},
+        {{workbook, QStringLiteral("--sheet=Смета"), QStringLiteral("--settings"), absentSettings},
+         QStringLiteral("Файл настроек «%1» не найден").arg(absentSettings)},
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.message.toStdString());
@@ -201,7 +222,8 @@ TEST(Cli, UnreadableCellsGoToStderrAndTheExportGoesOn)
     const Result r = run({QStringLiteral("export"), dataDir + QStringLiteral("/unreadable-cell.xlsx"), QStringLiteral("--sheet=Лист1"),
                           QStringLiteral("--out"), out});
     EXPECT_EQ(r.exitCode, 0);
-    EXPECT_EQ(r.err.toStdString(), "specexport-cli: unreadable-cell.xlsx, D1: Ошибка чтения данных: колонка i 4 строка j 1\n");
+    EXPECT_TRUE(r.err.startsWith(QStringLiteral("specexport-cli: «unreadable-cell.xlsx», D1: Ошибка чтения данных: колонка i 4 строка j 1\n")))
+        << r.err.toStdString();
     EXPECT_TRUE(readAll(out).contains("<Position Caption=\"Разработка грунта\""));
 }
 
@@ -218,28 +240,41 @@ TEST(Cli, ReportAndPreviewSayWhatEachRowBecomes)
     QTemporaryDir dir;
     const QString out = dir.filePath(QStringLiteral("out.xml"));
     const QString report = dir.filePath(QStringLiteral("rows.csv"));
-    const Result exported = run({QStringLiteral("export"), workbook, QStringLiteral("--sheet=Смета"), QStringLiteral("--first-row=3"),
-                                 QStringLiteral("--out"), out, QStringLiteral("--report"), report});
+    const QStringList exportArguments{QStringLiteral("export"), workbook, QStringLiteral("--sheet=Смета"), QStringLiteral("--first-row=3"),
+                                      QStringLiteral("--out"), out, QStringLiteral("--report"), report};
+    const Result exported = run(exportArguments);
     ASSERT_EQ(exported.exitCode, 0) << exported.err.toStdString();
-    const QStringList lines = QString::fromUtf8(readAll(report)).split(QStringLiteral("\r\n"));
+    // As a spreadsheet set up for Russian opens it: ";" between fields, a byte-order mark first.
+    const QByteArray bytes = readAll(report);
+    ASSERT_TRUE(bytes.startsWith("\xEF\xBB\xBF"));
+    const QStringList lines = QString::fromUtf8(bytes.mid(3)).split(QStringLiteral("\r\n"));
     ASSERT_EQ(lines.size(), 18 + 2); // header, 18 rows, the empty text after the last line end
-    EXPECT_EQ(lines[0], QStringLiteral("Строка,Результат,Раздел,Позиция,Причина"));
-    EXPECT_EQ(lines[1], QStringLiteral("1,пропущена,,,до первой строки данных"));
-    EXPECT_EQ(lines[3], QStringLiteral("3,позиция,1,1,"));
-    EXPECT_EQ(lines[6], QStringLiteral("6,раздел,2,,"));
-    EXPECT_EQ(lines[7], QStringLiteral("7,заголовок,2,,"));
-    EXPECT_EQ(lines[8], QStringLiteral("8,пропущена,,,\"одно значение, не раздел, ячейка A не объединена\""));
-    EXPECT_EQ(lines[10], QStringLiteral("10,пропущена,,,ячейка A объединена не на всю ширину"));
-    EXPECT_EQ(lines[18], QStringLiteral("18,позиция,3,7,"));
+    EXPECT_EQ(lines[0], QStringLiteral("Строка;Результат;Раздел;Позиция;Причина;№ позиции;Обоснование;Наименование;Единица измерения;Количество"));
+    EXPECT_EQ(lines[1], QStringLiteral("1;пропущена;;;до первой строки данных;Ведомость объёмов работ;;;;"));
+    EXPECT_EQ(lines[3], QStringLiteral("3;позиция;1;1;;1;01-01-001-01;Разработка грунта;1000 м3;\"12,5\n(по проекту)\""));
+    EXPECT_EQ(lines[6], QStringLiteral("6;раздел;2;;;Раздел 2. Кровля;;;;"));
+    EXPECT_EQ(lines[8].section(QLatin1Char(';'), 0, 4), QStringLiteral("8;пропущена;;;одно значение, не раздел, ячейка A не объединена"));
+    EXPECT_EQ(lines[10].section(QLatin1Char(';'), 0, 4), QStringLiteral("10;пропущена;;;ячейка A объединена не на всю ширину"));
+    EXPECT_EQ(lines[18].section(QLatin1Char(';'), 0, 4), QStringLiteral("18;позиция;3;7;"));
 
+    // The plain form, and the same rows in the preview.
+    const Result comma = run(exportArguments + QStringList{QStringLiteral("--report-format=csv-comma")});
+    ASSERT_EQ(comma.exitCode, 0) << comma.err.toStdString();
+    const QByteArray plain = readAll(report);
+    EXPECT_TRUE(plain.startsWith("Строка,Результат,Раздел,Позиция,Причина,№ позиции,Обоснование,Наименование,Единица измерения,Количество\r\n"));
+    EXPECT_TRUE(plain.contains("\r\n8,пропущена,,,\"одно значение, не раздел, ячейка A не объединена\","));
     const Result preview = run({QStringLiteral("preview"), workbook, QStringLiteral("--sheet=Смета"), QStringLiteral("--first-row=3"),
                                 QStringLiteral("--rows"), QStringLiteral("10")});
     ASSERT_EQ(preview.exitCode, 0) << preview.err.toStdString();
-    EXPECT_EQ(preview.out, lines.mid(0, 11).join(QStringLiteral("\r\n")) + QStringLiteral("\r\n"));
+    const QStringList plainLines = QString::fromUtf8(plain).split(QStringLiteral("\r\n"));
+    EXPECT_EQ(preview.out, plainLines.mid(0, 11).join(QStringLiteral("\r\n")) + QStringLiteral("\r\n"));
 
     const Result resources = run({QStringLiteral("preview"), workbook, QStringLiteral("--sheet=Ресурсы"), QStringLiteral("--include-resource"),
                                   QStringLiteral("--rows=2")});
-    EXPECT_EQ(resources.out.toStdString(), "Строка,Результат,Раздел,Позиция,Причина\r\n1,позиция,1,1,\r\n2,ресурсная строка,1,1,\r\n");
+    const QStringList resourceLines = resources.out.split(QStringLiteral("\r\n"));
+    ASSERT_EQ(resourceLines.size(), 4);
+    EXPECT_TRUE(resourceLines[1].startsWith(QStringLiteral("1,позиция,1,1,,"))) << resources.out.toStdString();
+    EXPECT_TRUE(resourceLines[2].startsWith(QStringLiteral("2,ресурсная строка,1,1,,"))) << resources.out.toStdString();
 }
 
 TEST(Cli, AReportThatCannotBeWrittenStopsTheExportBeforeItStarts)
@@ -249,7 +284,7 @@ TEST(Cli, AReportThatCannotBeWrittenStopsTheExportBeforeItStarts)
     const Result r = run({QStringLiteral("export"), workbook, QStringLiteral("--sheet=Смета"), QStringLiteral("--out"), out,
                           QStringLiteral("--report"), QStringLiteral("/proc/rows.csv")});
     EXPECT_EQ(r.exitCode, 1);
-    EXPECT_EQ(r.err.toStdString(), "specexport-cli: Нельзя записать файл /proc/rows.csv: папка /proc закрыта для записи\n");
+    EXPECT_EQ(r.err.toStdString(), "specexport-cli: Нельзя записать файл «/proc/rows.csv»: папка «/proc» закрыта для записи\n");
     EXPECT_FALSE(QFile::exists(out));
 }
 
@@ -283,15 +318,18 @@ TEST(Cli, PricebaseWrongUsageExitsWith2)
     const QString rw = QStringLiteral("rewrite");
     const Case cases[] = {
         {{pb}, QStringLiteral("pricebase: не задана команда")},
-        {{pb, QStringLiteral("show")}, QStringLiteral("pricebase: неизвестная команда «show»")},
+        {{pb, QStringLiteral("show")}, QStringLiteral("pricebase: неизвестная команда «show»\nСправка: specexport-cli pricebase --help\n")},
         {{pb, rw, rates}, QStringLiteral("не задан файл для записи (--out)")},
         {{pb, rw, QStringLiteral("--out"), out}, QStringLiteral("не задан файл нормативной базы")},
         {{pb, rw, rates, QStringLiteral("--out"), out, QStringLiteral("--exclude-write"), QStringLiteral("Folders")},
          QStringLiteral("--exclude-write: неизвестный вид контейнера «Folders»")},
         {{pb, rw, rates, QStringLiteral("--out"), out, QStringLiteral("--sort-chapters=yes")},
          QStringLiteral("--sort-chapters не принимает значения")},
-        {{pb, rw, rates, QStringLiteral("--out"), rates}, QStringLiteral("--out: файл ")},
-        {{pb, QStringLiteral("info"), rates, QStringLiteral("--check-codes")}, QStringLiteral("неизвестный параметр «--check-codes»")},
+        {{pb, QStringLiteral("info"), rates, QStringLiteral("--check-codes")},
+         QStringLiteral("неизвестный параметр «--check-codes»\nСправка: specexport-cli pricebase info --help\n")},
+        {{pb, rw, rates, QStringLiteral("--out"), out, QStringLiteral("--sort-chapter")},
+         QStringLiteral("неизвестный параметр «--sort-chapter»; возможно, имелся в виду «--sort-chapters»\n"
+                        "Справка: specexport-cli pricebase rewrite --help\n")},
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.arguments.join(QLatin1Char(' ')).toStdString());
@@ -314,11 +352,11 @@ TEST(Cli, PricebaseFailuresExitWith1AndLeaveTheOutput)
     ASSERT_TRUE(writeFile(bad, "<Document"));
     const Result notXml = run({QStringLiteral("pricebase"), QStringLiteral("rewrite"), bad, QStringLiteral("--out"), out});
     EXPECT_EQ(notXml.exitCode, 1);
-    EXPECT_EQ(notXml.err, QStringLiteral("specexport-cli: Содержание файла не распознано \n%1\n").arg(bad));
+    EXPECT_EQ(notXml.err, QStringLiteral("specexport-cli: Содержание файла не распознано «%1»\n").arg(bad));
     const Result mixed = run({QStringLiteral("pricebase"), QStringLiteral("rewrite"), priceBaseFile("price.xml"),
                               QStringLiteral("--append"), priceBaseFile("machines.xml"), QStringLiteral("--out"), out});
     EXPECT_EQ(mixed.exitCode, 1);
-    EXPECT_EQ(mixed.err, QStringLiteral("specexport-cli: Несовместимые типы документов\n"));
+    EXPECT_EQ(mixed.err, QStringLiteral("specexport-cli: Файл «%1»: Несовместимые типы документов\n").arg(priceBaseFile("machines.xml")));
     const Result empty = run({QStringLiteral("pricebase"), QStringLiteral("rewrite"), priceBaseFile("price.xml"),
                               QStringLiteral("--exclude-read"), QStringLiteral("MachineList"), QStringLiteral("--exclude-read"),
                               QStringLiteral("MaterialList"), QStringLiteral("--exclude-read"), QStringLiteral("WorkerList"),
@@ -342,7 +380,7 @@ TEST(Cli, PricebaseRewriteAppliesItsSwitches)
         arguments << options;
         const Result r = run(arguments);
         EXPECT_EQ(r.exitCode, 0) << r.err.toStdString();
-        EXPECT_TRUE(r.err.isEmpty());
+        EXPECT_TRUE(r.err.startsWith(QStringLiteral("specexport-cli: записан файл «%1»; разделов ").arg(out))) << r.err.toStdString();
         return readAll(out);
     };
     const QByteArray plain = rewrite("price.xml", {});

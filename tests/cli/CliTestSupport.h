@@ -15,20 +15,34 @@ struct Result
     int exitCode = -1;
     QString out;
     QString err;
+    // The standard output as bytes, for files written to it.
+    QByteArray outBytes;
 };
 
-// Runs specexport-cli in the C.UTF-8 locale; exit code -1 when it crashed or hung.
-inline Result run(const QStringList &arguments)
+// Runs specexport-cli in the C.UTF-8 locale with input on its standard input (closed at once when
+// empty); exit code -1 when it crashed or hung.
+inline Result run(const QStringList &arguments, const QByteArray &input = {})
 {
     QProcess process;
     QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
     env.insert(QStringLiteral("LC_ALL"), QStringLiteral("C.UTF-8"));
     process.setProcessEnvironment(env);
     process.start(QStringLiteral(SPECEXPORT_CLI), arguments);
+    if (!input.isEmpty())
+        process.write(input);
+    process.closeWriteChannel();
     if (!process.waitForFinished(60000))
         return {};
-    return {process.exitStatus() == QProcess::NormalExit ? process.exitCode() : -1,
-            QString::fromUtf8(process.readAllStandardOutput()), QString::fromUtf8(process.readAllStandardError())};
+    const QByteArray out = process.readAllStandardOutput();
+    return {process.exitStatus() == QProcess::NormalExit ? process.exitCode() : -1, QString::fromUtf8(out),
+            QString::fromUtf8(process.readAllStandardError()), out};
+}
+
+// The last line of what a run said on stderr: its summary.
+inline QString lastLine(const QString &text)
+{
+    const QStringList lines = text.split(QLatin1Char('\n'), Qt::SkipEmptyParts);
+    return lines.isEmpty() ? QString() : lines.last();
 }
 
 inline QString priceBaseFile(const char *name)

@@ -1,7 +1,9 @@
 #include "CliTestSupport.h"
 #include "EstimateCommandLine.h"
 
+#include <QDateTime>
 #include <QDir>
+#include <QFileInfo>
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
 
@@ -45,17 +47,14 @@ TEST(EstimateCli, WrongUsageExitsWith2AndSaysWhy)
         {{QStringLiteral("from-pricebase"), rates, outOption, QStringLiteral("--zone")}, QStringLiteral("--zone: не задано значение")},
         {{QStringLiteral("from-pricebase"), rates, outOption, QStringLiteral("--base-price-level=yes")},
          QStringLiteral("--base-price-level не принимает значения")},
-        {{QStringLiteral("from-pricebase"), rates, outOption, QStringLiteral("--work-kinds"), QStringLiteral("/nonexistent/guide.xml")},
-         QStringLiteral("--work-kinds: файл /nonexistent/guide.xml не найден")},
-        {{QStringLiteral("from-pricebase"), rates, QStringLiteral("--out"), rates},
-         QStringLiteral("--out: файл ") + rates + QStringLiteral(" читается этой же командой")},
-        {{QStringLiteral("from-pricebase"), rates, outOption, QStringLiteral("--type=ERs")}, QStringLiteral("неизвестный параметр «--type»")},
+        {{QStringLiteral("from-pricebase"), rates, outOption, QStringLiteral("--type=ERs")},
+         QStringLiteral("неизвестный параметр «--type»\nСправка: specexport-cli estimate from-pricebase --help\n")},
+        {{QStringLiteral("to-pricebase"), positions, outDir, QStringLiteral("--type=ERs"), QStringLiteral("--out-dri=x")},
+         QStringLiteral("неизвестный параметр «--out-dri»; возможно, имелся в виду «--out-dir»\n")},
         {{QStringLiteral("to-pricebase"), positions, QStringLiteral("--type=ERs")}, QStringLiteral("не задана папка для записи (--out-dir)")},
         {{QStringLiteral("to-pricebase"), positions, outDir}, QStringLiteral("не задан тип документов (--type)")},
         {{QStringLiteral("to-pricebase"), positions, outDir, QStringLiteral("--type=ers")},
          QStringLiteral("--type: неизвестный тип «ers»; допустимы: Machines, Materials, ERs, Rows, ESNs, WorkerScale, Cargo\n")},
-        {{QStringLiteral("to-pricebase"), positions, QStringLiteral("--out-dir=/nonexistent/dir"), QStringLiteral("--type=ERs")},
-         QStringLiteral("--out-dir: папка /nonexistent/dir не найдена")},
         {{QStringLiteral("to-pricebase"), positions, positions, outDir, QStringLiteral("--type=ERs")}, QStringLiteral("лишний аргумент")},
     };
     for (const Case &c : cases) {
@@ -86,7 +85,7 @@ TEST(EstimateCli, FromPricebaseWritesAnEstimateForAZone)
                           QStringLiteral("1"), QStringLiteral("--base-price-level"), QStringLiteral("--work-kinds"), guide});
     ASSERT_EQ(r.exitCode, 0) << r.err.toStdString();
     EXPECT_TRUE(r.out.isEmpty());
-    EXPECT_TRUE(r.err.isEmpty());
+    EXPECT_EQ(r.err, QStringLiteral("specexport-cli: записан файл «%1»; разделов 1, позиций 2\n").arg(out));
     const QString written = QString::fromUtf8(readAll(out));
     EXPECT_TRUE(written.startsWith(QStringLiteral("<?xml version=\"1.0\" encoding=\"UTF-8\"?>")));
     EXPECT_TRUE(written.contains(QStringLiteral("Code=\"ТЕР01-1-1\"")));
@@ -105,10 +104,24 @@ TEST(EstimateCli, FromPricebaseRefusesWhatItCannotConvert)
         QString message;
     };
     const QString priceList = QStringLiteral(SPECEXPORT_TEST_DATA "/pricebase/price.xml");
+    QTemporaryDir brokenDir;
+    const QString absentGuide = brokenDir.filePath(QStringLiteral("missing/guide.xml"));
+    // An outlay without its resource.
+    const QString broken = brokenDir.filePath(QStringLiteral("broken.xml"));
+    ASSERT_TRUE(writeFile(broken, "<?xml version=\"1.0\" encoding=\"windows-1251\"?>\r\n"
+                                  "<Document DocumentType=\"{F8DBBC3C-E193-4E5A-B899-950F89F2C986}\" TypeName=\"T\" Number=\"01\" Type=\"ERs\">"
+                                  "<Chapters><Chapter Caption=\"C\" Type=\"Table\" Number=\"1\"><Row Caption=\"R\" Number=\"1\">"
+                                  "<MaterialList><Outlay><Count Value=\"1\"/></Outlay></MaterialList></Row></Chapter></Chapters></Document>"));
     const Case cases[] = {
-        {{rates, QStringLiteral("--zone=2")}, QStringLiteral("В файле ") + rates + QStringLiteral(" нет зоны 2: зон 2, номера начинаются с 0\n")},
-        {{priceList}, QStringLiteral("Файл ") + priceList + QStringLiteral(" не является документом данных нормативной базы\n")},
-        {{positions}, QStringLiteral("Неизвестный тип документа XML \n") + positions + QLatin1Char('\n')},
+        {{rates, QStringLiteral("--zone=2")}, QStringLiteral("В файле «%1» нет зоны 2: зон 2, номера начинаются с 0\n").arg(rates)},
+        {{priceList}, QStringLiteral("Файл «%1» не является документом данных нормативной базы\n").arg(priceList)},
+        // The fixed text of the library, with the file on the same line.
+        {{positions}, QStringLiteral("Неизвестный тип документа XML «%1»\n").arg(positions)},
+        // The library's fixed text, which names no file: the command line adds it.
+        {{broken}, QStringLiteral("Файл «%1»: Индекс за пределами диапазона\n").arg(broken)},
+        {{rates, QStringLiteral("--work-kinds"), absentGuide},
+         QStringLiteral("Справочник видов работ «%1» не найден\n").arg(absentGuide)},
+        {{rates, QStringLiteral("--work-kinds"), out}, QStringLiteral("--out: файл «%1» читается этой же командой и не может быть перезаписан\n").arg(out)},
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.arguments.join(QLatin1Char(' ')).toStdString());
@@ -125,7 +138,9 @@ TEST(EstimateCli, ToPricebaseWritesOneFilePerCollection)
     const Result r = runEstimate({QStringLiteral("to-pricebase"), positions, QStringLiteral("--out-dir"), dir.path(), QStringLiteral("--type"), QStringLiteral("ERs")});
     ASSERT_EQ(r.exitCode, 0) << r.err.toStdString();
     EXPECT_EQ(r.out, QDir(dir.path()).filePath(QStringLiteral("ТЕР01.xml")) + QLatin1Char('\n'));
-    EXPECT_TRUE(r.err.isEmpty()) << r.err.toStdString();
+    EXPECT_EQ(r.err, QStringLiteral("specexport-cli: записан файл «%1»; разделов 5, элементов 2, расходов 2\n"
+                                    "specexport-cli: не перенесено позиций 1: шифр из менее чем трёх частей - 1\n")
+                         .arg(QDir(dir.path()).filePath(QStringLiteral("ТЕР01.xml"))));
     EXPECT_EQ(entries(dir.path()), QStringList{QStringLiteral("ТЕР01.xml")});
     const QByteArray written = readAll(dir.filePath(QStringLiteral("ТЕР01.xml")));
     EXPECT_TRUE(written.startsWith("<?xml version=\"1.0\" encoding=\"windows-1251\"?>"));
@@ -137,6 +152,7 @@ TEST(EstimateCli, ToPricebaseNamesStayInsideTheFolder)
     QTemporaryDir root;
     const QString dir = root.filePath(QStringLiteral("a/b/out"));
     ASSERT_TRUE(QDir().mkpath(dir));
+    const QDateTime escapedBefore = QFileInfo(QStringLiteral("/tmp/escaped.xml")).lastModified();
     const Result r = runEstimate({QStringLiteral("to-pricebase"), estimateData + QStringLiteral("/hostile_codes.xml"), QStringLiteral("--out-dir"), dir,
                           QStringLiteral("--type"), QStringLiteral("Machines")});
     ASSERT_EQ(r.exitCode, 0) << r.err.toStdString();
@@ -151,7 +167,9 @@ TEST(EstimateCli, ToPricebaseNamesStayInsideTheFolder)
     EXPECT_EQ(entries(root.path()), QStringList{QStringLiteral("a")});
     EXPECT_EQ(entries(root.filePath(QStringLiteral("a"))), QStringList{QStringLiteral("b")});
     EXPECT_EQ(entries(root.filePath(QStringLiteral("a/b"))), QStringList{QStringLiteral("out")});
-    EXPECT_FALSE(QFile::exists(QStringLiteral("/tmp/escaped.xml")));
+    // The code "/tmp/escaped" made no file there (one another program left is not touched).
+    const QFileInfo escaped(QStringLiteral("/tmp/escaped.xml"));
+    EXPECT_TRUE(!escaped.exists() || escaped.lastModified() == escapedBefore);
 }
 
 TEST(EstimateCli, ToPricebaseWritesAllFilesOrNone)
@@ -168,8 +186,7 @@ TEST(EstimateCli, ToPricebaseWritesAllFilesOrNone)
     const Result r = runEstimate({QStringLiteral("to-pricebase"), mixed, QStringLiteral("--out-dir"), dir.path(), QStringLiteral("--type=ERs")});
     EXPECT_EQ(r.exitCode, 1);
     EXPECT_TRUE(r.out.isEmpty());
-    EXPECT_TRUE(r.err.startsWith(QStringLiteral("specexport-cli: Не удалось записать файл ") + dir.filePath(QStringLiteral("ФЕР02.xml"))))
-        << r.err.toStdString();
+    EXPECT_EQ(r.err, QStringLiteral("specexport-cli: Нельзя записать файл «%1»: это папка\n").arg(dir.filePath(QStringLiteral("ФЕР02.xml"))));
     EXPECT_EQ(readAll(earlier), QByteArray("earlier content"));
     EXPECT_EQ(entries(dir.path()), (QStringList{QStringLiteral("mixed.xml"), QStringLiteral("ТЕР01.xml"), QStringLiteral("ФЕР02.xml")}));
 
@@ -183,12 +200,36 @@ TEST(EstimateCli, ToPricebaseWritesAllFilesOrNone)
 TEST(EstimateCli, ToPricebaseWithoutCollectionCodesWritesNothing)
 {
     QTemporaryDir dir;
+    const QString none = dir.filePath(QStringLiteral("none"));
     const Result r = runEstimate({QStringLiteral("to-pricebase"), estimateData + QStringLiteral("/new_document.xml"), QStringLiteral("--out-dir"),
-                          dir.path(), QStringLiteral("--type=ERs")});
-    EXPECT_EQ(r.exitCode, 0);
+                                  none, QStringLiteral("--type=ERs")});
+    EXPECT_EQ(r.exitCode, 1);
     EXPECT_TRUE(r.out.isEmpty());
-    EXPECT_TRUE(r.err.contains(QStringLiteral("нет позиций с шифром из трёх и более частей"))) << r.err.toStdString();
-    EXPECT_EQ(entries(dir.path()), QStringList());
+    EXPECT_TRUE(lastLine(r.err).contains(QStringLiteral("нет позиций с шифром из трёх и более частей; файлы не записаны"))) << r.err.toStdString();
+    EXPECT_FALSE(QFile::exists(none));
+}
+
+// Positions without a code, or with one of fewer than three parts, are counted, and listed with --verbose.
+TEST(EstimateCli, ToPricebaseSaysWhatItLeftOut)
+{
+    QTemporaryDir dir;
+    const QString mixed = dir.filePath(QStringLiteral("mixed.xml"));
+    ASSERT_TRUE(writeFile(mixed, R"(<?xml version="1.0" encoding="UTF-8"?>
+<Document DocumentType="{2B0470FD-477C-4359-9F34-EEBE36B7D340}"><Chapters><Chapter SysID="1"><Position Code="ТЕР01-01-001-01" Caption="Земля"/><Position Caption="Без шифра"/><Position Code="ТЕР01-02" Caption="Короткий"/><Position Code=" " Caption="Пробел"/></Chapter></Chapters></Document>
+)"));
+    const QStringList arguments{QStringLiteral("to-pricebase"), mixed, QStringLiteral("--out-dir"), dir.filePath(QStringLiteral("out")),
+                                QStringLiteral("--type=ERs")};
+    const Result r = runEstimate(arguments);
+    ASSERT_EQ(r.exitCode, 0) << r.err.toStdString();
+    EXPECT_EQ(r.err.split(QLatin1Char('\n'))[1],
+              QStringLiteral("specexport-cli: не перенесено позиций 3: без шифра - 2, шифр из менее чем трёх частей - 1"));
+    const Result verbose = runEstimate(arguments + QStringList{QStringLiteral("--verbose")});
+    EXPECT_TRUE(verbose.err.endsWith(QStringLiteral("specexport-cli:   позиция 2 «Без шифра»: без шифра\n"
+                                                    "specexport-cli:   позиция 4 «Пробел»: без шифра\n"
+                                                    "specexport-cli:   позиция 3 «Короткий», шифр «ТЕР01-02»: шифр из менее чем трёх частей\n")))
+        << verbose.err.toStdString();
+    const Result quiet = runEstimate(arguments + QStringList{QStringLiteral("--quiet")});
+    EXPECT_TRUE(quiet.err.isEmpty());
 }
 
 TEST(EstimateCli, SafeFileNames)

@@ -20,10 +20,10 @@ QStringList attributeValues(const QByteArray &xml, const char *element, const ch
     return values;
 }
 
-// What a run that must succeed, quietly, wrote to out.
+// What a run that must succeed wrote to out; with --quiet it says nothing.
 QByteArray writtenBy(const QStringList &arguments, const QString &out)
 {
-    const Result r = run(arguments);
+    const Result r = run(arguments + QStringList{QStringLiteral("--quiet")});
     EXPECT_EQ(r.exitCode, 0) << r.err.toStdString();
     EXPECT_TRUE(r.err.isEmpty());
     EXPECT_TRUE(r.out.isEmpty());
@@ -75,7 +75,7 @@ TEST(PriceBaseCli, RewriteSortsChaptersAndElementsByNumber)
     const Result index = run({QStringLiteral("pricebase"), QStringLiteral("rewrite"), priceBaseFile("index.xml"),
                               QStringLiteral("--out"), out, QStringLiteral("--sort-chapters")});
     EXPECT_EQ(index.exitCode, 1);
-    EXPECT_EQ(index.err, QStringLiteral("specexport-cli: Сортировка по номерам в %1: Выполенние невозможно\n")
+    EXPECT_EQ(index.err, QStringLiteral("specexport-cli: Сортировка по номерам в «%1»: Выполенние невозможно\n")
                              .arg(priceBaseFile("index.xml")));
 }
 
@@ -121,15 +121,15 @@ TEST(PriceBaseCli, ToPriceListUsageAndFailures)
          QStringLiteral("--zone: номер зоны - целое число от 0, задано «x»")},
         {{pb, tp, materials, QStringLiteral("--out"), out, QStringLiteral("--zone=0"), QStringLiteral("--save-empty")}, 2,
          QStringLiteral("неизвестный параметр «--save-empty»")},
-        {{pb, tp, materials, QStringLiteral("--out"), materials, QStringLiteral("--zone=0")}, 2,
-         QStringLiteral("--out: файл %1 читается этой же командой и не может быть перезаписан").arg(materials)},
+        {{pb, tp, materials, QStringLiteral("--out"), materials, QStringLiteral("--zone=0")}, 1,
+         QStringLiteral("--out: файл «%1» читается этой же командой и не может быть перезаписан").arg(materials)},
         {{pb, tp, priceBaseFile("rates.xml"), QStringLiteral("--out"), out, QStringLiteral("--zone=0")}, 1,
-         QStringLiteral("Операция невозможна: в файле %1 данные нормативной базы, тип ERs, а в прайс-лист переводятся "
+         QStringLiteral("Операция невозможна: в файле «%1» данные нормативной базы, тип ERs, а в прайс-лист переводятся "
                         "данные нормативной базы типа Machines, Materials, WorkerScale или Cargo\n").arg(priceBaseFile("rates.xml"))},
         {{pb, tp, priceBaseFile("price.xml"), QStringLiteral("--out"), out, QStringLiteral("--zone=0")}, 1,
-         QStringLiteral("Операция невозможна: в файле %1 прайс-лист").arg(priceBaseFile("price.xml"))},
+         QStringLiteral("Операция невозможна: в файле «%1» прайс-лист").arg(priceBaseFile("price.xml"))},
         {{pb, tp, dir.filePath(QStringLiteral("none.xml")), QStringLiteral("--out"), out, QStringLiteral("--zone=0")}, 1,
-         QStringLiteral("Файл %1 не найден\n").arg(dir.filePath(QStringLiteral("none.xml")))},
+         QStringLiteral("Файл «%1» не найден\n").arg(dir.filePath(QStringLiteral("none.xml")))},
     };
     writeFile(out, "old");
     for (const Failure &c : cases)
@@ -153,7 +153,8 @@ TEST(PriceBaseCli, FromPriceListWritesADocumentPerResourceList)
         const Result r = run(arguments);
         EXPECT_EQ(r.exitCode, 0) << r.err.toStdString();
         EXPECT_EQ(r.out, names.join(QLatin1Char('\n')) + QLatin1Char('\n'));
-        EXPECT_TRUE(r.err.isEmpty());
+        EXPECT_EQ(r.err, QStringLiteral("specexport-cli: записано файлов 3: «%1», «%2», «%3»; разделов 3, элементов 4, расходов 0\n")
+                             .arg(names[0], names[1], names[2]));
         const QString machines = Cp1251::toUnicode(readAll(names[1]));
         EXPECT_TRUE(machines.contains(QStringLiteral("Type=\"Machines\""))) << machines.toStdString();
         EXPECT_TRUE(machines.contains(QStringLiteral("Comment=\"Прайс\"")));
@@ -175,18 +176,17 @@ TEST(PriceBaseCli, FromPriceListWritesAllFilesOrNone)
     const QString pb = QStringLiteral("pricebase");
     const QString fp = QStringLiteral("from-price-list");
     const QString outDir = QStringLiteral("--out-dir");
-    const QString missing = dir.filePath(QStringLiteral("missing"));
     const Failure cases[] = {
         {{pb, fp, price}, 2, QStringLiteral("не задана папка для записи (--out-dir)")},
         {{pb, fp, price, outDir, dir.path(), QStringLiteral("--zone=1")}, 2, QStringLiteral("неизвестный параметр «--zone»")},
-        {{pb, fp, price, outDir, missing}, 1, QStringLiteral("Папка %1 не найдена\n").arg(missing)},
         {{pb, fp, priceBaseFile("machines.xml"), outDir, dir.path()}, 1,
-         QStringLiteral("Операция невозможна: в файле %1 данные нормативной базы, тип Machines, а разделяется только прайс-лист\n")
+         QStringLiteral("Операция невозможна: в файле «%1» данные нормативной базы, тип Machines, а разделяется только прайс-лист\n")
              .arg(priceBaseFile("machines.xml"))},
         {{pb, fp, mechanics, outDir, dir.path()}, 1,
-         QStringLiteral("В прайс-листе %1 нет рабочих, машин и материалов; файлы не записаны\n").arg(mechanics)},
+         QStringLiteral("В прайс-листе «%1» нет рабочих, машин и материалов; файлы не записаны\n").arg(mechanics)},
         // A folder where the materials file would go: the other files are not written either.
-        {{pb, fp, price, outDir, dir.path()}, 1, QStringLiteral("Не удалось записать файл %1: ").arg(dir.filePath(QStringLiteral("price.Materials.xml")))},
+        {{pb, fp, price, outDir, dir.path()}, 1,
+         QStringLiteral("Нельзя записать файл «%1»: это папка\n").arg(dir.filePath(QStringLiteral("price.Materials.xml")))},
     };
     writeFile(workers, "old");
     ASSERT_TRUE(QDir(dir.path()).mkdir(QStringLiteral("price.Materials.xml")));
@@ -203,8 +203,19 @@ TEST(PriceBaseCli, FromPriceListWritesAllFilesOrNone)
     ASSERT_TRUE(QFile::copy(price, input));
     ASSERT_TRUE(QFile::link(input, other.filePath(QStringLiteral("list.Machines.xml"))));
     const Result linked = run({pb, fp, input, outDir, other.path()});
-    EXPECT_EQ(linked.exitCode, 2);
-    EXPECT_TRUE(linked.err.startsWith(QStringLiteral("specexport-cli: --out-dir: файл %1 читается этой же командой").arg(input)))
+    EXPECT_EQ(linked.exitCode, 1);
+    EXPECT_TRUE(linked.err.startsWith(QStringLiteral("specexport-cli: --out-dir: файл «%1» читается этой же командой")
+                                          .arg(other.filePath(QStringLiteral("list.Machines.xml")))))
         << linked.err.toStdString();
     EXPECT_EQ(readAll(input), readAll(price));
+
+    // A folder that is not there is made, parents and all.
+    const QString made = dir.filePath(QStringLiteral("a/b"));
+    const Result created = run({pb, fp, price, outDir, made, QStringLiteral("--quiet")});
+    EXPECT_EQ(created.exitCode, 0) << created.err.toStdString();
+    EXPECT_TRUE(QFile::exists(made + QStringLiteral("/price.Machines.xml")));
+    const QString blocked = dir.filePath(QStringLiteral("mechanics.xml/sub"));
+    const Result notMade = run({pb, fp, price, outDir, blocked});
+    EXPECT_EQ(notMade.exitCode, 1);
+    EXPECT_EQ(notMade.err, QStringLiteral("specexport-cli: Не удалось создать папку «%1»: часть пути не является папкой\n").arg(blocked));
 }

@@ -64,10 +64,10 @@ TEST(SaveFileSet, AFailureLeavesEveryFileAsItWas)
     const Case cases[] = {
         {"a write that throws", {fileWith(folder.path("old.xml"), "one"), throwing}, QStringLiteral("сбой")},
         {"a missing folder", {fileWith(folder.path("old.xml"), "one"), fileWith(folder.path("none/x.xml"), "x")},
-         QStringLiteral("Не удалось записать файл %1: ").arg(folder.path("none/x.xml"))},
-        {"a folder in the way, found only when files are put in place",
+         QStringLiteral("Не удалось записать файл «%1»: нет такого файла или папки").arg(folder.path("none/x.xml"))},
+        {"a folder in the way",
          {fileWith(folder.path("old.xml"), "one"), fileWith(folder.path("new.xml"), "two"), fileWith(folder.path("taken"), "x")},
-         QStringLiteral("Не удалось записать файл %1: ").arg(folder.path("taken"))},
+         QStringLiteral("Нельзя записать файл «%1»: это папка").arg(folder.path("taken"))},
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.what);
@@ -80,4 +80,19 @@ TEST(SaveFileSet, AFailureLeavesEveryFileAsItWas)
         EXPECT_EQ(contentOf(folder.path("old.xml")), "old");
         EXPECT_EQ(entries(folder.dir), (QStringList{QStringLiteral("old.xml"), QStringLiteral("taken")}));
     }
+
+    // A folder that appears after the names were looked at is met only when the files are put in place:
+    // those already placed are put back.
+    const FileToSave makingFolder{folder.path("new.xml"), [&folder](QIODevice &device) {
+                                      QDir(folder.dir.path()).mkdir(QStringLiteral("late"));
+                                      device.write("two");
+                                  }};
+    try {
+        saveFilesWhole({fileWith(folder.path("old.xml"), "one"), makingFolder, fileWith(folder.path("late"), "x")});
+        ADD_FAILURE() << "no exception";
+    } catch (const Exception &e) {
+        EXPECT_EQ(e.message().toStdString(), QStringLiteral("Не удалось записать файл «%1»: это папка").arg(folder.path("late")).toStdString());
+    }
+    EXPECT_EQ(contentOf(folder.path("old.xml")), "old");
+    EXPECT_EQ(entries(folder.dir), (QStringList{QStringLiteral("late"), QStringLiteral("old.xml"), QStringLiteral("taken")}));
 }

@@ -184,7 +184,7 @@ TEST(XmlDocument, RefusesBadInputWithAClearMessage)
 
     XmlDocument doc;
     EXPECT_EQ(errorOf([&] { doc.loadFromFile(broken); }),
-              broken + q(" не является правильным XML-документом: Start-end tags mismatch (строка 3)"));
+              q("«") + broken + q("» не является правильным XML-документом: Start-end tags mismatch (строка 3)"));
     EXPECT_EQ(errorOf([&] { doc.loadFromFile(dir.filePath(q("missing.xml"))); }),
               q("Файл %1 не найден").arg(dir.filePath(q("missing.xml"))));
 }
@@ -207,7 +207,7 @@ TEST(XmlDocument, RefusesWhatIsNotWellFormedNamingTheLine)
     for (const Case &c : cases) {
         XmlDocument doc;
         EXPECT_EQ(errorOf([&] { doc.loadFromBytes(c.bytes, q("input.xml")); }),
-                  q("input.xml не является правильным XML-документом: ") + q(c.what)) << c.name;
+                  q("«input.xml» не является правильным XML-документом: ") + q(c.what)) << c.name;
     }
     // What is well-formed stays readable: references, a '>' in a value, tabs and line breaks.
     XmlDocument doc;
@@ -237,7 +237,7 @@ TEST(XmlDocument, SaveReplacesTheFileWholeOrNotAtAll)
 
     const QString unwritable = dir.filePath(q("no-such-folder/out.xml"));
     const QString message = errorOf([&] { doc.saveToFile(unwritable); });
-    EXPECT_TRUE(message.startsWith(q("Не удалось записать файл ") + unwritable)) << qPrintable(message);
+    EXPECT_TRUE(message.startsWith(q("Не удалось записать файл «") + unwritable + q("»"))) << qPrintable(message);
 }
 
 } // namespace

@@ -121,7 +121,7 @@ TEST_F(XmlNodeCounting, CountsFilesInEncodingsThatKeepAsciiAndLeavesTheOthersToT
               QStringLiteral("Файл %1 не найден").arg(dir.filePath(QStringLiteral("missing.xml"))));
     const QString strange = write("<?xml version=\"1.0\" encoding=\"x-no-such\"?><d/>");
     EXPECT_EQ(errorOf([&] { XmlNodeCounter::countFile(strange); }),
-              QStringLiteral("Файл %1 записан в неподдерживаемой кодировке x-no-such").arg(strange));
+              QStringLiteral("Файл «%1» записан в неподдерживаемой кодировке x-no-such").arg(strange));
 }
 
 // Every XML file of the tests, and the inputs of the price-base fuzz corpus that the reader accepts

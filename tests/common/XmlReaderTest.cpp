@@ -136,19 +136,19 @@ TEST_F(XmlReaders, FileReaderRefusesWhatIsNotWellFormedWithFileAndLine)
                       XmlFileReader reader(file);
                       nodesOf(reader);
                   }),
-                  file + q(" не является правильным XML-документом: ") + c.message)
+                  q("«") + file + q("» не является правильным XML-документом: ") + c.message)
             << c.bytes.left(60).constData();
     }
 
     const QString empty = write("<?xml version=\"1.0\"?>\n");
-    EXPECT_EQ(errorOf([&] { XmlFileReader reader(empty); nodesOf(reader); }), empty + q(" не содержит корневого элемента"));
+    EXPECT_EQ(errorOf([&] { XmlFileReader reader(empty); nodesOf(reader); }), q("«") + empty + q("» не содержит корневого элемента"));
     const QString entities = write("<!DOCTYPE d [<!ENTITY e \"x\">]><d>&e;</d>");
     EXPECT_TRUE(errorOf([&] { XmlFileReader reader(entities); nodesOf(reader); }).contains(q("DTD")));
     EXPECT_EQ(errorOf([&] { XmlFileReader reader(dir.filePath(q("missing.xml"))); }),
               q("Файл %1 не найден").arg(dir.filePath(q("missing.xml"))));
     const QString strange = write("<?xml version=\"1.0\" encoding=\"x-no-such\"?><d/>");
     EXPECT_EQ(errorOf([&] { XmlFileReader reader(strange); }),
-              q("Файл %1 записан в неподдерживаемой кодировке x-no-such").arg(strange));
+              q("Файл «%1» записан в неподдерживаемой кодировке x-no-such").arg(strange));
 }
 
 } // namespace

@@ -232,9 +232,9 @@ TEST(ExportRun, FailuresLeaveNoFileAndKeepAnExistingOne)
         {"missing workbook", [&](ExportRequest &r) { r.workbookFileName = missing; }, missing, false},
         {"not a workbook", [&](ExportRequest &r) { r.workbookFileName = notWorkbook; }, notWorkbook, false},
         {"vanished sheet", [](ExportRequest &r) { r.sheetName = QStringLiteral("Смета2"); },
-         QStringLiteral("Лист «Смета2» не найден в книге ") + workbook, false},
+         QStringLiteral("Лист «Смета2» не найден в книге «%1»").arg(workbook), false},
         {"sheet name differs in case", [](ExportRequest &r) { r.sheetName = QStringLiteral("смета"); },
-         QStringLiteral("Лист «смета» не найден в книге ") + workbook, false},
+         QStringLiteral("Лист «смета» не найден в книге «%1»").arg(workbook), false},
         {"first row 0", [](ExportRequest &r) { r.firstRow = 0; },
          QStringLiteral("Номер первой строки данных должен быть не меньше 1, задан 0"), false},
         {"first row -5", [](ExportRequest &r) { r.firstRow = -5; },
@@ -289,7 +289,7 @@ TEST(ExportRun, NeverWritesOverItsOwnWorkbook)
         ExportRun(request).execute(processFlag);
         FAIL() << "no error";
     } catch (const Exception &e) {
-        EXPECT_EQ(e.message(), QStringLiteral("Нельзя записать XML в файл самой книги %1: выберите другой файл")
+        EXPECT_EQ(e.message(), QStringLiteral("Нельзя записать XML в файл самой книги «%1»: выберите другой файл")
                                    .arg(dir.filePath(QStringLiteral("./book.xlsx"))));
     }
     EXPECT_EQ(readAll(workbook), before);
@@ -397,7 +397,7 @@ TEST(RowClassifier, ThePreviewKnowsHiddenRowsColumnsAndMerges)
     EXPECT_EQ(rows->mergeAt(11, 1), nullptr);
     // The preview refuses a missing sheet with the run's words.
     EXPECT_EQ(errorOf([] { SheetSnapshot::read(dataDir + QStringLiteral("/second.xlsx"), QStringLiteral("Смета")); }),
-              QStringLiteral("Лист «Смета» не найден в книге %1").arg(dataDir + QStringLiteral("/second.xlsx")));
+              QStringLiteral("Лист «Смета» не найден в книге «%1»").arg(dataDir + QStringLiteral("/second.xlsx")));
 }
 
 TEST(ExportRun, ChapterRowsAreRecognisedPastControlCharacters)
@@ -480,11 +480,11 @@ TEST(ExportRun, LastRowAndSkippedTotalsAgreeInTheRunThePreviewAndTheReport)
         settings.skipTotals = c.skipTotals;
         QTemporaryDir dir;
         const ExportRequest request = makeExportRequest(settings, workbook, sheet, dir.filePath(QStringLiteral("out.xml")));
-        RowReport byRun;
+        RowReport byRun(request, CsvForm::Comma);
         QStringList classes;
         ExportHooks hooks;
         hooks.rowClassified = [&](const TExcelRow &row, const RowClass &rowClass) {
-            byRun.add(row.RowIndex(), rowClass);
+            byRun.add(row, rowClass);
             if (row.RowIndex() == 16 || row.RowIndex() == 23 || row.RowIndex() == 24 || row.RowIndex() == 27)
                 classes << rowClassText(rowClass);
         };
@@ -493,6 +493,6 @@ TEST(ExportRun, LastRowAndSkippedTotalsAgreeInTheRunThePreviewAndTheReport)
         EXPECT_EQ(summary.positions, c.positions);
         EXPECT_EQ(classes, c.classes);
         QStringList cellMessages;
-        EXPECT_EQ(RowReport::preview(request, 1000, cellMessages).toStdString(), byRun.csv().toStdString());
+        EXPECT_EQ(RowReport::preview(request, 1000, CsvForm::Comma, cellMessages).toStdString(), byRun.csv().toStdString());
     }
 }

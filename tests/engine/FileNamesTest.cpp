@@ -51,12 +51,17 @@ TEST(FileNames, AnOutputFolderThatTakesNoFileIsNamed)
 
     const QString missing = dir.filePath(QStringLiteral("missing/out.xml"));
     EXPECT_EQ(errorOf([&] { checkOutputFolderWritable(missing); }),
-              QStringLiteral("Нельзя записать файл %1: папки %2 нет").arg(missing, dir.filePath(QStringLiteral("missing"))));
+              QStringLiteral("Нельзя записать файл «%1»: папки «%2» нет").arg(missing, dir.filePath(QStringLiteral("missing"))));
     EXPECT_EQ(errorOf([&] { checkOutputFolderWritable(dir.path()); }),
-              QStringLiteral("Нельзя записать файл %1: это папка").arg(dir.path()));
+              QStringLiteral("Нельзя записать файл «%1»: это папка").arg(dir.path()));
     // Even root cannot create files there.
     EXPECT_EQ(errorOf([] { checkOutputFolderWritable(QStringLiteral("/proc/out.xml")); }),
-              QStringLiteral("Нельзя записать файл /proc/out.xml: папка /proc закрыта для записи"));
+              QStringLiteral("Нельзя записать файл «/proc/out.xml»: папка «/proc» закрыта для записи"));
+    // A relative name is named as given, and its folder too.
+    EXPECT_EQ(errorOf([] { checkOutputFolderWritable(QStringLiteral("no-such-folder/out.xml")); }),
+              QStringLiteral("Нельзя записать файл «no-such-folder/out.xml»: папки «no-such-folder» нет"));
+    // A device is written straight through: its folder does not matter.
+    EXPECT_EQ(errorOf([] { checkOutputFolderWritable(QStringLiteral("/dev/null")); }), QString());
 }
 
 TEST(WindowSettings, KeptInSectionsOfTheirOwnAndReadBack)

@@ -169,7 +169,7 @@ TEST(SheetHead, ReadsOnlyTheRowsAskedFor)
     const QString missing = dataDir + QStringLiteral("missing.xlsx");
     EXPECT_EQ(errorOf([&] { readSheetHead(missing, QStringLiteral("Смета"), 8); }), QStringLiteral("Файл %1 не найден").arg(missing));
     EXPECT_EQ(errorOf([] { readSheetHead(dataDir + QStringLiteral("realistic-bill.xlsx"), QStringLiteral("смета"), 8); }),
-              QStringLiteral("Лист «смета» не найден в книге %1").arg(dataDir + QStringLiteral("realistic-bill.xlsx")));
+              QStringLiteral("Лист «смета» не найден в книге «%1»").arg(dataDir + QStringLiteral("realistic-bill.xlsx")));
 }
 
 // The proposal taken into the settings: kinds not found unchecked, their columns kept; offered only

@@ -93,7 +93,7 @@ TEST(SheetCache, AFailedOrCancelledReadLeavesNothingHeld)
     CountedCache counted;
     ASSERT_NE(counted.cache.sheet(workbook, QStringLiteral("Смета")), nullptr);
     EXPECT_EQ(errorOf([&] { counted.cache.sheet(workbook, QStringLiteral("Нет")); }),
-              QStringLiteral("Лист «Нет» не найден в книге ") + workbook);
+              QStringLiteral("Лист «Нет» не найден в книге «%1»").arg(workbook));
     counted.cache.sheet(workbook, QStringLiteral("Смета"));
     EXPECT_EQ(counted.reads, 3);
 

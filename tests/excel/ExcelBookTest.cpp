@@ -190,7 +190,7 @@ TEST_F(ExcelBookReading, ReportsMissingFilesAndSheets)
 
     book.SetFileName(dataDir + QStringLiteral("sheets.xlsx"));
     EXPECT_EQ(errorOf([&] { book.ReadSheetEx(QStringLiteral("данные"), true, true); }),
-              QStringLiteral("Лист «данные» не найден в книге %1").arg(dataDir + QStringLiteral("sheets.xlsx")));
+              QStringLiteral("Лист «данные» не найден в книге «%1»").arg(dataDir + QStringLiteral("sheets.xlsx")));
     EXPECT_EQ(book.Sheets().Count(), 4); // listed, all empty
 }
 
@@ -205,7 +205,7 @@ TEST_F(ExcelBookReading, RefusesFilesThatAreNoWorkbooks)
     TExcelBook book;
     book.SetFileName(text);
     EXPECT_EQ(errorOf([&] { book.GetSheetNames(); }),
-              QStringLiteral("Файл %1 не является книгой Excel (.xlsx или .xls)").arg(text));
+              QStringLiteral("Файл «%1» не является книгой Excel (.xlsx или .xls)").arg(text));
 
     // A password-protected .xlsx is a compound file with the encrypted package inside.
     const QString encrypted = dir.filePath(QStringLiteral("secret.xlsx"));
@@ -308,7 +308,7 @@ TEST_F(ExcelBookReading, ShowsTheWorkbookInTheDesktopApplication)
     book.Sheets().Items(0)->ShowExcelRow(1);
     EXPECT_EQ(opened, QStringList{QDir(dataDir).absoluteFilePath(QStringLiteral("sheets.xlsx"))});
     EXPECT_EQ(errorOf([&] { book.ShowExcelRow(book.Sheets().Items(0)->Rows().Items(0)); }),
-              QStringLiteral("Не удалось показать книгу %1: нет приложения, которое открыло бы её")
+              QStringLiteral("Не удалось показать книгу «%1»: нет приложения, которое открыло бы её")
                   .arg(QDir(dataDir).absoluteFilePath(QStringLiteral("sheets.xlsx"))));
     setDocumentOpener({});
 }
@@ -349,7 +349,7 @@ TEST_F(ExcelBookReading, RefusesAUsedRangeTooLargeForMemory)
     TExcelBook book;
     book.SetFileName(path);
     EXPECT_EQ(errorOf([&] { book.ReadSheetEx(QStringLiteral("Лист1"), true, true); }),
-              QStringLiteral("Лист «Лист1» книги %1 слишком велик для чтения: 1048576 строк × 16384 столбцов, "
+              QStringLiteral("Лист «Лист1» книги «%1» слишком велик для чтения: 1048576 строк × 16384 столбцов, "
                              "допустимо не более 8388608 ячеек").arg(QFileInfo(path).absoluteFilePath()));
 
     // A far formatted cell widens the used range but costs nothing: empty rows at the end are not kept.

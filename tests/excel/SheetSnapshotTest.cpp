@@ -117,17 +117,17 @@ TEST(SheetSnapshot, RefusesWhatItCannotRead)
     };
     const Case cases[] = {
         {missing, QStringLiteral("Лист1"), QStringLiteral("Файл %1 не найден").arg(missing)},
-        {text, QStringLiteral("Лист1"), QStringLiteral("Файл %1 не является книгой Excel (.xlsx или .xls)").arg(text)},
-        {dir.path(), QStringLiteral("Лист1"), QStringLiteral("Не удалось открыть файл %1: ").arg(dir.path())},
-        {sheets, QStringLiteral("Нет"), QStringLiteral("Лист «Нет» не найден в книге %1").arg(sheets)},
+        {text, QStringLiteral("Лист1"), QStringLiteral("Файл «%1» не является книгой Excel (.xlsx или .xls)").arg(text)},
+        {dir.path(), QStringLiteral("Лист1"), QStringLiteral("Не удалось открыть файл «%1»: это папка").arg(dir.path())},
+        {sheets, QStringLiteral("Нет"), QStringLiteral("Лист «Нет» не найден в книге «%1»").arg(sheets)},
         // Names are matched exactly, as the export has always matched them.
-        {sheets, QStringLiteral("данные"), QStringLiteral("Лист «данные» не найден в книге %1").arg(sheets)},
+        {sheets, QStringLiteral("данные"), QStringLiteral("Лист «данные» не найден в книге «%1»").arg(sheets)},
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.message.toStdString());
-        EXPECT_TRUE(errorOf([&] { SheetSnapshot::read(c.file, c.sheet); }).startsWith(c.message));
+        EXPECT_EQ(errorOf([&] { SheetSnapshot::read(c.file, c.sheet); }), c.message);
         if (c.file != sheets) {
-            EXPECT_TRUE(errorOf([&] { SheetSnapshot::sheetNames(c.file); }).startsWith(c.message));
+            EXPECT_EQ(errorOf([&] { SheetSnapshot::sheetNames(c.file); }), c.message);
         }
     }
 }

@@ -41,9 +41,9 @@ TEST(SpreadsheetService, AnswersTheQuestionsTheRowModelAsks)
 
     EXPECT_TRUE(open.workbook->worksheet(QStringLiteral("Пустой")).usedRange().isEmpty());
     EXPECT_EQ(errorOf([&] { open.workbook->worksheet(QStringLiteral("Нет")); }),
-              QStringLiteral("В книге %1 нет листа «Нет»").arg(open.workbook->fullName()));
+              QStringLiteral("В книге «%1» нет листа «Нет»").arg(open.workbook->fullName()));
     EXPECT_EQ(errorOf([&] { open.workbook->worksheet(5); }),
-              QStringLiteral("В книге %1 нет листа с номером 5").arg(open.workbook->fullName()));
+              QStringLiteral("В книге «%1» нет листа с номером 5").arg(open.workbook->fullName()));
     EXPECT_EQ(errorOf([&] { sheet.cells(0, 1); }), QStringLiteral("Ячейка (0, 1) вне листа «C3D4»"));
 }
 
@@ -87,7 +87,7 @@ TEST(SpreadsheetService, ClosesWorkbooksAndQuits)
     first->close(false);
     EXPECT_EQ(application->workbookCount(), 1);
     EXPECT_EQ(first->worksheetCount(), 0);
-    EXPECT_EQ(errorOf([&] { first->worksheet(1); }), QStringLiteral("Книга %1 закрыта").arg(first->fullName()));
+    EXPECT_EQ(errorOf([&] { first->worksheet(1); }), QStringLiteral("Книга «%1» закрыта").arg(first->fullName()));
     EXPECT_EQ(first->application(), nullptr);
     application->quit();
     EXPECT_FALSE(added->isOpen());

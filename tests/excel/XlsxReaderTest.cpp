@@ -93,7 +93,7 @@ TEST(XlsxReader, ListsSheetsWithoutReadingThemAndFindsTheUsedRangeOfEach)
     EXPECT_TRUE(sameRange(reader.readSheet(2)->usedRange, {1, 1, 1, 1}));
     EXPECT_TRUE(sameRange(reader.readSheet(3)->usedRange, {3, 3, 4, 4}));
     EXPECT_EQ(errorOf([&] { reader.readSheet(4); }),
-              QStringLiteral("В книге %1 нет листа с номером 5").arg(dataDir + QStringLiteral("sheets.xlsx")));
+              QStringLiteral("В книге «%1» нет листа с номером 5").arg(dataDir + QStringLiteral("sheets.xlsx")));
 }
 
 TEST(XlsxReader, ReadsWhatLibxlsxwriterWrites)
@@ -300,7 +300,7 @@ TEST(XlsxReader, RefusesMalformedPartsNamingTheFileAndTheSheet)
         QByteArray sheetData;
         QString message;
     };
-    const QString prefix = QStringLiteral("Книга bad.xlsx, лист «Лист1»: ");
+    const QString prefix = QStringLiteral("Книга «bad.xlsx», лист «Лист1»: ");
     const Case cases[] = {
         {"<row r=\"1\"><c r=\"1A\"><v>1</v></c></row>", prefix + QStringLiteral("неверная ссылка на ячейку «1A»")},
         {"<row r=\"1048577\"/>", prefix + QStringLiteral("неверная ссылка на строку «1048577»")},
@@ -340,7 +340,7 @@ TEST(XlsxReader, RefusesMalformedPartsNamingTheFileAndTheSheet)
     XlsxReader badStyles(TestPackage::workbook(TestPackage::worksheet({}), {}, "<styleSheet a=\"1\" a=\"2\"/>").bytes(),
                          QStringLiteral("bad.xlsx"));
     EXPECT_EQ(errorOf([&] { badStyles.readSheet(0); }),
-              QStringLiteral("Файл bad.xlsx, часть xl/styles.xml: неверный XML в позиции 18 (атрибут «a» повторяется)"));
+              QStringLiteral("Файл «bad.xlsx», часть xl/styles.xml: неверный XML в позиции 18 (атрибут «a» повторяется)"));
     XlsxReader withDtd(TestPackage::workbook("<!DOCTYPE x [<!ENTITY a \"aaaa\">]><worksheet/>").bytes(), QStringLiteral("bad.xlsx"));
     EXPECT_EQ(errorOf([&] { withDtd.readSheet(0); }), prefix + QStringLiteral("неверный XML в позиции 0 (объявления DTD не поддерживаются)"));
 }
@@ -355,17 +355,17 @@ TEST(XlsxReader, RefusesFilesThatAreNotWorkbooks)
     ASSERT_TRUE(out.open(QIODevice::WriteOnly));
     out.write(source.readAll().left(3000));
     out.close();
-    EXPECT_TRUE(errorOf([&] { XlsxReader reader(truncated); }).startsWith(QStringLiteral("Файл %1 не является архивом книги Excel или повреждён").arg(truncated)));
+    EXPECT_TRUE(errorOf([&] { XlsxReader reader(truncated); }).startsWith(QStringLiteral("Файл «%1» не является архивом книги Excel или повреждён").arg(truncated)));
 
     TestPackage noWorkbook;
     noWorkbook.add(QStringLiteral("readme.txt"), "hello");
     EXPECT_EQ(errorOf([&] { XlsxReader reader(noWorkbook.bytes(), QStringLiteral("other.zip")); }),
-              QStringLiteral("Файл other.zip не является книгой Excel: в архиве нет части xl/workbook.xml"));
+              QStringLiteral("Файл «other.zip» не является книгой Excel: в архиве нет части xl/workbook.xml"));
 
     TestPackage missingSheet = TestPackage::workbook("<worksheet/>");
     missingSheet.parts.pop_back();
     XlsxReader reader(missingSheet.bytes(), QStringLiteral("nosheet.xlsx"));
-    EXPECT_EQ(errorOf([&] { reader.readSheet(0); }), QStringLiteral("В файле nosheet.xlsx нет части xl/worksheets/sheet1.xml"));
+    EXPECT_EQ(errorOf([&] { reader.readSheet(0); }), QStringLiteral("В файле «nosheet.xlsx» нет части xl/worksheets/sheet1.xml"));
 }
 
 TEST(ZipArchive, RefusesAnEntryThatInflatesBeyondTheBoundWhileInflating)
@@ -375,7 +375,7 @@ TEST(ZipArchive, RefusesAnEntryThatInflatesBeyondTheBoundWhileInflating)
     ZipArchive zip(package.bytes(), QStringLiteral("bomb.xlsx"));
     zip.setEntrySizeLimit(100000);
     EXPECT_EQ(errorOf([&] { zip.read(QStringLiteral("big.xml")); }),
-              QStringLiteral("Часть big.xml файла bomb.xlsx слишком велика: больше 100000 байт после распаковки"));
+              QStringLiteral("Часть big.xml файла «bomb.xlsx» слишком велика: больше 100000 байт после распаковки"));
     zip.setEntrySizeLimit(200000);
     EXPECT_EQ(zip.read(QStringLiteral("BIG.xml")).size(), 200000);
 
@@ -392,7 +392,7 @@ TEST(ZipArchive, RefusesAnEntryThatInflatesBeyondTheBoundWhileInflating)
     patchSize(bytes.indexOf(central), 24);
     ZipArchive forged(bytes, QStringLiteral("forged.xlsx"));
     forged.setEntrySizeLimit(100000);
-    EXPECT_TRUE(errorOf([&] { forged.read(QStringLiteral("big.xml")); }).startsWith(QStringLiteral("Часть big.xml файла forged.xlsx")));
+    EXPECT_TRUE(errorOf([&] { forged.read(QStringLiteral("big.xml")); }).startsWith(QStringLiteral("Часть big.xml файла «forged.xlsx»")));
 }
 
 TEST(ZipArchive, StopsAnEntryAtTheSizeItsHeaderDeclares)
@@ -406,7 +406,7 @@ TEST(ZipArchive, StopsAnEntryAtTheSizeItsHeaderDeclares)
         bytes[at] = 10;
         bytes[at + 1] = bytes[at + 2] = bytes[at + 3] = 0;
     }
-    const QString damaged = QStringLiteral("Часть big.xml файла lying.xlsx повреждена: она длиннее 10 байт, указанных в её заголовке");
+    const QString damaged = QStringLiteral("Часть big.xml файла «lying.xlsx» повреждена: она длиннее 10 байт, указанных в её заголовке");
     ZipArchive lying(bytes, QStringLiteral("lying.xlsx"));
     EXPECT_EQ(errorOf([&] { lying.read(QStringLiteral("big.xml")); }), damaged);
 
@@ -510,8 +510,8 @@ TEST(XlsxReader, ReportsAPartDamagedHalfwayWhileReadingItAhead)
         bytes[i] = char(~bytes[i]);
     XlsxReader reader(bytes, QStringLiteral("damaged.xlsx"));
     const QString message = errorOf([&] { reader.readSheet(0); });
-    EXPECT_TRUE(message.startsWith(QStringLiteral("Часть xl/worksheets/sheet1.xml файла damaged.xlsx повреждена: "))
-                || message.startsWith(QStringLiteral("Книга damaged.xlsx, лист «Лист1»: ")))
+    EXPECT_TRUE(message.startsWith(QStringLiteral("Часть xl/worksheets/sheet1.xml файла «damaged.xlsx» повреждена: "))
+                || message.startsWith(QStringLiteral("Книга «damaged.xlsx», лист «Лист1»: ")))
         << message.toStdString();
 }
 

@@ -87,7 +87,7 @@ TEST(Completion, OffersWhatTheWordUnderTheCursorCanBe)
         {"command", {QString()}, QStringLiteral("sheets export preview pricebase estimate --help --version")},
         {"command by its start", words("p"), QStringLiteral("preview pricebase")},
         {"command of a group", words("estimate") << QString(), QStringLiteral("from-pricebase to-pricebase --help")},
-        {"option of export", words("export a.xls --r"), QStringLiteral("--report")},
+        {"option of export", words("export a.xls --r"), QStringLiteral("--report --report-format")},
         {"option of preview, which has no --report", words("preview a.xls --r"), QStringLiteral("--rows")},
         {"option of a group's command", words("pricebase rewrite b.xml --sort-e"),
          QStringLiteral("--sort-elements --sort-elements-broken")},
@@ -117,6 +117,8 @@ TEST(Completion, OffersWhatTheWordUnderTheCursorCanBe)
         {"document type", words("estimate to-pricebase b.xml --type E"), QStringLiteral("ERs ESNs")},
         {"container kind", words("pricebase rewrite b.xml --exclude-write Wo"), QStringLiteral("WorkerList WorksList")},
         {"nothing for a number", words("pricebase to-price-list b.xml --zone") << QString(), QString()},
+        {"decimal separator", words("pricebase info b.xml --decimal-separator") << QString(), QStringLiteral(", .")},
+        {"report form", words("export a.xls --report-format csv-"), QStringLiteral("csv-comma")},
     };
     for (const Case &c : cases) {
         // "_" stands for a blank inside a name.
@@ -194,7 +196,8 @@ TEST(Completion, OffersTheOptionsEachCommandTakes)
 }
 
 // Which options take a value and the values the completion offers are those the help texts show:
-// "--zone N", "--price-level current|2001|1984", "--column KIND=LETTER" with "KIND: Number, ...".
+// "--zone N", "--price-level current|2001|1984", "--decimal-separator , | .", "--column KIND=LETTER"
+// with "KIND: Number, ...".
 TEST(Completion, OffersTheValuesTheHelpNames)
 {
     QStringList helps{cliHelp(QString())};
@@ -202,21 +205,23 @@ TEST(Completion, OffersTheValuesTheHelpNames)
         helps << cliHelp(command);
     const QStringList options = allCliOptions();
 
-    static const QRegularExpression withValue(QStringLiteral("(--[a-z][a-z-]*[a-z])[ =]([A-Z][A-Z=]*\\b|\\S+\\|\\S+)"));
+    static const QRegularExpression withValue(QStringLiteral("(--[a-z][a-z-]*[a-z])[ =]([A-Z][A-Z=]*\\b|[^\\s\\]]+(?: ?\\| ?[^\\s\\]]+)+)"));
     QStringList shownWithValue;
     QHash<QString, QStringList> shownValues;
     for (const QString &help : helps) {
         for (const QRegularExpressionMatch &m : withValue.globalMatch(help)) {
             shownWithValue << m.captured(1);
-            QString values = m.captured(2);
-            if (!values.contains(u'|')) {
-                // A placeholder whose values the help lists on a line of its own: "KIND: a, b, c."
-                const QString placeholder = values.section(u'=', 0, 0);
-                const QRegularExpression list(QStringLiteral("^%1: (.*)\\.$").arg(placeholder), QRegularExpression::MultilineOption);
-                values = list.match(help).captured(1);
+            const QString values = m.captured(2);
+            if (values.contains(u'|')) {
+                shownValues[m.captured(1)] = values.split(QRegularExpression(QStringLiteral(" ?\\| ?")));
+                continue;
             }
-            if (!values.isEmpty())
-                shownValues[m.captured(1)] = values.split(QRegularExpression(QStringLiteral(", |\\|")));
+            // A placeholder whose values the help lists on a line of its own: "KIND: a, b, c." or "TYPE: a|b|c."
+            const QString placeholder = values.section(u'=', 0, 0);
+            const QRegularExpression list(QStringLiteral("^%1: (.*)\\.$").arg(placeholder), QRegularExpression::MultilineOption);
+            const QString listed = list.match(help).captured(1);
+            if (!listed.isEmpty())
+                shownValues[m.captured(1)] = listed.split(QRegularExpression(QStringLiteral(", |\\|")));
         }
     }
     shownWithValue.sort();

@@ -42,9 +42,13 @@ TEST(ReadmeExamples, EachRunsAsWrittenOnTheSamples)
 
     static const QRegularExpression output(QStringLiteral("--(?:out|report) (\\S+)"));
     for (const QString &command : commands) {
-        const ProcessResult r = runProcess(QStringLiteral("bash"), {QStringLiteral("-c"), command}, dir.path());
+        const ProcessResult r = runProcess(QStringLiteral("bash"), {QStringLiteral("-o"), QStringLiteral("pipefail"), QStringLiteral("-c"), command}, dir.path());
         EXPECT_EQ(r.exitCode, 0) << command.toStdString() << "\n" << r.err.toStdString();
-        for (const QRegularExpressionMatch &m : output.globalMatch(command))
-            EXPECT_TRUE(QFileInfo(dir.filePath(m.captured(1))).isFile()) << command.toStdString();
+        // "-" is the standard output, no file.
+        for (const QRegularExpressionMatch &m : output.globalMatch(command)) {
+            if (m.captured(1) != QLatin1String("-")) {
+                EXPECT_TRUE(QFileInfo(dir.filePath(m.captured(1))).isFile()) << command.toStdString();
+            }
+        }
     }
 }

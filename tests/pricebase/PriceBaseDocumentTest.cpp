@@ -238,7 +238,7 @@ TEST(PriceBaseDocument, BadFilesGiveTheirMessages)
     }
     TQv_Document doc;
     EXPECT_EQ(errorOf([&] { doc.ReadFromXML(files.path("missing.xml"), false, false, false, false); }),
-              u"Файл %1 не найден"_s.arg(files.path("missing.xml")));
+              u"Файл «%1» не найден"_s.arg(files.path("missing.xml")));
 }
 
 TEST(PriceBaseDocument, AppendingChecksTypesAndKeepsLaidOutAttributes)
