@@ -10,6 +10,7 @@
 #include "TQv_Chapter.h"
 #include "TQv_Document.h"
 
+#include <algorithm>
 #include <unordered_map>
 
 using PriceBaseText::Clean;
@@ -60,10 +61,10 @@ bool endsWithDigit(const QString &text)
 // Sorts items taken out of the tree by "Number" and puts them back, also when a comparison fails, so
 // that none is lost.
 template <class T, class PutBack>
-void sortThenPutBack(std::vector<T> &items, NumberCompare compare, PutBack putBack)
+void sortThenPutBack(std::vector<T> &items, int attrIndex, NumberCompare compare, PutBack putBack)
 {
     try {
-        SortItems(items, 0, int(items.size()) - 1, BaseElementAttr::Number, compare);
+        SortItems(items, 0, int(items.size()) - 1, attrIndex, compare);
     } catch (...) {
         putBack();
         throw;
@@ -140,6 +141,51 @@ int CompareBrokenNumbers(const TQV_Item *Item, const TQV_Item *Pivot, int ItemIn
     return result;
 }
 
+unsigned SortKeyKinds(NumberCompare Compare, const TQV_Item *Item, int AttrIndex)
+{
+    constexpr unsigned integers = 1, texts = 2, groups = 4, details = 8;
+    try {
+        if (Compare == CompareChapterNumbers) {
+            if (VarToInt64Def(Item->GetAttribute(AttrIndex), 0) != 0)
+                return integers;
+            Item->GetAttribute(ChapterAttr::Number);
+            return texts;
+        }
+        if (Compare == CompareNumbers) {
+            const TQvClass kind = Item->ClassKind();
+            if (kind != TQvClass::Element && kind != TQvClass::Detail)
+                return 0;
+            const unsigned ofClass = kind == TQvClass::Detail ? details : 0;
+            bool lost = false;
+            const std::int64_t value = integerOf(withoutCapitalCyrillic(attributeString(Item, AttrIndex), lost));
+            // An integer that lost a letter is compared by text against its equals: no key of its own.
+            if (value != 0)
+                return lost ? 0 : integers | ofClass;
+            return texts | ofClass;
+        }
+        if (Compare == CompareBrokenNumbers) {
+            if (Item->ClassKind() != TQvClass::Element)
+                return 0;
+            const Variant value = Item->GetAttribute(AttrIndex);
+            const std::int64_t whole = VarToInt64Def(value, 0);
+            unsigned kinds = whole != 0 ? integers : 0;
+            // Groups of digits alone, none zero, compare group by group as integers (a missing group
+            // first); a whole integer must read as its one group.
+            static const TCharSet separators{u'-', u'.', u'_'};
+            const QStringList parts = SplitByChars(Clean(value), separators);
+            bool digits = !parts.isEmpty() && (whole == 0 || (parts.size() == 1 && integerOf(parts.front()) == whole));
+            for (qsizetype i = 0; i < parts.size() && digits; ++i) {
+                const QString &part = parts[i];
+                digits = !part.isEmpty() && integerOf(part) > 0
+                         && std::all_of(part.begin(), part.end(), [](QChar c) { return c >= u'0' && c <= u'9'; });
+            }
+            return digits ? kinds | groups : kinds;
+        }
+    } catch (const Exception &) {
+    }
+    return 0;
+}
+
 // ---- the container sorts ----
 
 void TQV_ItemContainer::SortChaptersByNumber(bool Recursive)
@@ -152,8 +198,26 @@ void TQV_ItemContainer::SortChaptersByNumber(bool Recursive)
     const TQv_Chapter *self = asChapter();
     const bool ordered = (self && (self->ChapterType() == ctChapter || self->ChapterType() == ctSubChapter))
                          || (FContainerType >= cntChapters && FContainerType <= cntMaterialList);
-    if (ordered && ContainerCount() == ItemsCount())
-        SortItems(FItems, 0, ItemsCount() - 1, ChapterAttr::Number, CompareChapterNumbers);
+    if (ordered && ContainerCount() == ItemsCount()) {
+        // Lists of factors, works or notes beside the chapters keep their places; the chapters are
+        // sorted among themselves in the places the chapters take.
+        std::vector<std::size_t> places;
+        for (std::size_t i = 0; i < FItems.size(); ++i)
+            if (FItems[i]->asChapter())
+                places.push_back(i);
+        if (places.size() == FItems.size()) {
+            SortItems(FItems, 0, ItemsCount() - 1, ChapterAttr::Number, CompareChapterNumbers);
+        } else {
+            std::vector<std::unique_ptr<TQV_Item>> chapters;
+            for (std::size_t place : places)
+                chapters.push_back(std::move(FItems[place]));
+            const auto putBack = [&] {
+                for (std::size_t k = 0; k < places.size(); ++k)
+                    FItems[places[k]] = std::move(chapters[k]);
+            };
+            sortThenPutBack(chapters, ChapterAttr::Number, CompareChapterNumbers, putBack);
+        }
+    }
     if (!Recursive)
         return;
     std::vector<TQV_ItemContainer *> children;
@@ -224,7 +288,7 @@ void TQV_ItemContainer::SortOutlaysByResource(NumberCompare compare)
         for (TQV_Item *resource : resources)
             Add(std::move(outlays[outlayOf.at(resource)]));
     };
-    sortThenPutBack(resources, compare, putBack);
+    sortThenPutBack(resources, BaseElementAttr::Number, compare, putBack);
 }
 
 void TQV_ItemContainer::DetachElementsAndContainers(std::vector<std::unique_ptr<TQV_Item>> &elements,
@@ -304,5 +368,5 @@ void TQV_ItemContainer::RegroupElementsByNumber(NumberCompare compare)
             if (container)
                 containerHome(container.get())->Add(std::move(container));
     };
-    sortThenPutBack(elements, compare, putBack);
+    sortThenPutBack(elements, BaseElementAttr::Number, compare, putBack);
 }

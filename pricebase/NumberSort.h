@@ -22,6 +22,11 @@ int CompareNumbers(const TQV_Item *Item, const TQV_Item *Pivot, int ItemIndex, i
 // 3.2 < 3.2а < 3.2б, 1 < 1-1). Any other pair by position.
 int CompareBrokenNumbers(const TQV_Item *Item, const TQV_Item *Pivot, int ItemIndex, int AttrIndex, int PivotIndex);
 
+// The kinds of key by which Compare orders Item on its own, as bits: Compare is a consistent order,
+// blind to positions, over items that share a bit (all numbered by integers, or all by text, of one
+// class). 0 when the comparison reads more than a key (positions, a mix of rules) or cannot read the item.
+unsigned SortKeyKinds(NumberCompare Compare, const TQV_Item *Item, int AttrIndex);
+
 inline const TQV_Item *sortedItem(const TQV_Item *item) { return item; }
 inline const TQV_Item *sortedItem(const std::unique_ptr<TQV_Item> &item) { return item.get(); }
 
@@ -39,7 +44,16 @@ void SortItems(std::vector<T, Allocator> &List, int L, int R, int AttrIndex, Num
         Compare(sortedItem(List[std::size_t(L)]), sortedItem(List[std::size_t(L)]), L, AttrIndex, L);
         return;
     }
-    QuickSortRange(List, L, R, [AttrIndex, Compare](const T &item, const T &pivot, int itemIndex, int pivotIndex) {
-        return Compare(sortedItem(item), sortedItem(pivot), itemIndex, AttrIndex, pivotIndex);
-    });
+    const auto ordered = [&List, AttrIndex, Compare](int l, int r) {
+        unsigned shared = ~0u;
+        for (int i = l; i <= r && shared != 0; ++i)
+            shared &= SortKeyKinds(Compare, sortedItem(List[std::size_t(i)]), AttrIndex);
+        return shared != 0;
+    };
+    QuickSortRange(
+        List, L, R,
+        [AttrIndex, Compare](const T &item, const T &pivot, int itemIndex, int pivotIndex) {
+            return Compare(sortedItem(item), sortedItem(pivot), itemIndex, AttrIndex, pivotIndex);
+        },
+        ordered);
 }

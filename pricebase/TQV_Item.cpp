@@ -23,6 +23,18 @@ using namespace PriceBaseText;
 
 namespace {
 
+// The length of a zone list padded with "0" to zones, and its piece at index: the padding is not made,
+// since a document may declare thousands of zones and every cost look-up would pay for them.
+int paddedZoneCount(const QStringList &pieces, int zones)
+{
+    return std::max(int(pieces.size()), zones);
+}
+
+QString zonePiece(const QStringList &pieces, int index)
+{
+    return index < pieces.size() ? pieces[index] : QStringLiteral("0");
+}
+
 // Asked for every internal item written: comparing with the few short names is cheaper than hashing.
 bool isCostName(const QString &name)
 {
@@ -401,11 +413,8 @@ Variant TQV_Item::GetInternalCostValue(TQv_Cost aCostType, int ZoneIndex) const
         pieces.removeFirst();
     else
         result = Variant(pieces.value(0));
-    const int zones = std::max(1, DocumentZoneCount());
-    while (pieces.size() < zones)
-        pieces.append(QStringLiteral("0"));
-    if (undecided && ZoneIndex >= 0 && ZoneIndex < pieces.size())
-        result = Variant(pieces[ZoneIndex]);
+    if (undecided && ZoneIndex >= 0 && ZoneIndex < paddedZoneCount(pieces, DocumentZoneCount()))
+        result = Variant(zonePiece(pieces, ZoneIndex));
     return Variant(VarToFloatDef(result, 0));
 }
 
@@ -420,12 +429,9 @@ Variant TQV_Item::GetInternalCostValue(const TQV_Item *aItem, int ZoneIndex) con
     QStringList pieces = SplitZones(text);
     if (pieces.size() > 1)
         pieces.removeFirst();
-    const int zones = std::max(1, DocumentZoneCount());
-    while (pieces.size() < zones)
-        pieces.append(QStringLiteral("0"));
-    if (ZoneIndex < 0 || ZoneIndex >= pieces.size())
+    if (ZoneIndex < 0 || ZoneIndex >= paddedZoneCount(pieces, DocumentZoneCount()))
         return Variant();
-    return Variant(pieces[ZoneIndex]);
+    return Variant(zonePiece(pieces, ZoneIndex));
 }
 
 Variant TQV_Item::GetInternalPropertyValue(TQv_Item_Property aPropertyType, int ZoneIndex) const
@@ -439,14 +445,13 @@ Variant TQV_Item::GetInternalPropertyValue(TQv_Item_Property aPropertyType, int 
         return value;
     QStringList pieces = SplitZones(text);
     const int zones = DocumentZoneCount();
-    while (pieces.size() >= 2 && pieces.size() > zones)
-        pieces.removeFirst();
-    while (pieces.size() < zones)
-        pieces.append(QStringLiteral("0"));
-    if (ZoneIndex == -1 || ZoneIndex >= pieces.size())
-        return Variant(pieces.last());
-    CheckListIndex(ZoneIndex, int(pieces.size()));
-    return Variant(pieces[ZoneIndex]);
+    if (pieces.size() >= 2 && pieces.size() > zones)
+        pieces.remove(0, pieces.size() - std::max(zones, 1));
+    const int padded = paddedZoneCount(pieces, zones);
+    if (ZoneIndex == -1 || ZoneIndex >= padded)
+        return Variant(zonePiece(pieces, padded - 1));
+    CheckListIndex(ZoneIndex, padded);
+    return Variant(zonePiece(pieces, ZoneIndex));
 }
 
 std::unique_ptr<TQV_ItemContainer> TQV_Item::CreateContainer(TQv_Container aContainerType) const

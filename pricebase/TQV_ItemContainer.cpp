@@ -15,9 +15,11 @@
 #include "TQv_Document.h"
 #include "TQv_Element.h"
 #include "TQv_Outlay.h"
+#include "TextHash.h"
 
 #include <array>
 #include <optional>
+#include <unordered_map>
 
 using namespace PriceBaseText;
 
@@ -435,6 +437,71 @@ void TQV_ItemContainer::WriteToStream(XmlStreamWriter &out, bool CheckAttributes
     StreamContainer(out, CheckAttributes, MakePrefixGroup, regional);
 }
 
+namespace {
+
+// The child chapters of a container by the text of their number and of their caption, for matching
+// the chapters read into it: find gives the first child chapter whose text equals the value, as
+// ItemByAttribute does, without a walk over all siblings for every chapter read. Made on the first
+// look-up from the children there are; note adds a chapter once read (its texts are known then), and
+// again after a later read into it may have changed them.
+class SiblingChapters
+{
+public:
+    explicit SiblingChapters(const TQV_ItemContainer &parent) : m_parent(parent) {}
+
+    TQV_ItemContainer *find(const QString &value, int attrIndex)
+    {
+        if (!m_built) {
+            m_built = true;
+            for (int i = 0; i < m_parent.ItemsCount(); ++i)
+                if (TQV_ItemContainer *chapter = m_parent.GetItem(i)->asContainer())
+                    note(chapter);
+        }
+        const auto &byText = m_byText[attrIndex == ChapterAttr::Number ? 0 : 1];
+        const auto found = byText.find(value);
+        if (found == byText.end())
+            return nullptr;
+        TQV_ItemContainer *first = nullptr;
+        for (TQV_ItemContainer *chapter : found->second)
+            if (attrIndex < chapter->AttributeCount() && chapter->AttributeText(attrIndex) == value
+                && (!first || m_order.at(chapter) < m_order.at(first)))
+                first = chapter;
+        return first;
+    }
+
+    void note(TQV_ItemContainer *chapter)
+    {
+        if (!m_built || !sameClass(chapter, QStringLiteral("TQv_Chapter")))
+            return;
+        m_order.try_emplace(chapter, int(m_order.size()));
+        for (int at = 0; at < 2; ++at) {
+            const int attrIndex = at == 0 ? ChapterAttr::Number : ChapterAttr::Caption;
+            if (attrIndex >= chapter->AttributeCount())
+                continue;
+            std::vector<TQV_ItemContainer *> &same = m_byText[at][chapter->AttributeText(attrIndex)];
+            if (same.empty() || same.back() != chapter)
+                same.push_back(chapter);
+        }
+    }
+
+private:
+    const TQV_ItemContainer &m_parent;
+    bool m_built = false;
+    std::unordered_map<const TQV_Item *, int> m_order;
+    std::unordered_map<QString, std::vector<TQV_ItemContainer *>, TextHash> m_byText[2];
+};
+
+// The element's own code (price lists) or short number (data and index documents).
+QString ownCode(const TQv_Element &element, TQv_XMLDocumentType type)
+{
+    const int attrIndex = type == xdtQvPrice ? int(PriceElementAttr::Code)
+                          : type == xdtIndex ? int(IndexElementAttr::Code)
+                                             : int(BaseElementAttr::Number);
+    return element.AttributeText(attrIndex).trimmed();
+}
+
+} // namespace
+
 int TQV_ItemContainer::ReadElementChildren(XmlReader &reader, ReadContext &context, TCodeList *CodeList, bool TreeOnly,
                                            bool SynchronizeFolders)
 {
@@ -452,6 +519,8 @@ int TQV_ItemContainer::ReadElementChildren(XmlReader &reader, ReadContext &conte
     }();
     const std::string_view elementName(elementNames[type].constData(), std::size_t(elementNames[type].size()));
     int count = 0;
+    SiblingChapters siblings(*this);
+    const bool synchronize = SynchronizeFolders && type == xdtBaseData;
     QString key; // the code key of each element, made in the same room
     const ReadContext::CodeKeys keys(context);
     while (reader.nextChildElement()) {
@@ -463,20 +532,20 @@ int TQV_ItemContainer::ReadElementChildren(XmlReader &reader, ReadContext &conte
             TQV_ItemContainer *target = nullptr;
             if (kind >= cntWorkerList && kind <= cntResourceBulletin) {
                 target = FindChildContainer(kind);
-            } else if (FCheckItemsCode) {
-                if (reader.hasAttribute("Number"))
-                    target = static_cast<TQV_ItemContainer *>(ItemByAttribute(
-                        Clean(Variant(reader.attribute("Number"))), ChapterAttr::Number, QStringLiteral("TQv_Chapter"), false));
-                else if (reader.hasAttribute("Caption"))
-                    target = static_cast<TQV_ItemContainer *>(ItemByAttribute(
-                        Clean(Variant(reader.attribute("Caption"))), ChapterAttr::Caption, QStringLiteral("TQv_Chapter"), false));
-            }
-            if (!target && SynchronizeFolders && type == xdtBaseData) {
-                target = static_cast<TQV_ItemContainer *>(ItemByAttribute(
-                    Clean(Variant(reader.attribute("Number"))), ChapterAttr::Number, QStringLiteral("TQv_Chapter"), false));
-                if (!target)
-                    target = static_cast<TQV_ItemContainer *>(ItemByAttribute(
-                        Clean(Variant(reader.attribute("Caption"))), ChapterAttr::Caption, QStringLiteral("TQv_Chapter"), false));
+            } else if (FCheckItemsCode || synchronize) {
+                // An empty number matches nothing: such a chapter is matched by its caption.
+                const QString number = Clean(Variant(reader.attribute("Number")));
+                const QString caption = Clean(Variant(reader.attribute("Caption")));
+                if (FCheckItemsCode) {
+                    if (!number.isEmpty())
+                        target = siblings.find(number, ChapterAttr::Number);
+                    else if (reader.hasAttribute("Caption"))
+                        target = siblings.find(caption, ChapterAttr::Caption);
+                }
+                if (!target && synchronize && !number.isEmpty())
+                    target = siblings.find(number, ChapterAttr::Number);
+                if (!target && synchronize)
+                    target = siblings.find(caption, ChapterAttr::Caption);
             }
             // A new container joins the tree before it is read, so that the elements read into it
             // see all their chapters (their full numbers are their code keys).
@@ -484,6 +553,7 @@ int TQV_ItemContainer::ReadElementChildren(XmlReader &reader, ReadContext &conte
                 target = AddItem(CreateContainer(kind));
             target->FCheckItemsCode = FCheckItemsCode;
             target->ReadElement(reader, context, true, CodeList, TreeOnly, SynchronizeFolders);
+            siblings.note(target);
             continue;
         }
 
@@ -493,7 +563,8 @@ int TQV_ItemContainer::ReadElementChildren(XmlReader &reader, ReadContext &conte
             if (name != elementName)
                 element->SetName(reader.nameText());
             element->ReadElement(reader, context, true, CodeList, TreeOnly, SynchronizeFolders);
-            if (FCheckItemsCode && CodeList) {
+            // An element without a code of its own is never merged.
+            if (FCheckItemsCode && CodeList && !ownCode(*element, type).isEmpty()) {
                 if (type == xdtQvPrice) {
                     key.resize(0);
                     key.append(element->AttributeText(PriceElementAttr::Code));
@@ -544,7 +615,11 @@ void TQV_ItemContainer::EnumElementNumbers(NumberList &Dest, bool ShortValue, bo
             container->EnumElementNumbers(Dest, ShortValue, IncludeDocName, SortList);
     }
     if (SortList)
-        QuickSortList(Dest, [](const NumberEntry &a, const NumberEntry &b) { return compareTextRegional(a.Number, b.Number); });
+        // Text order is consistent everywhere: a run of distinct numbers may leave the quicksort.
+        QuickSortRange(
+            Dest, 0, int(Dest.size()) - 1,
+            [](const NumberEntry &a, const NumberEntry &b, int, int) { return compareTextRegional(a.Number, b.Number); },
+            [](int, int) { return true; });
 }
 
 std::vector<int> TQV_ItemContainer::IndexElementByUnit(NumberList &Dest) const

@@ -588,3 +588,41 @@ TEST(PriceBaseDocument, HugeValuesAndThousandsOfZonesAreRead)
     EXPECT_EQ(row->GetInternalCostValue(cstPZ, 2999), Variant(3000.0));
     EXPECT_EQ(doc.WriteToBytes(false, false).count("<Zone "), 3000);
 }
+
+TEST(PriceBaseDocument, ReadingMergesOnlyByTheItemsOwnNumbersAndCodes)
+{
+    // Chapters match by number, and by caption where there is no number; elements by their codes. A
+    // number or code that is empty matches nothing.
+    struct Case { const char *name; QString root; QString body; bool checkCodes; bool synchronize; QString outline; };
+    const QString data = u"DocumentType=\""_s + dataGuid + u"\" Type=\"ERs\""_s;
+    const QString price = u"DocumentType=\""_s + priceGuid + u"\""_s;
+    const Case cases[] = {
+        {"folders without numbers", data, u"<Chapter Caption=\"A\"><Row Number=\"1\"/></Chapter><Chapter Caption=\"B\"><Row Number=\"2\"/></Chapter>"_s,
+         false, true, u"A[1] B[2]"_s},
+        {"folders with empty numbers", data,
+         u"<Chapter Caption=\"A\" Number=\"\"><Row Number=\"1\"/></Chapter><Chapter Caption=\"B\" Number=\" \"><Row Number=\"2\"/></Chapter>"_s,
+         false, true, u"A[1] B[2]"_s},
+        {"folders of one caption", data, u"<Chapter Caption=\"A\"><Row Number=\"1\"/></Chapter><Chapter Caption=\"A\"><Row Number=\"2\"/></Chapter>"_s,
+         false, true, u"A[1 2]"_s},
+        {"folders of one number", data,
+         u"<Chapter Caption=\"A\" Number=\"3\"><Row Number=\"1\"/></Chapter><Chapter Caption=\"B\" Number=\"3\"><Row Number=\"2\"/></Chapter>"_s,
+         false, true, u"B[1 2]"_s},
+        {"chapters with empty numbers, codes checked", data,
+         u"<Chapter Caption=\"A\" Number=\"\"><Row Number=\"1\"/></Chapter><Chapter Caption=\"B\" Number=\"\"><Row Number=\"2\"/></Chapter>"_s,
+         true, false, u"A[1] B[2]"_s},
+        {"chapters of one number, codes checked", data,
+         u"<Chapter Caption=\"A\" Number=\"3\"><Row Number=\"1\"/></Chapter><Chapter Caption=\"B\" Number=\"3\"><Row Number=\"1\"/></Chapter>"_s,
+         true, false, u"B[1]"_s},
+        {"rows without numbers", data, u"<Chapter Caption=\"A\" Number=\"1\"><Row Caption=\"x\"/><Row Caption=\"y\"/><Row Number=\"5\"/><Row Number=\"5\"/></Chapter>"_s,
+         true, false, u"A[  5]"_s},
+        {"price lines without codes", price,
+         u"<Machines><Elem Caption=\"a\"/><Elem Caption=\"b\"/><Elem Caption=\"c\" WorkClass=\"3\"/><Elem Caption=\"d\" WorkClass=\"3\"/>"
+         "<Elem Code=\"7\"/><Elem Code=\"7\"/></Machines>"_s,
+         true, false, u"    7"_s},
+    };
+    for (const Case &c : cases) {
+        const bool prices = c.root == price;
+        auto doc = documentFrom(c.root, prices ? c.body : u"<Chapters>"_s + c.body + u"</Chapters>"_s, c.checkCodes, c.synchronize);
+        EXPECT_EQ(outline(prices ? doc->Machines() : doc->Chapters()), c.outline) << c.name;
+    }
+}

@@ -111,6 +111,13 @@ TEST(PriceBaseItem, CostAndPropertyValuesReadPerZone)
     for (auto [zone, expected] : std::initializer_list<std::pair<int, const char16_t *>>{{0, u"3"}, {1, u"4"}, {-1, u"4"}, {5, u"4"}})
         EXPECT_EQ(holder.GetInternalPropertyValue(ipMass, zone), Variant(expected)) << zone;
     EXPECT_EQ(errorOf([&] { holder.GetInternalPropertyValue(ipMass, -2); }), u"Индекс списка за пределами диапазона (-2)"_s);
+    // Fewer values than zones: the missing ones read "0".
+    auto three = makeDocument(xdtBaseData, 3);
+    TQV_Item fewer(three.get(), nullptr);
+    fewer.AddInternalProperty(ipMass, Variant(u"7 8"), true);
+    for (auto [zone, expected] : std::initializer_list<std::pair<int, const char16_t *>>{{0, u"7"}, {1, u"8"}, {2, u"0"}, {-1, u"0"}, {5, u"0"}})
+        EXPECT_EQ(fewer.GetInternalPropertyValue(ipMass, zone), Variant(expected)) << zone;
+    EXPECT_EQ(errorOf([&] { fewer.GetInternalPropertyValue(ipMass, -2); }), u"Индекс списка за пределами диапазона (-2)"_s);
     EXPECT_EQ(holder.GetInternalPropertyValue(ipVariable, 0), Variant());
 }
 

@@ -1,5 +1,10 @@
 #include "PriceBaseTestSupport.h"
 
+#include "AdversarialOrder.h"
+
+#include <functional>
+#include <random>
+
 namespace {
 
 std::unique_ptr<TQv_Document> dataDocument(const QString &type, const QString &chapters)
@@ -25,6 +30,33 @@ struct ElementPair
 int sign(int value)
 {
     return (value > 0) - (value < 0);
+}
+
+// The list quicksort step by step as the sort rule gives it, with the pivot held as an item: the order
+// SortItems must leave.
+void referenceSort(std::vector<TQV_Item *> &list, int l, int r, int attr, NumberCompare compare)
+{
+    int i = 0;
+    do {
+        i = l;
+        int j = r;
+        const int m = (l + r) / 2;
+        TQV_Item *pivot = list[std::size_t(m)];
+        do {
+            while (i < r && compare(list[std::size_t(i)], pivot, i, attr, m) < 0)
+                ++i;
+            while (j > l && compare(list[std::size_t(j)], pivot, j, attr, m) > 0)
+                --j;
+            if (i <= j) {
+                std::swap(list[std::size_t(i)], list[std::size_t(j)]);
+                ++i;
+                --j;
+            }
+        } while (i <= j);
+        if (l < j)
+            referenceSort(list, l, j, attr, compare);
+        l = i;
+    } while (i < r);
 }
 
 } // namespace
@@ -148,6 +180,27 @@ TEST(PriceBaseSort, SortChaptersByNumber)
     EXPECT_EQ(errorOf([&] { price->Machines()->SortChaptersByNumber(true); }), u"Индекс за пределами диапазона"_s);
 }
 
+TEST(PriceBaseSort, SortChaptersKeepsListsBesideThemInPlace)
+{
+    // Factor, note and work lists beside sub-chapters stay where they are; the chapters are sorted in
+    // the places chapters take.
+    struct Case { QString body; QString sorted; };
+    const QString s1 = u"<Chapter Caption=\"s1\" Number=\"1\"><Row Number=\"1\"/></Chapter>"_s;
+    const QString s2 = u"<Chapter Caption=\"s2\" Number=\"2\"><Row Number=\"2\"/></Chapter>"_s;
+    const QString s3 = u"<Chapter Caption=\"s3\" Number=\"3\"><Row Number=\"3\"/></Chapter>"_s;
+    const Case cases[] = {
+        {u"<FactorList/>"_s + s3 + u"<NoteList/>"_s + s1 + s2 + u"<WorksList/>"_s, u"c[[] s1[1] [] s2[2] s3[3] []]"_s},
+        {s2 + s1 + u"<FactorList/>"_s, u"c[s1[1] s2[2] []]"_s},
+        {u"<WorksList/>"_s + s3 + s1, u"c[[] s1[1] s3[3]]"_s},
+        {s3 + s1 + s2, u"c[s1[1] s2[2] s3[3]]"_s},
+    };
+    for (const Case &c : cases) {
+        auto doc = dataDocument(u"ERs"_s, u"<Chapter Caption=\"c\" Number=\"1\">"_s + c.body + u"</Chapter>"_s);
+        EXPECT_EQ(errorOf([&] { doc->Chapters()->SortChaptersByNumber(true); }), QString()) << c.body.toStdString();
+        EXPECT_EQ(outline(doc->Chapters()), c.sorted) << c.body.toStdString();
+    }
+}
+
 TEST(PriceBaseSort, PriceListLinesSortedOnlyWhereALineComesFirst)
 {
     auto doc = documentFrom(u"DocumentType=\""_s + priceGuid + u"\""_s,
@@ -250,4 +303,125 @@ TEST(PriceBaseSort, ElementWithoutParentJoinsTheOneBeforeIt)
     const TQV_ItemContainer *title = table->GetItem(1)->asContainer();
     EXPECT_EQ(title->GetItem(1)->AttributeText(BaseElementAttr::Caption), u"ду 80"_s);
     EXPECT_EQ(table->GetItem(0)->AttributeText(BaseElementAttr::Caption), u"Кран"_s);
+}
+
+TEST(PriceBaseSort, SortItemsLeavesTheQuicksortOrderOnEveryShape)
+{
+    // Lists with many equal keys, distinct keys, keys of mixed kinds and the quicksort's worst order,
+    // sorted by SortItems and by the quicksort's own steps: the same items in the same places.
+    auto doc = makeDocument(xdtBaseData);
+    std::mt19937 random(20261218);
+    const auto pick = [&](int n) { return int(random() % unsigned(n)); };
+    using Numbers = std::function<QString(int position, int n, const std::vector<int> &worst)>;
+    const QStringList mixed{u"1"_s, u"10"_s, u"1x"_s, u"9"_s, u"abc"_s, u"ABC"_s, u"12А"_s, u"А12"_s, u"0"_s, u""_s, u"-3"_s};
+    const QStringList groups{u"1-2"_s, u"1-10"_s, u"2"_s, u"1.1"_s, u"1_1"_s, u"01-2"_s, u"3.2а"_s, u"1-2-3"_s, u"10"_s};
+    struct Shape { const char *name; Numbers number; };
+    const Shape shapes[] = {
+        {"distinct", [](int p, int, const std::vector<int> &) { return QString::number(p * 7919 % 100003 + 1); }},
+        {"few values", [&](int, int, const std::vector<int> &) { return QString::number(pick(4) + 1); }},
+        {"some repeats", [&](int, int n, const std::vector<int> &) { return QString::number(pick(n) + 1); }},
+        {"texts", [&](int, int, const std::vector<int> &) { return QStringList{u"a"_s, u"B"_s, u"b"_s, u"аб"_s, u"Ab"_s}[pick(5)]; }},
+        {"distinct texts", [](int p, int, const std::vector<int> &) { return u"код-"_s + QString::number(p * 7919 % 100003); }},
+        {"mixed kinds", [&](int, int, const std::vector<int> &) { return mixed[pick(int(mixed.size()))]; }},
+        // Integers and texts with no two alike: "9" < "10" as integers, "10" < "1x" < "9" as texts.
+        {"distinct mixed kinds", [](int p, int, const std::vector<int> &) {
+             return QString::number(p * 7919 % 1009 + 1) + (p % 3 ? u""_s : u"x"_s); }},
+        {"distinct letters", [](int p, int, const std::vector<int> &) {
+             return QString::number(p % 40 + 1) + QString(QChar(0x0410 + p / 40 % 32)); }},
+        {"groups", [&](int p, int, const std::vector<int> &) {
+             return pick(3) ? u"%1-%2"_s.arg(p % 5 + 1).arg(p * 31 % 97 + 1) : groups[pick(int(groups.size()))]; }},
+        {"worst order", [](int p, int, const std::vector<int> &worst) { return QString::number(worst[std::size_t(p)] + 1); }},
+        {"worst order, repeats", [](int p, int, const std::vector<int> &worst) { return QString::number(worst[std::size_t(p)] / 3 + 1); }},
+        {"worst order, groups", [](int p, int, const std::vector<int> &worst) { return u"1-"_s + QString::number(worst[std::size_t(p)] + 1); }},
+    };
+    struct Rule { const char *name; NumberCompare compare; TQvClass kind; };
+    const Rule rules[] = {
+        {"numbers", CompareNumbers, TQvClass::Element},
+        {"broken numbers", CompareBrokenNumbers, TQvClass::Element},
+        {"detail numbers", CompareNumbers, TQvClass::Detail},
+        {"chapter numbers", CompareChapterNumbers, TQvClass::Chapter},
+    };
+    ScopedPriceBaseSettings settings({});
+    for (const Shape &shape : shapes) {
+        for (const Rule &rule : rules) {
+            for (int trial = 0; trial < 40; ++trial) {
+                const int n = trial < 10 ? trial + 1 : 20 + pick(280);
+                const std::vector<int> worst = adversarialOrder(n);
+                std::vector<std::unique_ptr<TQV_Item>> owned;
+                for (int p = 0; p < n; ++p) {
+                    std::unique_ptr<TQV_Item> item;
+                    int attr = BaseElementAttr::Number;
+                    // Now and then an item of another class, which the number rules order by position.
+                    const TQvClass kind = pick(50) == 0 ? TQvClass::Chapter : rule.kind;
+                    if (kind == TQvClass::Detail)
+                        item = std::make_unique<TQv_Detail>(doc.get(), nullptr), attr = DetailAttr::Number;
+                    else if (kind == TQvClass::Chapter)
+                        item = std::make_unique<TQv_Chapter>(doc.get(), nullptr), attr = ChapterAttr::Number;
+                    else
+                        item = std::make_unique<TQv_Element>(doc.get(), nullptr);
+                    item->SetAttribute(attr, Variant(shape.number(p, n, worst)));
+                    owned.push_back(std::move(item));
+                }
+                const int attr = rule.kind == TQvClass::Detail    ? int(DetailAttr::Number)
+                                 : rule.kind == TQvClass::Chapter ? int(ChapterAttr::Number)
+                                                                  : int(BaseElementAttr::Number);
+                std::vector<TQV_Item *> expected, sorted;
+                for (const auto &item : owned)
+                    expected.push_back(item.get());
+                sorted = expected;
+                const QString expectedError = errorOf([&] { referenceSort(expected, 0, n - 1, attr, rule.compare); });
+                const QString error = errorOf([&] { SortItems(sorted, 0, n - 1, attr, rule.compare); });
+                ASSERT_EQ(error, expectedError);
+                ASSERT_TRUE(sorted == expected) << shape.name << ", " << rule.name << ", " << n << " items, trial " << trial;
+            }
+        }
+    }
+}
+
+TEST(PriceBaseSort, ItemsSharingAKeyKindCompareAsAConsistentOrder)
+{
+    // Where items share a key kind, a merge sort may stand in for the quicksort: the comparison must
+    // then be blind to positions, antisymmetric and transitive over them.
+    auto doc = makeDocument(xdtBaseData);
+    const QStringList numbers{u"1"_s,  u"9"_s,   u"10"_s,  u"010"_s, u"1x"_s,  u"9x"_s,  u"abc"_s, u"ABC"_s, u"0"_s,
+                              u""_s,   u"-3"_s,  u"+4"_s,  u"12А"_s, u"А12"_s, u"12"_s,  u"1-2"_s, u"1-10"_s, u"1.1"_s,
+                              u"1_1"_s, u"01-2"_s, u"3.2а"_s, u"1-0"_s, u"1--2"_s, u"2-"_s,  u"-2"_s,  u"1.5"_s, u"7"_s};
+    struct Rule { const char *name; NumberCompare compare; int attr; };
+    const Rule rules[] = {{"numbers", CompareNumbers, BaseElementAttr::Number},
+                          {"broken numbers", CompareBrokenNumbers, BaseElementAttr::Number},
+                          {"chapter numbers", CompareChapterNumbers, ChapterAttr::Number}};
+    ScopedPriceBaseSettings settings({});
+    for (const Rule &rule : rules) {
+        std::vector<std::unique_ptr<TQV_Item>> items;
+        for (const QString &number : numbers) {
+            if (rule.compare == CompareChapterNumbers)
+                items.push_back(std::make_unique<TQv_Chapter>(doc.get(), nullptr));
+            else
+                items.push_back(std::make_unique<TQv_Element>(doc.get(), nullptr));
+            items.back()->SetAttribute(rule.attr, Variant(number));
+        }
+        const auto cmp = [&](std::size_t a, std::size_t b, int ia = 0, int ib = 0) {
+            return sign(rule.compare(items[a].get(), items[b].get(), ia, rule.attr, ib));
+        };
+        int shared = 0;
+        for (std::size_t a = 0; a < items.size(); ++a)
+            for (std::size_t b = 0; b < items.size(); ++b)
+                for (std::size_t c = 0; c < items.size(); ++c) {
+                    if ((SortKeyKinds(rule.compare, items[a].get(), rule.attr) & SortKeyKinds(rule.compare, items[b].get(), rule.attr)
+                         & SortKeyKinds(rule.compare, items[c].get(), rule.attr)) == 0)
+                        continue;
+                    ++shared;
+                    const std::string trace = std::string(rule.name) + ": " + numbers[qsizetype(a)].toStdString() + ", "
+                                              + numbers[qsizetype(b)].toStdString() + ", " + numbers[qsizetype(c)].toStdString();
+                    ASSERT_EQ(cmp(a, b), cmp(a, b, 3, 8)) << trace;
+                    ASSERT_EQ(cmp(a, b), -cmp(b, a)) << trace;
+                    if (cmp(a, b) <= 0 && cmp(b, c) <= 0) {
+                        ASSERT_LE(cmp(a, c), 0) << trace;
+                    }
+                    if (cmp(a, b) == 0 && cmp(b, c) == 0) {
+                        ASSERT_EQ(cmp(a, c), 0) << trace;
+                    }
+                }
+        EXPECT_GT(shared, 1000) << rule.name;
+    }
 }

@@ -54,13 +54,14 @@ inline QString pricebaseData(const char *name)
 const QString priceGuid = u"{2B0470FD-477C-4359-9F34-EEBE36B7D348}"_s;
 const QString dataGuid = u"{F8DBBC3C-E193-4E5A-B899-950F89F2C986}"_s;
 
-// A document read from its root's attributes and body.
-inline std::unique_ptr<TQv_Document> documentFrom(const QString &rootAttributes, const QString &body)
+// A document read from its root's attributes and body, with or without merging by codes and folders.
+inline std::unique_ptr<TQv_Document> documentFrom(const QString &rootAttributes, const QString &body, bool checkCodes = false,
+                                                  bool synchronizeFolders = false)
 {
     XmlDocument xml;
     xml.loadFromText(u"<Document "_s + rootAttributes + u">"_s + body + u"</Document>"_s);
     auto document = std::make_unique<TQv_Document>();
-    document->ReadFromXmlDocument(xml, u"test.xml"_s, false, false, false, false);
+    document->ReadFromXmlDocument(xml, u"test.xml"_s, false, checkCodes, synchronizeFolders, false);
     return document;
 }
 
