@@ -45,7 +45,6 @@ private:
     Node nextNode();
     // Reads the next piece of the file behind what the scanner has not consumed yet.
     void refill();
-    [[noreturn]] void fail(const QString &what) const;
     // A name as UTF-8: converted when the file is scanned in windows-1251 and the name is not ASCII.
     std::string_view inUtf8(std::string_view name, bool ascii) const
     {
@@ -58,13 +57,9 @@ private:
     std::unique_ptr<XmlInputDecoder> m_decoder;
     XmlScanner m_scanner;
     QByteArray m_buffer;  // UTF-8 text handed to the scanner
-    QByteArray m_raw;     // the last piece read from the file
+    QByteArray m_raw;     // the last bytes read from the file, before decoding
     qint64 m_pieceSize;
-    // The names of the open elements, one after another, and where each begins.
-    std::string m_openNames;
-    std::vector<size_t> m_openStarts;
     int m_depth = 0;
-    bool m_rootSeen = false;
     bool m_closed = false;
     bool m_refused = false;
     qint64 m_nodesRead = 0;
