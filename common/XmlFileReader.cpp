@@ -6,6 +6,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include <new>
 
 namespace {
 
@@ -150,6 +151,10 @@ XmlReader::Node XmlFileReader::next()
         if (node == Node::StartElement || node == Node::Text)
             ++m_nodesRead;
         return node;
+    } catch (const std::bad_alloc &) {
+        // A token as long as a huge file is held whole.
+        m_refused = true;
+        throw Exception(outOfMemoryMessage(m_fileName));
     } catch (...) {
         m_refused = true;
         throw;

@@ -31,11 +31,13 @@ public:
     QString text() const override;
     int depth() const override { return m_depth; }
     const QString &sourceName() const override { return m_fileName; }
+    int line() const override { return m_scanner.line(); }
 
     // The encoding the file was read in: windows-1251 or, for every other, UTF-8.
     XmlEncoding encoding() const { return m_decoder->encoding(); }
 
-    // Whether next() threw: the reader refused its input, which tells its refusals apart from the
+    // Whether next() threw: the reader refused its input (also for want of memory, said as
+    // outOfMemoryMessage), which tells its refusals apart from the
     // errors of what reads from it (both are Exceptions).
     bool refused() const { return m_refused; }
     // The start elements and texts passed so far, as readToEnd counts them.

@@ -198,6 +198,21 @@ TEST_F(XmlReaders, BothReadersRefuseWhatIsNotWellFormedWithFileAndLine)
 
 } // namespace
 
+TEST_F(XmlReaders, ManyAttributesAreCheckedForRepeatsInLinearTime)
+{
+    QByteArray tag = "<Doc";
+    for (int i = 0; i < 200000; ++i)
+        tag += " A" + QByteArray::number(i) + "=\"" + QByteArray::number(i) + "\"";
+    const QString many = write(tag + "/>");
+    XmlFileReader reader(many);
+    ASSERT_EQ(reader.next(), XmlReader::Node::StartElement);
+    EXPECT_EQ(reader.attributeCount(), 200000);
+    EXPECT_EQ(reader.attribute("A199999"), q("199999"));
+    const QString repeated = write(tag + " A100000=\"x\"/>");
+    EXPECT_EQ(errorOf([&] { XmlFileReader(repeated).readToEnd(); }),
+              repeated + q(" не является правильным XML-документом: атрибут «A100000» повторяется (строка 1)"));
+}
+
 TEST_F(XmlReaders, AttributeBytesMakeTheValueAlone)
 {
     // Bytes that decode to the value are handed over; values that need references resolved or white
