@@ -35,3 +35,20 @@ inline Exception inputReadFailure(const QFile &file, const QString &fileName)
 {
     return Exception(QStringLiteral("Не удалось прочитать файл «%1»: %2").arg(fileName, fileErrorText(file)));
 }
+
+// "Недостаточно памяти для чтения «<name>»": a file too large for what reading it needs.
+inline QString outOfMemoryMessage(const QString &fileName)
+{
+    return QStringLiteral("Недостаточно памяти для чтения «%1»").arg(fileName);
+}
+
+// An error met in what the file fileName holds, naming the file as the fixed texts do: the message,
+// the line when known (above 0), then the file on a line of its own. A message that names the file
+// already is kept as it is.
+inline Exception errorInFile(const Exception &error, const QString &fileName, int line = 0)
+{
+    if (fileName.isEmpty() || error.message().contains(fileName))
+        return error;
+    const QString where = line > 0 ? QStringLiteral(" (строка %1)").arg(line) : QString();
+    return Exception(error.message() + where + QLatin1Char('\n') + fileName);
+}

@@ -143,6 +143,16 @@ QStringView formatGeneralNumber(double value, QChar decimalSeparator, int precis
     if (precision > 15 || shortestDigits > precision || !std::isnormal(value))
         printed = std::to_chars(buf, buf + sizeof buf - 1, std::fabs(value), std::chars_format::scientific, precision - 1);
     *printed.ptr = 0;
+    // Near the largest finite value, rounding may carry past it: such text would read back as
+    // infinity. Those few values get 17 digits, which always read back as the value itself.
+    if (precision < 17 && std::fabs(value) > 1e308) {
+        double back = 0;
+        const auto read = std::from_chars(buf, printed.ptr, back);
+        if (read.ec != std::errc() || std::isinf(back)) {
+            printed = std::to_chars(buf, buf + sizeof buf - 1, std::fabs(value), std::chars_format::scientific, 16);
+            *printed.ptr = 0;
+        }
+    }
     e = std::strchr(buf, 'e');
     const int exponent = std::atoi(e + 1);
     char digits[24];

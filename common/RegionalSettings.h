@@ -55,7 +55,9 @@ int compareTextRegional(const QString &a, const QString &b);
 inline bool sameTextRegional(const QString &a, const QString &b) { return compareTextRegional(a, b) == 0; }
 
 // The general number format: up to 15 significant digits, no trailing zeros, the regional decimal
-// separator; fixed-point when 1e-5 <= |x| < 1e15, otherwise scientific as "1E-6" or "1,5E20".
+// separator; fixed-point when 1e-5 <= |x| < 1e15, otherwise scientific as "1E-6" or "1,5E20". A value
+// so near the largest finite one that fewer digits would round past it gets 17, so that every finite
+// value reads back finite.
 QString formatGeneralNumber(double value);
 // The same with an explicit separator and number of significant digits (1 to 17).
 QString formatGeneralNumber(double value, QChar decimalSeparator, int precision = 15);

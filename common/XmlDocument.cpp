@@ -331,17 +331,29 @@ void XmlDocument::loadFromFile(const QString &fileName)
 {
     QFile file(fileName);
     openInputFile(file, fileName);
-    const QByteArray bytes = file.readAll();
-    if (file.error() != QFileDevice::NoError)
-        throw inputReadFailure(file, fileName);
-    loadFromBytes(bytes, fileName);
+    try {
+        QByteArray bytes = file.readAll();
+        if (file.error() != QFileDevice::NoError)
+            throw inputReadFailure(file, fileName);
+        load(std::move(bytes), fileName);
+    } catch (const std::bad_alloc &) {
+        throw Exception(outOfMemoryMessage(fileName));
+    }
 }
 
 void XmlDocument::loadFromBytes(const QByteArray &bytes, const QString &sourceName)
 {
+    load(bytes, sourceName);
+}
+
+void XmlDocument::load(QByteArray bytes, const QString &sourceName)
+{
     // Everything is handed to the parser as UTF-8; the declared encoding is kept for saving.
     XmlInputDecoder decoder(bytes, sourceName);
-    parse(decoder.decodeWhole(bytes), sourceName);
+    QByteArray utf8 = decoder.decodeWhole(bytes);
+    // UTF-8 is the bytes themselves: let go of them here, so that the text is held once.
+    bytes = QByteArray();
+    parse(std::move(utf8), sourceName);
     m_encoding = decoder.encoding();
 }
 
@@ -351,15 +363,11 @@ void XmlDocument::parse(QByteArray utf8, const QString &sourceName)
     // entities, forbidden characters, invalid UTF-8); the scanner refuses it first.
     XmlScanner::checkDocument(utf8.constData(), utf8.constData() + utf8.size(), sourceName);
     auto doc = std::make_unique<pugi::xml_document>();
-    // The parser works in place and keeps pointers into the buffer, which it then owns and frees with
-    // its own deallocation function.
+    // The parser works in place and keeps pointers into the text, which the document keeps: the text
+    // is never copied.
+    char *raw = utf8.data();
     const std::size_t size = std::size_t(utf8.size());
-    char *raw = static_cast<char *>(pugi::get_memory_allocation_function()(size + 1));
-    if (!raw)
-        throw Exception(QStringLiteral("Недостаточно памяти для чтения «%1»").arg(sourceName));
-    std::memcpy(raw, utf8.constData(), size);
-    utf8 = QByteArray();
-    const pugi::xml_parse_result result = doc->load_buffer_inplace_own(raw, size, kParseFlags, pugi::encoding_utf8);
+    const pugi::xml_parse_result result = doc->load_buffer_inplace(raw, size, kParseFlags, pugi::encoding_utf8);
     if (!result) {
         const int line = lineOfOffset(raw, std::min<std::ptrdiff_t>(result.offset, std::ptrdiff_t(size)));
         throw Exception(XmlScanner::notWellFormed(sourceName, QString::fromLatin1(result.description()), line));
@@ -367,6 +375,7 @@ void XmlDocument::parse(QByteArray utf8, const QString &sourceName)
     if (!doc->document_element())
         throw Exception(QStringLiteral("«%1» не содержит корневого элемента").arg(sourceName));
     m_doc = std::move(doc);
+    m_text = std::move(utf8);
 }
 
 void XmlDocument::serialise(const std::function<void(QByteArrayView)> &sink) const

@@ -104,7 +104,7 @@ public:
     void loadFromText(const QString &xml);
     // Replaces the content by the parsed file, decoded by its BOM or declaration (UTF-8, UTF-16,
     // windows-1251, ISO-8859-1). Throws Exception naming the file when missing, unreadable, in an
-    // unsupported encoding or not well-formed.
+    // unsupported encoding, not well-formed or too large for the memory there is (outOfMemoryMessage).
     void loadFromFile(const QString &fileName);
     // Replaces the content by the parsed bytes; sourceName names them in error messages.
     void loadFromBytes(const QByteArray &bytes, const QString &sourceName);
@@ -125,9 +125,12 @@ public:
     XmlNode createDocumentElement(const QString &name);
 
 private:
+    void load(QByteArray bytes, const QString &sourceName);
     void parse(QByteArray utf8, const QString &sourceName);
     // Passes the encoded declaration and tree to sink piece by piece.
     void serialise(const std::function<void(QByteArrayView)> &sink) const;
+    // The parsed text, which the tree's names and values point into; it outlives the tree.
+    QByteArray m_text;
     std::unique_ptr<pugi::xml_document> m_doc;
     XmlEncoding m_encoding = XmlEncoding::Utf8;
 };

@@ -6,6 +6,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include <new>
 
 namespace {
 
@@ -109,32 +110,38 @@ void XmlFileReader::refill()
     const size_t consumed = m_scanner.consumed();
     if (consumed == 0)
         m_pieceSize *= 2; // a token longer than the piece: read more at once rather than rescan it often
-    // A new buffer: the scanner looks back at the one it had when it is fed the next.
-    const QByteArrayView rest = QByteArrayView(m_buffer).sliced(qsizetype(consumed));
-    QByteArray next;
-    qint64 got = 0;
-    if (m_singleByte) {
-        next.resize(rest.size() + qsizetype(m_pieceSize));
-        std::memcpy(next.data(), rest.data(), size_t(rest.size()));
-        got = m_file.read(next.data() + rest.size(), m_pieceSize);
-        next.truncate(rest.size() + std::max<qsizetype>(qsizetype(got), 0));
-    } else {
-        m_raw.resize(qsizetype(m_pieceSize));
-        got = m_file.read(m_raw.data(), m_raw.size());
-        next.reserve(rest.size() + qsizetype(got) * 2);
-        next.append(rest);
-        if (got > 0)
-            m_decoder->decode(QByteArrayView(m_raw).first(qsizetype(got)), next);
+    // What the scanner has not consumed moves to the front in place: a token as long as the file is held
+    // once, never copied beside itself.
+    const qsizetype rest = m_buffer.size() - qsizetype(consumed);
+    if (consumed > 0) {
+        char *data = m_buffer.data();
+        std::memmove(data, data + consumed, size_t(rest));
+        m_buffer.truncate(rest);
     }
-    if (got < 0)
-        throw inputReadFailure(m_file, m_fileName);
-    m_scanner.feed(next.constData(), next.constData() + next.size(), got == 0 || m_file.atEnd());
-    m_buffer = std::move(next);
-}
-
-void XmlFileReader::fail(const QString &what) const
-{
-    m_scanner.failHere(what);
+    m_buffer.reserve(rest + qsizetype(m_pieceSize));
+    // Read in bounded steps, so that the raw bytes beside the buffer stay small however large the piece.
+    qint64 total = 0;
+    bool end = false;
+    while (total < m_pieceSize && !end) {
+        const qint64 step = std::min(m_pieceSize - total, kPieceSize);
+        qint64 got;
+        if (m_singleByte) {
+            const qsizetype at = m_buffer.size();
+            m_buffer.resize(at + qsizetype(step));
+            got = m_file.read(m_buffer.data() + at, step);
+            m_buffer.truncate(at + qsizetype(std::max<qint64>(got, 0)));
+        } else {
+            m_raw.resize(qsizetype(step));
+            got = m_file.read(m_raw.data(), step);
+            if (got > 0)
+                m_decoder->decode(QByteArrayView(m_raw).first(qsizetype(got)), m_buffer);
+        }
+        if (got < 0)
+            throw inputReadFailure(m_file, m_fileName);
+        total += got;
+        end = got == 0 || m_file.atEnd();
+    }
+    m_scanner.feed(m_buffer.constData(), m_buffer.constData() + m_buffer.size(), end);
 }
 
 XmlReader::Node XmlFileReader::next()
@@ -144,6 +151,10 @@ XmlReader::Node XmlFileReader::next()
         if (node == Node::StartElement || node == Node::Text)
             ++m_nodesRead;
         return node;
+    } catch (const std::bad_alloc &) {
+        // A token as long as a huge file is held whole.
+        m_refused = true;
+        throw Exception(outOfMemoryMessage(m_fileName));
     } catch (...) {
         m_refused = true;
         throw;
@@ -159,48 +170,23 @@ XmlReader::Node XmlFileReader::nextNode()
         m_closed = false;
         --m_depth;
     }
+    // The scanner checks the structure: what it hands out lies inside the one root element.
     for (;;) {
         switch (m_scanner.next()) {
         case XmlScanner::Token::NeedMore:
             refill();
             continue;
-        case XmlScanner::Token::StartElement: {
-            if (m_depth == 0 && m_rootSeen)
-                fail(QStringLiteral("элемент после корневого элемента"));
-            m_rootSeen = true;
-            const std::string_view name = m_scanner.name();
-            m_openStarts.push_back(m_openNames.size());
-            m_openNames.append(name);
+        case XmlScanner::Token::StartElement:
             ++m_depth;
             return Node::StartElement;
-        }
-        case XmlScanner::Token::EndElement: {
-            const std::string_view name = m_scanner.name();
-            if (m_depth == 0)
-                fail(QStringLiteral("лишний закрывающий тег"));
-            const size_t start = m_openStarts.back();
-            if (std::string_view(m_openNames).substr(start) != name)
-                fail(QStringLiteral("закрывающий тег «%1» не соответствует открывающему «%2»")
-                         .arg(QString::fromUtf8(name.data(), qsizetype(name.size())),
-                              QString::fromUtf8(m_openNames.data() + start, qsizetype(m_openNames.size() - start))));
-            m_openNames.resize(start);
-            m_openStarts.pop_back();
+        case XmlScanner::Token::EndElement:
             m_closed = true;
             return Node::EndElement;
-        }
         case XmlScanner::Token::Text:
             if (!m_scanner.isCData() && allSpace(m_scanner.text()))
                 continue;
-            if (m_depth == 0)
-                fail(QStringLiteral("текст вне корневого элемента"));
             return Node::Text;
         case XmlScanner::Token::End:
-            if (m_depth > 0)
-                fail(QStringLiteral("незакрытый элемент «%1»")
-                         .arg(QString::fromUtf8(m_openNames.data() + m_openStarts.back(),
-                                                qsizetype(m_openNames.size() - m_openStarts.back()))));
-            if (!m_rootSeen)
-                throw Exception(QStringLiteral("«%1» не содержит корневого элемента").arg(m_fileName));
             return Node::End;
         }
     }

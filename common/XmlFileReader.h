@@ -31,11 +31,13 @@ public:
     QString text() const override;
     int depth() const override { return m_depth; }
     const QString &sourceName() const override { return m_fileName; }
+    int line() const override { return m_scanner.line(); }
 
     // The encoding the file was read in: windows-1251 or, for every other, UTF-8.
     XmlEncoding encoding() const { return m_decoder->encoding(); }
 
-    // Whether next() threw: the reader refused its input, which tells its refusals apart from the
+    // Whether next() threw: the reader refused its input (also for want of memory, said as
+    // outOfMemoryMessage), which tells its refusals apart from the
     // errors of what reads from it (both are Exceptions).
     bool refused() const { return m_refused; }
     // The start elements and texts passed so far, as readToEnd counts them.
@@ -45,7 +47,6 @@ private:
     Node nextNode();
     // Reads the next piece of the file behind what the scanner has not consumed yet.
     void refill();
-    [[noreturn]] void fail(const QString &what) const;
     // A name as UTF-8: converted when the file is scanned in windows-1251 and the name is not ASCII.
     std::string_view inUtf8(std::string_view name, bool ascii) const
     {
@@ -58,13 +59,9 @@ private:
     std::unique_ptr<XmlInputDecoder> m_decoder;
     XmlScanner m_scanner;
     QByteArray m_buffer;  // UTF-8 text handed to the scanner
-    QByteArray m_raw;     // the last piece read from the file
+    QByteArray m_raw;     // the last bytes read from the file, before decoding
     qint64 m_pieceSize;
-    // The names of the open elements, one after another, and where each begins.
-    std::string m_openNames;
-    std::vector<size_t> m_openStarts;
     int m_depth = 0;
-    bool m_rootSeen = false;
     bool m_closed = false;
     bool m_refused = false;
     qint64 m_nodesRead = 0;

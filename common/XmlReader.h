@@ -54,4 +54,6 @@ public:
 
     // Names the source in messages (the file name).
     virtual const QString &sourceName() const = 0;
+    // The line where reading stands, for messages; 0 when the source has no lines (a built tree).
+    virtual int line() const { return 0; }
 };

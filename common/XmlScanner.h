@@ -1,7 +1,9 @@
 #pragma once
 
 #include <QString>
+#include <optional>
 #include <string>
+#include <unordered_set>
 #include <string_view>
 #include <vector>
 
@@ -10,8 +12,11 @@
 // or fed piece by piece: a piece that ends inside a token makes next() answer NeedMore.
 // Names of a part are reported without their namespace prefix. Document type declarations are refused in a part.
 // Malformed input ends in Exception (with the context given at construction), never in a crash:
-// beside broken markup, invalid UTF-8, characters XML forbids, references to undefined entities,
-// a raw '<' in an attribute value and an attribute given twice.
+// beside broken markup, names XML does not allow, invalid UTF-8, characters XML forbids (refused where
+// they stand, before a long text or comment has ended), references to undefined entities, a raw '<'
+// in an attribute value, attributes without white space between them, an attribute given twice,
+// "--" in a comment, "]]>" in text, a processing instruction without target and an XML declaration
+// anywhere but at the very start. A comment is passed over as it comes, never held whole.
 class XmlScanner
 {
 public:
@@ -22,8 +27,11 @@ public:
     // A scanner to be fed with feed().
     explicit XmlScanner(QString context);
     // A scanner of a whole document, to be fed with feed(): names keep their prefixes, a document type
-    // declaration is passed over (refused when it declares entities), and failures give the
-    // notWellFormed() message with the line.
+    // declaration before the root is passed over (refused when it declares entities), and failures give
+    // the notWellFormed() message with the line. The document's structure is checked too: one root
+    // element, end tags that match, no text outside the root (white space there is passed over, never
+    // handed out or held); End comes only for a whole document, else "<sourceName> не содержит
+    // корневого элемента".
     // With singleByte, the bytes are an 8-bit code page where every byte is a character: only the
     // control characters XML forbids are refused, and names and values are handed over in that code page.
     static XmlScanner forDocument(QString sourceName, bool singleByte = false);
@@ -86,8 +94,31 @@ private:
     enum class Mode { Part, Document };
     XmlScanner(const char *begin, const char *end, QString context, Mode mode);
 
+    // Where a failure stands: the offset in the part and, for documents, the line.
+    struct Mark
+    {
+        qint64 offset;
+        int line;
+    };
+    Mark markAt(const char *at) const;
     [[noreturn]] void fail(const char *what) const;
     [[noreturn]] void failAt(const char *at, const QString &what) const;
+    [[noreturn]] void failAt(const Mark &mark, const QString &what) const;
+    Token nextToken();
+    // Passes over the current comment as far as the piece goes; false when it needs more.
+    bool continueComment();
+    // Refuses the processing instruction at start (whole in the piece) for a target XML does not allow.
+    void checkInstruction(const char *start);
+    // Refuses a name [from, to) XML does not allow; its bytes are known to be name bytes.
+    void checkName(const char *from, const char *to, bool ascii) const;
+    // Whether name is among the count attribute names before it in the tag (nameAt(i)).
+    template <typename NameAt>
+    bool givenBefore(std::string_view name, std::size_t count, NameAt nameAt);
+    // The structure of a document: the current start tag opens an element, an end tag closes one.
+    Token startElement();
+    void closeElement(std::string_view name);
+    // At the end of a document: every element closed, a root seen.
+    void finishDocument() const;
     // Refuses invalid UTF-8 and characters XML forbids in [from, to).
     void checkCharacters(const char *from, const char *to);
     // Refuses a reference that is not a predefined entity or a character reference to an allowed
@@ -107,6 +138,8 @@ private:
     bool m_started = false;
     qint64 m_offset = 0; // of m_begin in the part, for messages
     int m_linesBefore = 0; // line breaks before m_begin, counted only for documents
+    int m_linesConsumed = 0; // line breaks in what the last piece consumed, counted before it goes
+    qint64 m_declarationAt = 0; // the only offset where an XML declaration may stand
     QString m_context;
     std::string_view m_name, m_text;
     bool m_nameAscii = true;
@@ -116,6 +149,17 @@ private:
     bool m_singleByte = false;
     // The names of the current tag's attributes as written, for the duplicate check of a part.
     std::vector<std::string_view> m_rawNames;
+    // The same names of a tag with many attributes.
+    std::unordered_set<std::string_view> m_givenNames;
+    // A comment being passed over: where it began, and that place once the piece holding it has gone.
+    bool m_inComment = false;
+    const char *m_commentStart = nullptr;
+    std::optional<Mark> m_commentMark;
+    // A document's open elements: their names one after another, and where each begins.
+    std::string m_openNames;
+    std::vector<size_t> m_openStarts;
+    bool m_rootSeen = false;
+    bool m_doctypeSeen = false;
     struct Attribute
     {
         std::string_view name, value;

@@ -32,7 +32,7 @@ public:
     QString firstLine(const TExcelRow &row, TSpecColumn k) const { return m_classifier.firstLine(row, k); }
     bool hasText(const TExcelRow &row, TSpecColumn k) const { return mapped(k) && !row.ValueIsEmpty(m_request.columns[k] - 1); }
 
-    double num(const TExcelRow &row, TSpecColumn k) const { return mapped(k) ? cellNumber(row, m_request.columns[k] - 1) : 0.0; }
+    double num(const TExcelRow &row, TSpecColumn k) const { return mapped(k) ? cellNumber(row, m_request.columns[k] - 1, m_classifier.regional()) : 0.0; }
 
     void openChapter(const Variant &caption)
     {

@@ -121,16 +121,16 @@ void RowClassifier::checkRows(const ExportRequest &request)
         throw Exception(QStringLiteral("Номер последней строки данных должен быть не меньше 0, задан %1").arg(request.lastRow));
 }
 
-QString cellFirstLine(const TExcelRow &row, int index)
+QString cellFirstLine(const TExcelRow &row, int index, const RegionalSettings &regional)
 {
     // A text value of the model is its own cleaned text (the sheet was read so), so it needs no CellText;
     // CellText of anything else is cleaned already.
     if (index < int(row.Values().size()) && row.Values()[std::size_t(index)].isText())
         return firstLineOf(row.Values()[std::size_t(index)].asText());
-    return firstLineOf(row.CellText(index, m_regional).asText());
+    return firstLineOf(row.CellText(index, regional).asText());
 }
 
-double cellNumber(const TExcelRow &row, int index)
+double cellNumber(const TExcelRow &row, int index, const RegionalSettings &regional)
 {
     if (index < int(row.Values().size())) {
         // A number reads back from its text as itself (to the 15 digits that are ever written).
@@ -138,7 +138,7 @@ double cellNumber(const TExcelRow &row, int index)
         if (value.isFloat() || value.isInteger())
             return value.asDouble();
     }
-    return VarToFloatDef(Variant(cellFirstLine(row, index)), 0);
+    return VarToFloatDef(Variant(cellFirstLine(row, index, regional)), 0, regional);
 }
 
 std::optional<QString> writtenValueText(const ExportRequest &request, const TExcelRow &row, const RowClass &c, TSpecColumn k)
@@ -148,6 +148,7 @@ std::optional<QString> writtenValueText(const ExportRequest &request, const TExc
         return std::nullopt;
     const int index = column - 1;
     const bool resourceLine = c.kind == RowKind::ResourceLine;
+    const RegionalSettings regional = request.regional();
     switch (k) {
     case scCode:
         return resourceLine ? c.resourceCode : c.code;
@@ -155,14 +156,14 @@ std::optional<QString> writtenValueText(const ExportRequest &request, const TExc
     case scComment:
         if (resourceLine)
             return std::nullopt;
-        return cellFirstLine(row, index);
+        return cellFirstLine(row, index, regional);
     case scUnit:
     case scCount:
     case scCaption:
     case scCaption1:
         if (resourceLine && k == scCount)
             return std::nullopt;
-        return cellFirstLine(row, index);
+        return cellFirstLine(row, index, regional);
     case scResCount:
     case scPZ:
     case scEM:
@@ -181,13 +182,12 @@ std::optional<QString> writtenValueText(const ExportRequest &request, const TExc
             return std::nullopt;
         break;
     }
-    return formatGeneralNumber(cellNumber(row, index), request.decimalSeparator.isNull() ? regionalSettings().decimalSeparator
-                                                                                      : request.decimalSeparator);
+    return formatGeneralNumber(cellNumber(row, index, regional), regional.decimalSeparator);
 }
 
 QString RowClassifier::firstLine(const TExcelRow &row, TSpecColumn k) const
 {
-    return mapped(k) ? cellFirstLine(row, m_request.columns[k] - 1) : QString();
+    return mapped(k) ? cellFirstLine(row, m_request.columns[k] - 1, m_regional) : QString();
 }
 
 bool RowClassifier::isEmpty(const TExcelRow &row) const

@@ -53,10 +53,10 @@ QString skipReasonText(SkipReason reason);
 QString rowClassText(const RowClass &rowClass);
 
 // The first line of the cell at index (0 for column A) as the export takes it; empty beyond the values.
-QString cellFirstLine(const TExcelRow &row, int index);
+QString cellFirstLine(const TExcelRow &row, int index, const RegionalSettings &regional);
 // The number the export writes for the cell at index: the cell's own number, else the number its first
 // line reads as (regional settings); 0 when it holds none.
-double cellNumber(const TExcelRow &row, int index);
+double cellNumber(const TExcelRow &row, int index, const RegionalSettings &regional);
 // What the export writes for kind k of a row classified as c under request, as the file shows it: the
 // first line of a text kind, the resolved code, a number in the general format with the request's
 // decimal separator. Nothing when the kind is not mapped or the row writes nothing for it (a kind a

@@ -3,6 +3,7 @@
 
 #include "CommonUtils.h"
 #include "Exception.h"
+#include "InputFile.h"
 #include "PriceBaseMessages.h"
 #include "QvClasses_v2.h"
 #include "RegionalSettings.h"
@@ -271,7 +272,7 @@ void enableUsedWorkTypes(TXML_Estimate_Container *edition, const QStringList &co
 
 } // namespace
 
-void TXML_Estimate_Document::LoadWorkTypeGuide(const QString &VrGuide)
+void TXML_Estimate_Document::LoadWorkTypeGuide(const XmlDocument &guide)
 {
     TXML_Estimate_Container *catalogue = Containers(ecVidRab_Catalog, true);
     const auto addEdition = [&](const QString &type) {
@@ -283,12 +284,6 @@ void TXML_Estimate_Document::LoadWorkTypeGuide(const QString &VrGuide)
     FCNT2001 = addEdition(QStringLiteral("Виды работ 2001г"));
     FCNT1984 = addEdition(QStringLiteral("Виды работ 1984г"));
 
-    XmlDocument guide;
-    try {
-        guide.loadFromFile(VrGuide);
-    } catch (const Exception &) {
-        return; // a guide that cannot be read brings no work types
-    }
     const XmlNode root = guide.documentElement();
     if (root.isNull())
         return;
@@ -309,14 +304,19 @@ void TXML_Estimate_Document::LoadWorkTypeGuide(const QString &VrGuide)
 void TXML_Estimate_Document::ReadFromCommonFormat(TQv_Document *Source, bool BasePriceLevel, int ZoneIndex,
                                                   const QString &VrGuide)
 {
+    // A guide that is no XML, or is cut short, is refused with the reader's message, which names it,
+    // before anything changes.
+    const bool guided = !VrGuide.isEmpty() && QFileInfo(VrGuide).isFile();
+    XmlDocument guide;
+    if (guided)
+        guide.loadFromFile(VrGuide);
     TXML_Estimate_Container *catalogue = Containers(ecVidRab_Catalog, true);
     // The editions made with the document go with the catalogue's children; nothing may point at them.
     FCNT2001 = nullptr;
     FCNT1984 = nullptr;
     catalogue->Clear();
-    const bool guided = !VrGuide.isEmpty() && QFileInfo(VrGuide).isFile();
     if (guided)
-        LoadWorkTypeGuide(VrGuide);
+        LoadWorkTypeGuide(guide);
 
     FChapters->Clear();
     FSigns->Clear();
@@ -326,9 +326,14 @@ void TXML_Estimate_Document::ReadFromCommonFormat(TQv_Document *Source, bool Bas
 
     catalogue->SetEnabled(catalogue->ItemCount() > 0);
     CommonFormatReader reader(*this, *Source, BasePriceLevel, ZoneIndex);
-    for (int i = 0; i < Source->Chapters()->ItemsCount(); ++i)
-        if (const TQv_Chapter *chapter = Source->Chapters()->GetItem(i)->asChapter())
-            reader.convertChapter(*chapter, FChapters);
+    // What the source holds may be refused (an outlay without its resource): the message names its file.
+    try {
+        for (int i = 0; i < Source->Chapters()->ItemsCount(); ++i)
+            if (const TQv_Chapter *chapter = Source->Chapters()->GetItem(i)->asChapter())
+                reader.convertChapter(*chapter, FChapters);
+    } catch (const Exception &error) {
+        throw errorInFile(error, Source->XMLFileName());
+    }
     if (guided) {
         enableUsedWorkTypes(FCNT1984, reader.codes1984().codes());
         enableUsedWorkTypes(FCNT2001, reader.codes2001().codes());

@@ -5,8 +5,10 @@
 #include "Exception.h"
 #include "RegionalSettings.h"
 #include "XmlDocument.h"
+#include "InputFile.h"
 #include "XmlFileReader.h"
 
+#include <QFileInfo>
 #include <QStringList>
 #include <optional>
 #include <utility>
@@ -117,12 +119,18 @@ bool wellFormed(const QString &fileName)
 
 void TXML_Estimate_Document::ReadFromXML(const QString &FileName)
 {
+    // Only a regular file is read, as price-base files are: opening a named pipe without a writer would
+    // wait for one forever.
+    if (!QFileInfo(FileName).isFile())
+        throw Exception(EstimateMessages::fileNotRecognised(FileName));
     // Read as a stream: a tree of a large file would cost several times the file's size.
     std::optional<XmlFileReader> reader;
     try {
         reader.emplace(FileName);
         reader->next();
-    } catch (const Exception &) {
+    } catch (const Exception &error) {
+        if (error.message() == outOfMemoryMessage(FileName))
+            throw;
         // Missing, unreadable or not XML at all: the same refusal as a file of another kind.
         throw Exception(EstimateMessages::fileNotRecognised(FileName));
     }
@@ -155,10 +163,14 @@ void TXML_Estimate_Document::ReadFromXML(const QString &FileName)
                     reader->skipElement();
             }
         } catch (const Exception &e) {
+            if (e.message() == outOfMemoryMessage(FileName))
+                throw;
             // A file that is not well-formed is refused as a whole, whatever fault reading met first.
             if (!wellFormed(FileName))
                 throw Exception(EstimateMessages::fileNotRecognised(FileName));
-            throw Exception(e.message() + QLatin1Char('\n') + FileName);
+            throw errorInFile(e, FileName, reader->line());
+        } catch (const std::bad_alloc &) {
+            throw Exception(outOfMemoryMessage(FileName));
         }
     }
 

@@ -62,7 +62,8 @@ public:
     void WriteToXMLWhileFilling(const QString &FileName, const std::function<void(const ChapterFlush &flush)> &fill,
                                 const RegionalSettings &regional = regionalSettings());
     // Replaces the chapter list's children with the chapters of an estimate XML file. A file that is
-    // missing, not well-formed, or whose root lacks the estimate "DocumentType" is refused with
+    // missing, no regular file (a named pipe), not well-formed, or whose root lacks the estimate
+    // "DocumentType" is refused with
     // "Содержание файла не распознано " + line feed + FileName; on any error the model is unchanged.
     void ReadFromXML(const QString &FileName);
 
@@ -71,7 +72,9 @@ public:
     // ZoneIndex, at base prices (BasePriceLevel) or current ones. The work-type catalogue is replaced by
     // the guide file VrGuide (none when empty or missing; CNT2001 and CNT1984 then become null) with
     // the work types the positions use enabled. Chapters and Signs are emptied first, and Source gets
-    // glued captions. Errors of the price-base items pass on; what was converted so far stays.
+    // glued captions. A guide that is not well-formed XML is refused (XmlDocument::loadFromFile) before
+    // anything changes. Errors of the price-base items pass on, naming Source's file; what was converted
+    // so far stays.
     void ReadFromCommonFormat(TQv_Document *Source, bool BasePriceLevel, int ZoneIndex, const QString &VrGuide);
     // Turns the positions into price-base data documents, one per collection (the first part of the
     // "Code", split at "-" and "."), with chapters from the code for rates; codes of fewer than three
@@ -84,7 +87,7 @@ public:
     bool isDocument() const override { return true; }
 
 private:
-    void LoadWorkTypeGuide(const QString &VrGuide);
+    void LoadWorkTypeGuide(const XmlDocument &guide);
 
     TXML_Estimate_Container *FChapters = nullptr;
     TXML_Estimate_Container *FSigns = nullptr;

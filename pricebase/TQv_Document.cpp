@@ -2,6 +2,7 @@
 
 #include "CommonUtils.h"
 #include "Exception.h"
+#include "InputFile.h"
 #include "PriceBaseLayouts.h"
 #include "PriceBaseMessages.h"
 #include "PriceBaseSettings.h"
@@ -15,6 +16,7 @@
 #include <QFileInfo>
 #include <algorithm>
 #include <limits>
+#include <new>
 #include <optional>
 
 TQv_Document::TQv_Document() : TQV_Item(QStringLiteral("Document"), nullptr, nullptr)
@@ -180,11 +182,11 @@ int TQv_Document::CountNodes(XmlNode Node)
 
 namespace {
 
-// The refusal of a file its reader found not well-formed: entity declarations are refused with their
-// own message; anything else is no price-base file.
+// The refusal of a file its reader found not well-formed: entity declarations and want of memory are
+// refused with their own messages; anything else is no price-base file.
 [[noreturn]] void RefuseFile(const QString &FileName, const Exception &error)
 {
-    if (error.message().contains(QStringLiteral("DTD")))
+    if (error.message().contains(QStringLiteral("DTD")) || error.message() == outOfMemoryMessage(FileName))
         throw error;
     throw Exception(PriceBaseMessages::fileNotRecognised(FileName));
 }
@@ -223,6 +225,19 @@ constexpr qint64 kOnePassFrom = qint64(1) << 20;
 // XMLRowCount while a read whose count nobody waits for counts the nodes as it passes them.
 constexpr int kCountedWhileRead = -1;
 
+// Builds the document from reader; an error in what the file holds names the file and the line.
+template <typename Build>
+void BuildNamingTheFile(XmlReader &reader, const QString &FileName, Build &&build)
+{
+    try {
+        build();
+    } catch (const Exception &error) {
+        throw errorInFile(error, FileName, reader.line());
+    } catch (const std::bad_alloc &) {
+        throw Exception(outOfMemoryMessage(FileName));
+    }
+}
+
 } // namespace
 
 bool TQv_Document::ReadCanBeUndone(const std::vector<TQV_ItemContainer *> &Filled, bool FillsCodeLists) const
@@ -238,8 +253,11 @@ bool TQv_Document::ReadCanBeUndone(const std::vector<TQV_ItemContainer *> &Fille
 }
 
 void TQv_Document::ReadCheckedFile(const QString &FileName, bool Undoable, const std::vector<TQV_ItemContainer *> &Filled,
-                                   bool FillsCodeLists, const std::function<void(XmlReader &, ReadContext &, int)> &Build)
+                                   bool FillsCodeLists, const std::function<void(XmlReader &, ReadContext &, int)> &BuildFrom)
 {
+    const auto Build = [&](XmlReader &reader, ReadContext &context, int nodes) {
+        BuildNamingTheFile(reader, FileName, [&] { BuildFrom(reader, context, nodes); });
+    };
     const QFileInfo file(FileName);
     if (!file.isFile())
         throw Exception(QStringLiteral("Файл «%1» не найден").arg(FileName));
@@ -365,7 +383,9 @@ void TQv_Document::ReadFromXmlDocument(const XmlDocument &xml, const QString &Fi
     const int nodes = root.isNull() ? 0 : CountNodes(root);
     XmlNodeReader reader(root, FileName);
     ReadContext context(ReadContext::Values::Shared);
-    ReadDocument(reader, context, nodes, FileName, AppendData, CheckCodes, SynchronizeFolders, TreeOnly);
+    BuildNamingTheFile(reader, FileName, [&] {
+        ReadDocument(reader, context, nodes, FileName, AppendData, CheckCodes, SynchronizeFolders, TreeOnly);
+    });
     FinishReading(FileName);
 }
 

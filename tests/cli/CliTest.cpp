@@ -366,7 +366,7 @@ TEST(Cli, PricebaseFailuresExitWith1AndLeaveTheOutput)
     const Result mixed = run({QStringLiteral("pricebase"), QStringLiteral("rewrite"), priceBaseFile("price.xml"),
                               QStringLiteral("--append"), priceBaseFile("machines.xml"), QStringLiteral("--out"), out});
     EXPECT_EQ(mixed.exitCode, 1);
-    EXPECT_EQ(mixed.err, QStringLiteral("specexport-cli: Файл «%1»: Несовместимые типы документов\n").arg(priceBaseFile("machines.xml")));
+    EXPECT_EQ(mixed.err, QStringLiteral("specexport-cli: Несовместимые типы документов (строка 2) «%1»\n").arg(priceBaseFile("machines.xml")));
     const Result empty = run({QStringLiteral("pricebase"), QStringLiteral("rewrite"), priceBaseFile("price.xml"),
                               QStringLiteral("--exclude-read"), QStringLiteral("MachineList"), QStringLiteral("--exclude-read"),
                               QStringLiteral("MaterialList"), QStringLiteral("--exclude-read"), QStringLiteral("WorkerList"),

@@ -118,7 +118,7 @@ TEST(EstimateCli, FromPricebaseRefusesWhatItCannotConvert)
         // The fixed text of the library, with the file on the same line.
         {{positions}, QStringLiteral("Неизвестный тип документа XML «%1»\n").arg(positions)},
         // The library's fixed text, which names no file: the command line adds it.
-        {{broken}, QStringLiteral("Файл «%1»: Индекс за пределами диапазона\n").arg(broken)},
+        {{broken}, QStringLiteral("Индекс за пределами диапазона «%1»\n").arg(broken)},
         {{rates, QStringLiteral("--work-kinds"), absentGuide},
          QStringLiteral("Справочник видов работ «%1» не найден\n").arg(absentGuide)},
         {{rates, QStringLiteral("--work-kinds"), out}, QStringLiteral("--out: файл «%1» читается этой же командой и не может быть перезаписан\n").arg(out)},

@@ -1,6 +1,7 @@
 #include "RegionalSettings.h"
 #include "Variant.h"
 
+#include <cmath>
 #include <gtest/gtest.h>
 
 namespace {
@@ -18,10 +19,19 @@ TEST(ValueText, GeneralNumberFormat)
         {100, "100"}, {1234.5, "1234,5"}, {999999999999999.9, "1E15"},
         // Values whose shortest exact digits are more than 15, and a subnormal one.
         {0.1 + 0.2, "0,3"}, {9007199254740993.0, "9,00719925474099E15"}, {5e-324, "4,94065645841247E-324"},
+        // Near the largest finite value 15 digits would round past it: 17 keep it finite.
+        {1.7976931348623157e308, "1,7976931348623157E308"}, {-1.7976931348623157e308, "-1,7976931348623157E308"},
+        {1.7976931348623e308, "1,7976931348623E308"}, {1.5e308, "1,5E308"},
     };
     for (const Case &c : cases)
         EXPECT_EQ(formatGeneralNumber(c.value, QLatin1Char(',')), q(c.expected)) << c.value;
     EXPECT_EQ(formatGeneralNumber(0.1f, QLatin1Char('.'), 7), q("0.1"));
+    // Every finite value written reads back finite, as the same value where 17 digits were needed.
+    for (const double value : {1.7976931348623157e308, 1.7976931348623155e308, -1.7976931348623157e308}) {
+        double back = 0;
+        ASSERT_TRUE(parseRegionalNumber(formatGeneralNumber(value, regionalSettings().decimalSeparator), back)) << value;
+        EXPECT_TRUE(std::isfinite(back)) << value;
+    }
 }
 
 TEST(ValueText, VariantTextFollowsTheRegionalSettings)

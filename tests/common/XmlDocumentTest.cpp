@@ -164,7 +164,7 @@ TEST(XmlDocument, RefusesBadInputWithAClearMessage)
 
     struct Case { const char *name; QByteArray bytes; const char *messagePart; };
     const Case cases[] = {
-        {"empty", "", "не является правильным XML-документом"},
+        {"empty", "", "не содержит корневого элемента"},
         {"truncated", "<Document><Chapter", "не является правильным XML-документом"},
         {"billion laughs",
          "<?xml version=\"1.0\"?><!DOCTYPE lolz [<!ENTITY lol \"lol\"><!ENTITY lol2 \"&lol;&lol;&lol;\">]>"
@@ -184,7 +184,7 @@ TEST(XmlDocument, RefusesBadInputWithAClearMessage)
 
     XmlDocument doc;
     EXPECT_EQ(errorOf([&] { doc.loadFromFile(broken); }),
-              q("«") + broken + q("» не является правильным XML-документом: Start-end tags mismatch (строка 3)"));
+              q("«") + broken + q("» не является правильным XML-документом: закрывающий тег «Document» не соответствует открывающему «Chapter» (строка 3)"));
     EXPECT_EQ(errorOf([&] { doc.loadFromFile(dir.filePath(q("missing.xml"))); }),
               q("Файл %1 не найден").arg(dir.filePath(q("missing.xml"))));
 }

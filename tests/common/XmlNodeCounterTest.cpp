@@ -69,7 +69,7 @@ TEST_F(XmlNodeCounting, CountsAsTheReaderDoesWhereverThePiecesEnd)
         // Comments and instructions end a text; the text on either side counts when it is not white space.
         {"<a>x<!-- c -->y</a>", 3},
         {"<a> <!-- c --> y<!---->z<!-- a-b- -->\n</a>", 3},
-        {"<a>x<?pi a > b ? c?>y<?pi?" "?>z</a>", 4},
+        {"<a>x<?pi a > b ? c?>y<?pi ?" "?>z</a>", 4},
         {"<!-- before --><?pi?>\n<a/>\n<!-- after -->\n", 1},
         // CDATA is a text even when empty or white space; its end is the first "]]>".
         {"<a><![CDATA[]]><![CDATA[ \n ]]></a>", 3},
@@ -77,7 +77,7 @@ TEST_F(XmlNodeCounting, CountsAsTheReaderDoesWhereverThePiecesEnd)
         {"<!DOCTYPE a>\n<a>t</a>", 2},
         {"<!DOCTYPE a [\n<!ELEMENT a (#PCDATA)>\n<!ATTLIST a x CDATA \"1\">\n]>\n<a x='2'>t</a>", 2},
         {"\xEF\xBB\xBF<a>&lt;&amp;&#x41;</a>", 2},
-        {"<a\n\tx=\"it's\"\r\n\ty='say \"hi\"'\n/><!-- -- -->", 1},
+        {"<a\n\tx=\"it's\"\r\n\ty='say \"hi\"'\n/><!-- - -->", 1},
         {"<p:a xmlns:p=\"urn:x\"><p:b/>text &gt; more<c/>\n\t</p:a>", 4},
     };
     for (const Case &c : cases) {

@@ -109,36 +109,81 @@ TEST_F(XmlReaders, SkipElementPassesOverTheSubtree)
     EXPECT_EQ(reader.name(), "Keep");
 }
 
-TEST_F(XmlReaders, FileReaderRefusesWhatIsNotWellFormedWithFileAndLine)
+TEST_F(XmlReaders, BothReadersRefuseWhatIsNotWellFormedWithFileAndLine)
 {
-    const QString longStart = QString(200000, QLatin1Char('\n'));
+    const QByteArray longStart(200000, '\n');
+    const QByteArray pieces(3 << 20, 'x'); // longer than the pieces a file is read in
     struct Case
     {
         QByteArray bytes;
         QString message; // after "<file> не является правильным XML-документом: "
     } cases[] = {
+        // Names.
+        {"<Doc>\n<A<B/></Doc>", q("недопустимый символ «<» в имени (строка 2)")},
+        {"<Doc a<b=\"1\"/>", q("недопустимый символ «<» в имени (строка 1)")},
+        {"<Doc><1A/></Doc>", q("имя «1A» начинается с недопустимого символа (строка 1)")},
+        {"<Doc -a=\"1\"/>", q("имя «-a» начинается с недопустимого символа (строка 1)")},
+        {"<Doc><Имя«/></Doc>", q("недопустимое имя «Имя«» (строка 1)")},
+        {"<Doc><\xC2\xB7x/></Doc>", q("недопустимое имя «·x» (строка 1)")},
+        // Attributes.
+        {"<Doc a=\"1\"b=\"2\"/>", q("нет пробела между атрибутами (строка 1)")},
+        {"<Doc A=\"1\" A=\"2\"/>", q("атрибут «A» повторяется (строка 1)")},
+        // After more attributes than are compared one by one; names alike but for a letter.
+        {"<Doc><E/><E Ab=\"1\" Bb=\"2\" Cb=\"3\" D=\"4\" E=\"5\" F=\"6\" G=\"7\" H=\"8\" I=\"9\" J=\"1\" K=\"1\" L=\"1\" "
+         "M=\"1\" N=\"1\" O=\"1\" P=\"1\" Q=\"1\" Bb=\"0\"/></Doc>",
+         q("атрибут «Bb» повторяется (строка 1)")},
+        {"<Doc a=\"x<y\"/>", q("символ «<» в значении атрибута (строка 1)")},
+        // Processing instructions and the declaration.
+        {"<Doc>\n<? x?></Doc>", q("инструкция без имени (строка 2)")},
+        {"<Doc><?pi?x?></Doc>", q("недопустимый символ в имени инструкции (строка 1)")},
+        {"<?xml version=\"1.0\"?><?xml version=\"1.0\"?><Doc/>", q("объявление XML не в начале документа (строка 1)")},
+        {"<?xml version=\"1.0\"?>\n<Doc>\n<?xml version=\"1.0\"?></Doc>", q("объявление XML не в начале документа (строка 3)")},
+        {"\n<?xml version=\"1.0\"?><Doc/>", q("объявление XML не в начале документа (строка 2)")},
+        {"<Doc><?XmL x?></Doc>", q("объявление XML не в начале документа (строка 1)")},
+        // Comments, text and CDATA.
+        {"<Doc><!-- a -- b --></Doc>", q("«--» внутри комментария (строка 1)")},
+        {"<Doc><!-- a ---></Doc>", q("«--» внутри комментария (строка 1)")},
+        {"<Doc>\n<!-- " + pieces, q("незакрытый комментарий (строка 2)")},
+        {"<Doc>a]]>b</Doc>", q("«]]>» в тексте (строка 1)")},
+        {"<Doc/><![CDATA[x]]>", q("текст вне корневого элемента (строка 1)")},
+        {"<Doc/>text", q("текст вне корневого элемента (строка 1)")},
+        // Document type declarations.
+        {"<Doc><!DOCTYPE Doc></Doc>", q("объявление типа документа после начала корневого элемента (строка 1)")},
+        {"<Doc/>\n<!DOCTYPE Doc>", q("объявление типа документа после начала корневого элемента (строка 2)")},
+        {"<!DOCTYPE Doc><!DOCTYPE Doc><Doc/>", q("второе объявление типа документа (строка 1)")},
+        // Structure.
         {"<Doc>\n<A>\n</B>\n</Doc>", q("закрывающий тег «B» не соответствует открывающему «A» (строка 3)")},
         {"<Doc>\n<A>\n", q("незакрытый элемент «A» (строка 3)")},
         {"<Doc/>\n<Doc/>", q("элемент после корневого элемента (строка 2)")},
-        {"<Doc/>text", q("текст вне корневого элемента (строка 1)")},
         {"<Doc></Doc></Doc>", q("лишний закрывающий тег (строка 1)")},
-        {"<Doc A=\"1\" A=\"2\"/>", q("атрибут «A» повторяется (строка 1)")},
-        // After more attributes than the scanner first keeps room for; names alike but for a letter.
-        {"<Doc><E/><E Ab=\"1\" Bb=\"2\" Cb=\"3\" D=\"4\" E=\"5\" F=\"6\" G=\"7\" H=\"8\" I=\"9\" Bb=\"0\"/></Doc>",
-         q("атрибут «Bb» повторяется (строка 1)")},
+        // Characters: a forbidden one is refused where it stands, also far into a long text or white space.
         {"<Doc>\xC3\x28</Doc>", q("неверная последовательность UTF-8 (строка 1)")},
-        {(longStart + q("<Doc>&bogus;</Doc>")).toUtf8(),
-         q("ссылка на неизвестную сущность или недопустимый символ (строка 200001)")},
+        {QByteArray("<Doc>a\0b</Doc>", 14), q("недопустимый символ U+0000 (строка 1)")},
+        {"<Doc>\n" + pieces + QByteArray(1, '\0') + "</Doc>", q("недопустимый символ U+0000 (строка 2)")},
+        {QByteArray(3 << 20, ' ') + "\n" + QByteArray(1, '\0'), q("недопустимый символ U+0000 (строка 2)")},
+        {longStart + "<Doc>&bogus;</Doc>", q("ссылка на неизвестную сущность или недопустимый символ (строка 200001)")},
     };
     for (const Case &c : cases) {
         const QString file = write(c.bytes);
+        const QString expected = q("«") + file + q("» не является правильным XML-документом: ") + c.message;
         EXPECT_EQ(errorOf([&] {
                       XmlFileReader reader(file);
                       nodesOf(reader);
                   }),
-                  q("«") + file + q("» не является правильным XML-документом: ") + c.message)
+                  expected)
             << c.bytes.left(60).constData();
+        EXPECT_EQ(errorOf([&] { XmlDocument().loadFromFile(file); }), expected) << c.bytes.left(60).constData();
     }
+    // The same rules in windows-1251, where every byte is a character.
+    const QString cp1251 = write("<?xml version=\"1.0\" encoding=\"windows-1251\"?><Doc>\n<\xC8\xEC\xFF\xAB/></Doc>");
+    EXPECT_EQ(errorOf([&] { XmlFileReader reader(cp1251); nodesOf(reader); }),
+              q("«") + cp1251 + q("» не является правильным XML-документом: недопустимое имя «Имя«» (строка 2)"));
+
+    // What the rules allow reads on: names beyond ASCII, single dashes, "]]" and a declaration after
+    // a byte order mark, instructions with targets.
+    EXPECT_EQ(readBoth("\xEF\xBB\xBF<?xml version=\"1.0\"?><!DOCTYPE Doc><?pi x?><Doc Имя=\"a]]b\"><!-- a - b -->"
+                       "<?xml-stylesheet href=\"x\"?><_é.1-x>]]</_é.1-x><a:b/></Doc>"),
+              q("1<Doc Имя=[a]]b]\n2<_é.1-x\n2 text []]]\n2</_é.1-x\n2<a:b\n2</a:b\n1</Doc\n"));
 
     const QString empty = write("<?xml version=\"1.0\"?>\n");
     EXPECT_EQ(errorOf([&] { XmlFileReader reader(empty); nodesOf(reader); }), q("«") + empty + q("» не содержит корневого элемента"));
@@ -152,6 +197,21 @@ TEST_F(XmlReaders, FileReaderRefusesWhatIsNotWellFormedWithFileAndLine)
 }
 
 } // namespace
+
+TEST_F(XmlReaders, ManyAttributesAreCheckedForRepeatsInLinearTime)
+{
+    QByteArray tag = "<Doc";
+    for (int i = 0; i < 200000; ++i)
+        tag += " A" + QByteArray::number(i) + "=\"" + QByteArray::number(i) + "\"";
+    const QString many = write(tag + "/>");
+    XmlFileReader reader(many);
+    ASSERT_EQ(reader.next(), XmlReader::Node::StartElement);
+    EXPECT_EQ(reader.attributeCount(), 200000);
+    EXPECT_EQ(reader.attribute("A199999"), q("199999"));
+    const QString repeated = write(tag + " A100000=\"x\"/>");
+    EXPECT_EQ(errorOf([&] { XmlFileReader(repeated).readToEnd(); }),
+              q("«") + repeated + q("» не является правильным XML-документом: атрибут «A100000» повторяется (строка 1)"));
+}
 
 TEST_F(XmlReaders, AttributeBytesMakeTheValueAlone)
 {

@@ -397,7 +397,7 @@ TEST(EstimateDocument, TooDeepAFileChangesNothing)
     document.Chapters()->AddChapter();
     ReplenishLog log(document);
     EXPECT_EQ(errorOf([&] { document.ReadFromXML(f.path("deep.xml")); }),
-              QStringLiteral("Вложенность элементов превышает 256 уровней\n") + f.path("deep.xml"));
+              QStringLiteral("Вложенность элементов превышает 256 уровней (строка 1)\n") + f.path("deep.xml"));
     ASSERT_EQ(document.Chapters()->ItemCount(), 1);
     EXPECT_EQ(document.Chapters()->GetItem(0)->asContainer()->ItemCount(), 0);
     // Nothing was kept, so nothing is reported; the handler still hears later additions.

@@ -200,9 +200,11 @@ TEST(EstimateFromPriceBase, AnOutlayWithoutItsResourceStopsWithWhatWasConverted)
     TQv_Element *broken = addElement(table, QStringLiteral("2"));
     broken->AddInternalContainer(cntMaterialList)->AddItem(std::make_unique<TQv_Outlay>(source.get(), nullptr));
 
+    // The message names the file the document was read from.
+    source->SetXMLFileName(QStringLiteral("/data/rates.xml"));
     TXML_Estimate_Document estimate;
     EXPECT_EQ(errorOf([&] { estimate.ReadFromCommonFormat(source.get(), false, 0, QString()); }),
-              QStringLiteral("Индекс за пределами диапазона"));
+              QStringLiteral("Индекс за пределами диапазона\n/data/rates.xml"));
     EXPECT_EQ(positionsOf(estimate).size(), 2u);
 }
 
@@ -304,9 +306,23 @@ TEST(EstimateFromPriceBase, TheGuideReplacesTheCatalogueAndEnablesTheUsedWorkTyp
     }
 }
 
+TEST(EstimateFromPriceBase, AGuideThatIsNotWellFormedIsRefusedBeforeAnythingChanges)
+{
+    for (const char *bytes : {"<Guide><VidRab_Catalog>", "\x89PNG\r\n", ""}) {
+        SCOPED_TRACE(bytes);
+        GuideFile garbage(bytes);
+        auto source = rateWithWorkCode(QString());
+        TXML_Estimate_Document estimate;
+        const QString message = errorOf([&] { estimate.ReadFromCommonFormat(source.get(), false, 0, garbage.path()); });
+        EXPECT_TRUE(message.startsWith(garbage.path() + QStringLiteral(" не")) || message.contains(QStringLiteral("«") + garbage.path()))
+            << message.toStdString();
+        EXPECT_EQ(estimate.Containers(ecVidRab_Catalog, false)->ItemCount(), 2); // the editions made with it
+        EXPECT_TRUE(positionsOf(estimate).empty());
+    }
+}
+
 TEST(EstimateFromPriceBase, WithoutAUsableGuideTheCatalogueHasNoWorkTypes)
 {
-    GuideFile notXml("<Guide><VidRab_Catalog>");
     GuideFile noCatalogue("<Guide><Vids_Rab Type=\"2001\"/></Guide>");
     struct Case
     {
@@ -317,7 +333,6 @@ TEST(EstimateFromPriceBase, WithoutAUsableGuideTheCatalogueHasNoWorkTypes)
     const Case cases[] = {
         {"no guide", QString(), 0},
         {"missing file", QStringLiteral("/nonexistent/guide.xml"), 0},
-        {"not XML", notXml.path(), 2},
         {"no catalogue element", noCatalogue.path(), 2},
     };
     for (const Case &c : cases) {

@@ -305,7 +305,7 @@ TEST(XlsxReader, RefusesMalformedPartsNamingTheFileAndTheSheet)
         {"<row r=\"1\"><c r=\"1A\"><v>1</v></c></row>", prefix + QStringLiteral("неверная ссылка на ячейку «1A»")},
         {"<row r=\"1048577\"/>", prefix + QStringLiteral("неверная ссылка на строку «1048577»")},
         {"<row r=\"1\"><c r=\"XFE1\"><v>1</v></c></row>", prefix + QStringLiteral("неверная ссылка на ячейку «XFE1»")},
-        {"<row r=\"1\"><c r=\"A1\"><v>1</v></c", prefix + QStringLiteral("неверный XML в позиции 142 (незакрытый тег)")},
+        {"<row r=\"1\"><c r=\"A1\"><v>1</v></c", prefix + QStringLiteral("неверный XML в позиции 141 (недопустимый символ «<» в имени)")},
         {"<row r=\"1\"><c r=\"A1\" r=\"B1\"><v>1</v></c></row>", prefix + QStringLiteral("неверный XML в позиции 130 (атрибут «r» повторяется)")},
         {"<row r=\"1\"><c r=\"A1\" t=\"inlineStr\"><is><t>\xFF</t></is></c></row>",
          prefix + QStringLiteral("неверный XML в позиции 151 (неверная последовательность UTF-8)")},
@@ -328,7 +328,7 @@ TEST(XlsxReader, RefusesMalformedPartsNamingTheFileAndTheSheet)
     } farCases[] = {
         {"<row r=\"30001\"><c r=\"1A\"><v>1</v></c></row>", 0, QStringLiteral("неверная ссылка на ячейку «1A»")},
         {"<row r=\"30001\"><c r=\"A30001\" r=\"B1\"><v>1</v></c></row>", 138, QStringLiteral("атрибут «r» повторяется")},
-        {"<row r=\"30001\"><c r=\"A30001\"><v>1</v></c", 150, QStringLiteral("незакрытый тег")},
+        {"<row r=\"30001\"><c r=\"A30001\"><v>1</v></c", 149, QStringLiteral("недопустимый символ «<» в имени")},
     };
     for (const auto &c : farCases) {
         XlsxReader reader(TestPackage::workbook(TestPackage::worksheet(padding + c.sheetData)).bytes(), QStringLiteral("bad.xlsx"));

@@ -6,6 +6,7 @@
 #include "XmlNodeCounter.h"
 
 #include <QDir>
+#include <functional>
 #include <QTemporaryDir>
 
 namespace {
@@ -218,9 +219,9 @@ TEST(PriceBaseDocument, BadFilesGiveTheirMessages)
         {"notype.xml", "<Document/>", u"Содержание файла не распознано \n"_s},
         {"unknown.xml", "<Document DocumentType=\"{0}\"/>", u"Неизвестный тип документа XML \n"_s},
         {"tag.xml", "<Document DocumentType=\"" + base.toLatin1() + "\" Type=\"ERs\"><NoteList/></Document>",
-         u"Неизвестный тэг NoteList"_s},
+         u"Неизвестный тэг NoteList (строка 1)\n"_s},
         {"folder.xml", "<Document DocumentType=\"{2B0470FD-477C-4359-9F34-EEBE36B7D348}\"><Folder/></Document>",
-         u"Неизвестный тэг Folder"_s},
+         u"Неизвестный тэг Folder (строка 1)\n"_s},
         {"entities.xml", "<!DOCTYPE d [<!ENTITY a \"b\">]><Document DocumentType=\"x\"/>", QString()},
     };
     for (const Case &c : cases) {
@@ -241,13 +242,44 @@ TEST(PriceBaseDocument, BadFilesGiveTheirMessages)
               u"Файл «%1» не найден"_s.arg(files.path("missing.xml")));
 }
 
+TEST(PriceBaseDocument, RefusalsOfWhatAFileHoldsNameTheFileAndTheLine)
+{
+    TempFiles files;
+    const QByteArray rates = "<Document DocumentType=\"{F8DBBC3C-E193-4E5A-B899-950F89F2C986}\" Type=\"ERs\">\n";
+    QByteArray deep = rates + "<Chapters>\n";
+    for (int i = 0; i < 300; ++i)
+        deep += "<Chapter Caption=\"x\">";
+    for (int i = 0; i < 300; ++i)
+        deep += "</Chapter>";
+    deep += "</Chapters></Document>";
+    writeBytes(files.path("tag.xml"), rates + "<Chapters/>\n\n<NoteList/>\n</Document>");
+    writeBytes(files.path("deep.xml"), deep);
+    struct Case { const char *name; std::function<void(TQv_Document &)> read; QString message; };
+    const Case cases[] = {
+        {"tag.xml", [&](TQv_Document &d) { d.ReadFromXML(files.path("tag.xml"), false, false, false, false); },
+         u"Неизвестный тэг NoteList (строка 4)\n"_s + files.path("tag.xml")},
+        {"deep.xml", [&](TQv_Document &d) { d.ReadFromXML(files.path("deep.xml"), false, false, false, false); },
+         u"Вложенность элементов превышает 256 уровней: Chapter (строка 3)\n"_s + files.path("deep.xml")},
+        {"append", [&](TQv_Document &d) {
+             d.ReadFromXML(pricebaseData("price.xml"), false, false, false, false);
+             d.ReadFromXML(pricebaseData("machines.xml"), true, false, false, false);
+         }, u"Несовместимые типы документов (строка 2)\n"_s + pricebaseData("machines.xml")},
+        {"bulletin", [&](TQv_Document &d) { d.ReadResourceBulletin(pricebaseData("price.xml")); },
+         u"Несовместимый тип документа (строка 2)\n"_s + pricebaseData("price.xml")},
+    };
+    for (const Case &c : cases) {
+        TQv_Document doc;
+        EXPECT_EQ(errorOf([&] { c.read(doc); }), c.message) << c.name;
+    }
+}
+
 TEST(PriceBaseDocument, AppendingChecksTypesAndKeepsLaidOutAttributes)
 {
     TempFiles files;
     TQv_Document price;
     price.ReadFromXML(pricebaseData("price.xml"), false, false, false, false);
-    EXPECT_EQ(errorOf([&] { price.ReadFromXML(pricebaseData("machines.xml"), true, false, false, false); }),
-              u"Несовместимые типы документов"_s);
+    EXPECT_TRUE(errorOf([&] { price.ReadFromXML(pricebaseData("machines.xml"), true, false, false, false); })
+                    .startsWith(u"Несовместимые типы документов"_s));
 
     TQv_Document machines;
     machines.ReadFromXML(pricebaseData("machines.xml"), false, false, false, false);
@@ -271,8 +303,7 @@ TEST(PriceBaseDocument, AppendingChecksTypesAndKeepsLaidOutAttributes)
     writeBytes(files.path("notype.xml"), "<Document DocumentType=\"{F8DBBC3C-E193-4E5A-B899-950F89F2C986}\"/>");
     EXPECT_EQ(errorOf([&] { merged.ReadFromXML(files.path("notype.xml"), true, false, false, false); }),
               u"Неизвестный тип документа \n"_s + files.path("notype.xml"));
-    EXPECT_EQ(errorOf([&] { merged.ReadResourceBulletin(pricebaseData("price.xml")); }),
-              u"Несовместимый тип документа"_s);
+    EXPECT_TRUE(errorOf([&] { merged.ReadResourceBulletin(pricebaseData("price.xml")); }).startsWith(u"Несовместимый тип документа"_s));
     TQv_Document bulletin;
     bulletin.ReadResourceBulletin(pricebaseData("rates.xml"));
     EXPECT_EQ(bulletin.ResourceBulletin()->ItemsCount(), 1);
@@ -290,8 +321,8 @@ TEST(PriceBaseDocument, RefusedAppendLeavesTheDocumentAsItWas)
         QString message;
     };
     const Case cases[] = {
-        {"price.xml", "machines.xml", u"Несовместимые типы документов"_s},
-        {"machines.xml", "price.xml", u"Несовместимые типы документов"_s},
+        {"price.xml", "machines.xml", u"Несовместимые типы документов (строка 2)\n%1"_s.arg(pricebaseData("machines.xml"))},
+        {"machines.xml", "price.xml", u"Несовместимые типы документов (строка 2)\n%1"_s.arg(pricebaseData("price.xml"))},
         {"machines.xml", "materials-zones.xml",
          u"Несовместимые типы документов: в %1 данные типа Machines, а в %2 - типа Materials"_s.arg(
              pricebaseData("machines.xml"), pricebaseData("materials-zones.xml"))},
@@ -445,8 +476,8 @@ TEST(PriceBaseDocument, LargeFileRefusedWhileItIsReadLeavesTheDocumentAsItWas)
             // What was read up to the damage has been reported, each time with the count of the file's nodes.
             EXPECT_EQ(rows, std::vector<int>(rows.size(), int(*XmlNodeCounter::countFile(path))));
         } else {
-            // The build's failure: what was read stays, and so does the count of the file's nodes.
-            EXPECT_EQ(message, c.message);
+            // The build's failure, naming the file: what was read stays, and so does the count of the file's nodes.
+            EXPECT_TRUE(message.startsWith(c.message + u" (строка "_s) && message.endsWith(u"\n"_s + path)) << message.toStdString();
             EXPECT_EQ(doc.Zones()->ItemsCount(), 2);
             EXPECT_EQ(doc.Chapters()->ItemsCount(), 1);
             EXPECT_EQ(doc.XMLRowCount(), int(XmlFileReader(path).readToEnd()));
