@@ -19,7 +19,7 @@ const QString secChecked = QStringLiteral("CheckBoxChecked");
 const QString keyValue = QStringLiteral("Value");
 const QString keyDataType = QStringLiteral("DataTypeItemIndex");
 const QString keyPriceLevel = QStringLiteral("PriceLevelIndex");
-// Our own section: the original program knows nothing of it and leaves it alone.
+// Our own section, kept apart from the long-standing ones: readers of those leave it alone.
 const QString secOwn = QStringLiteral("SpecExport");
 const QString keyLastRow = QStringLiteral("LastRow");
 const QString keySkipTotals = QStringLiteral("SkipTotals");

@@ -33,8 +33,8 @@ struct ExportSettings
 // Reads Setting.ini. A missing file, section or key, or a value that is not a whole number, gives the
 // default; a stored column 0 reads as 1, and numbers outside the controls' ranges come to the nearer
 // end (columns 1 to 26, first row 1 to 32767, last row 0 to 1048576); an item index outside its radio
-// group reads as 0. The last row and the subtotal option live in a section of this program's own,
-// "SpecExport", beside the sections of the original settings.
+// group reads as 0. The last row and the subtotal option live in a section of our own,
+// "SpecExport", beside the settings sections every version has kept.
 ExportSettings loadExportSettings(const QString &fileName);
 // Writes every section and key of Setting.ini (Booleans as 1 and 0), keeping other entries of an
 // existing file. The file is replaced whole or not at all; throws Exception naming the file.
