@@ -1,10 +1,9 @@
 #include "AnsiCodec.h"
+#include "TestSupport.h"
 
 #include <gtest/gtest.h>
 
 namespace {
-
-QString q(const char *utf8) { return QString::fromUtf8(utf8); }
 
 TEST(AnsiCodec, RoundTripsTheWholeCodePage)
 {

@@ -1,6 +1,7 @@
 #include "CommonUtils.h"
 #include "Exception.h"
 #include "RegionalSettings.h"
+#include "TestSupport.h"
 
 #include <QRegularExpression>
 #include <gtest/gtest.h>
@@ -9,7 +10,6 @@ namespace {
 
 const QChar nbsp(0x00A0);
 
-QString q(const char *utf8) { return QString::fromUtf8(utf8); }
 
 class CommonUtils : public ::testing::Test
 {

@@ -1,12 +1,11 @@
 #include "RegionalSettings.h"
 #include "Variant.h"
+#include "TestSupport.h"
 
 #include <cmath>
 #include <gtest/gtest.h>
 
 namespace {
-
-QString q(const char *utf8) { return QString::fromUtf8(utf8); }
 
 TEST(ValueText, GeneralNumberFormat)
 {

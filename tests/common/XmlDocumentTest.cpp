@@ -10,7 +10,6 @@
 
 namespace {
 
-QString q(const char *utf8) { return QString::fromUtf8(utf8); }
 const QString dataDir = QStringLiteral(SPECEXPORT_TEST_DATA "/common/");
 
 TEST(XmlDocument, SavesAttributesInTheOrderAddedWithoutIndentation)

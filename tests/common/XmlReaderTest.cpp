@@ -9,8 +9,6 @@
 
 namespace {
 
-QString q(const char *utf8) { return QString::fromUtf8(utf8); }
-
 // Every node a reader gives, one per line, with the element level.
 QString nodesOf(XmlReader &reader)
 {

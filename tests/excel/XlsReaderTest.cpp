@@ -22,8 +22,6 @@ QT_END_NAMESPACE
 
 namespace {
 
-QString q(const char *utf8) { return QString::fromUtf8(utf8); }
-
 QString fixture(const char *name) { return QStringLiteral(SPECEXPORT_TEST_DATA "/excel/") + QLatin1String(name); }
 
 QByteArray readFixture(const char *name)

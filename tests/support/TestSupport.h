@@ -6,6 +6,9 @@
 #include <QFile>
 #include <QString>
 
+// A QString from UTF-8 source text.
+inline QString q(const char *utf8) { return QString::fromUtf8(utf8); }
+
 // The message of the Exception that action throws; empty when it throws none.
 template <typename F>
 QString errorOf(F &&action)
