@@ -3,15 +3,14 @@
 Columns in the default order of the export: A number, B code, C unit, D quantity, E price,
 F name, G additional name, H machinist wages (price), I direct costs, J wages, K machines,
 L machinist wages, M materials, N labour, O machinist labour, P resource quantity, Q note."""
-import importlib.util
 import os
+import runpy
 import sys
+import types
 
 here = os.path.dirname(os.path.abspath(sys.argv[0]))
-loader_info = importlib.util.spec_from_file_location(
-    'fixtures', os.path.join(here, '..', 'tests', 'data', 'engine', 'make-fixtures.py'))
-fx = importlib.util.module_from_spec(loader_info)
-loader_info.loader.exec_module(fx)
+# The helpers of the fixtures' script, run as a library (its own main part does not run).
+fx = types.SimpleNamespace(**runpy.run_path(os.path.join(here, '..', 'tests', 'data', 'engine', 'make-fixtures.py')))
 row = fx.row
 DITTO = fx.DITTO
 

@@ -2,15 +2,15 @@
 """Writes the workbooks of the mapping proposal tests and the realistic bill of quantities with the
 helpers of make-fixtures.py (flat OpenDocument saved as .xlsx and .xls by LibreOffice). Run from this
 folder; the tests use only the saved workbooks. The realistic bill is also copied to samples/."""
-import importlib.util
 import os
+import runpy
 import shutil
 import sys
+import types
 
 here = os.path.dirname(os.path.abspath(sys.argv[0]))
-spec = importlib.util.spec_from_file_location('fixtures', os.path.join(here, 'make-fixtures.py'))
-fixtures = importlib.util.module_from_spec(spec)
-spec.loader.exec_module(fixtures)
+# The helpers of make-fixtures.py, run as a library (its own main part does not run).
+fixtures = types.SimpleNamespace(**runpy.run_path(os.path.join(here, 'make-fixtures.py')))
 row, write_workbook = fixtures.row, fixtures.write_workbook
 
 
