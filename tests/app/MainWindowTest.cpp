@@ -123,6 +123,13 @@ private:
 
     static QAction *action(TForm1 &window, const char *name) { return child<QAction>(window, name); }
 
+    // Picks the export fixture and its first sheet, as a user does.
+    static void chooseExportRules(TForm1 &window)
+    {
+        child<QLineEdit>(window, "Edit1")->setText(dataDir + QStringLiteral("/export-rules.xlsx"));
+        child<QComboBox>(window, "ComboBox1")->setCurrentIndex(0);
+    }
+
     std::unique_ptr<TForm1> makeWindow(HeldReads &reads)
     {
         auto window = std::make_unique<TForm1>(settingsFile(), reads.reader());
@@ -134,8 +141,7 @@ private:
     std::unique_ptr<TForm1> windowOnRowsSheet(const QString &firstRow = QStringLiteral("3"))
     {
         auto w = makeWindow();
-        child<QLineEdit>(*w, "Edit1")->setText(dataDir + QStringLiteral("/export-rules.xlsx"));
-        child<QComboBox>(*w, "ComboBox1")->setCurrentIndex(0);
+        chooseExportRules(*w);
         child<QLineEdit>(*w, "edFirstRow")->setText(firstRow);
         return w;
     }
@@ -793,8 +799,7 @@ private Q_SLOTS:
         QVERIFY2(w->minimumSizeHint().height() <= 440, qPrintable(QString::number(w->minimumSizeHint().height())));
         QVERIFY(w->minimumSizeHint().width() <= 900);
         w->show();
-        child<QLineEdit>(*w, "Edit1")->setText(dataDir + QStringLiteral("/export-rules.xlsx"));
-        child<QComboBox>(*w, "ComboBox1")->setCurrentIndex(0);
+        chooseExportRules(*w);
         const QSize before = w->size();
         w->executeTo(m_dir->filePath(QStringLiteral("out.xml")));
         QCOMPARE(w->size(), before);
@@ -841,8 +846,7 @@ private Q_SLOTS:
     {
         auto w = makeWindow();
         const QString output = m_dir->filePath(QStringLiteral("out.xml"));
-        child<QLineEdit>(*w, "Edit1")->setText(dataDir + QStringLiteral("/export-rules.xlsx"));
-        child<QComboBox>(*w, "ComboBox1")->setCurrentIndex(0); // Смета
+        chooseExportRules(*w); // Смета
         child<QLineEdit>(*w, "edFirstRow")->setText(QStringLiteral("3"));
         PreviewModel *model = w->previewModel();
         QTRY_COMPARE(model->data(model->index(0, 0)).toString(), QStringLiteral("пропущена: до первой строки данных"));
@@ -887,8 +891,7 @@ private Q_SLOTS:
     {
         auto w = makeWindow();
         w->show();
-        child<QLineEdit>(*w, "Edit1")->setText(dataDir + QStringLiteral("/export-rules.xlsx"));
-        child<QComboBox>(*w, "ComboBox1")->setCurrentIndex(0);
+        chooseExportRules(*w);
         w->columnCheckBox(scComment)->setChecked(false);
         Q_EMIT w->preview()->horizontalHeader()->sectionClicked(18); // R
         auto *menu = w->findChild<QMenu *>(QStringLiteral("mnuPreviewColumn"));
@@ -1118,8 +1121,7 @@ private Q_SLOTS:
         reads.held = QStringLiteral("Смета");
         auto w = makeWindow(reads);
         w->show();
-        child<QLineEdit>(*w, "Edit1")->setText(dataDir + QStringLiteral("/export-rules.xlsx"));
-        child<QComboBox>(*w, "ComboBox1")->setCurrentIndex(0);
+        chooseExportRules(*w);
         QVERIFY(reads.started.tryAcquire(1, 5000));
 
         // The read is held on the worker: timers fire, the hint lies over the empty table, keys go in.
@@ -1168,8 +1170,7 @@ private Q_SLOTS:
             if (model->sheet())
                 shownSheets << model->sheet()->sheetName();
         });
-        child<QLineEdit>(*w, "Edit1")->setText(dataDir + QStringLiteral("/export-rules.xlsx"));
-        child<QComboBox>(*w, "ComboBox1")->setCurrentIndex(0);
+        chooseExportRules(*w);
         QVERIFY(reads.started.tryAcquire(1, 5000));
 
         // The held read ends at its cancel and delivers a whole sheet all the same, which never shows.
@@ -1201,8 +1202,7 @@ private Q_SLOTS:
         if (!readFirst)
             reads.held = QStringLiteral("Смета");
         auto w = makeWindow(reads);
-        child<QLineEdit>(*w, "Edit1")->setText(dataDir + QStringLiteral("/export-rules.xlsx"));
-        child<QComboBox>(*w, "ComboBox1")->setCurrentIndex(0);
+        chooseExportRules(*w);
         child<QLineEdit>(*w, "edFirstRow")->setText(QStringLiteral("3"));
         if (readFirst)
             QTRY_VERIFY(w->previewModel()->sheet());
@@ -1244,8 +1244,7 @@ private Q_SLOTS:
             throw Exception(QStringLiteral("Лист «%1» не прочитан").arg(sheet));
         });
         w->setMessageHandler([this](const QString &message) { m_messages << message; });
-        child<QLineEdit>(*w, "Edit1")->setText(dataDir + QStringLiteral("/export-rules.xlsx"));
-        child<QComboBox>(*w, "ComboBox1")->setCurrentIndex(0);
+        chooseExportRules(*w);
         QTRY_VERIFY(!w->isPreviewLoading());
         QCOMPARE(child<QStatusBar>(*w, "StatusBar")->currentMessage(), QStringLiteral("Лист «Смета» не прочитан"));
         QVERIFY(!w->previewModel()->sheet());
@@ -1259,8 +1258,7 @@ private Q_SLOTS:
         reads.held = QStringLiteral("Смета");
         auto w = makeWindow(reads);
         w->show();
-        child<QLineEdit>(*w, "Edit1")->setText(dataDir + QStringLiteral("/export-rules.xlsx"));
-        child<QComboBox>(*w, "ComboBox1")->setCurrentIndex(0);
+        chooseExportRules(*w);
         QVERIFY(reads.started.tryAcquire(1, 5000));
         QVERIFY(w->close());
         w.reset(); // waits for the worker, which the cancel lets go at once
